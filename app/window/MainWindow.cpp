@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -366,11 +367,21 @@ bool TfrmMain::event(QEvent* event) {
 }
 
 void TfrmMain::StatusListChanged() {
+    OptionsLogStatus1_->setChecked(core_.Status().LoggingOn());
+    // A run at High detail posts a line per data row; the list is redrawn
+    // once when events next run, not once per line.
+    if (statusShowPending_)
+        return;
+    statusShowPending_ = true;
+    QTimer::singleShot(0, this, &TfrmMain::ShowStatusList);
+}
+
+void TfrmMain::ShowStatusList() {
+    statusShowPending_ = false;
     QStringList lines;
     for (const std::string& line : core_.Status().Lines())
         lines << QString::fromStdString(line);
     memoStatus_->setPlainText(lines.join('\n'));
-    OptionsLogStatus1_->setChecked(core_.Status().LoggingOn());
 }
 
 void TfrmMain::LogWriteFailed(const std::string&) {

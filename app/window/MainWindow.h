@@ -60,6 +60,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void Shutdown();
 
     void StatusListChanged() override;
+    void ShowStatusList();
     void LogWriteFailed(const std::string& line) override;
     void ScheduleChanged() override;
     void DatabasesChanged() override;
@@ -73,6 +74,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     TfrmExitConfirm* exitDialog_ = nullptr;
     int exitTimeout_ = TfrmExitConfirm::DefaultTimeout;
     bool shutDown_ = false;
+    bool statusShowPending_ = false;
 
     QPlainTextEdit* memoStatus_ = nullptr;
     QButtonGroup* radDetail_ = nullptr;

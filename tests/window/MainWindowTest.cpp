@@ -120,13 +120,33 @@ TEST_F(MainWindowTest, StatusListShowsNewestFirstAtTheChosenDetailLevel) {
     EXPECT_EQ(window.Core().Status().DetailLevel(), TDetailLevel::Low);
     window.Core().Status().PostStatus("first");
     window.Core().Status().PostStatus("second");
+    QApplication::processEvents();
     const QStringList lines =
         window.findChild<QPlainTextEdit*>("memoStatus")->toPlainText().split('\n');
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith("    second.")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("    first.")) << lines[1].toStdString();
     Command(window, "OptionsClearStatus1")->trigger();
+    QApplication::processEvents();
     EXPECT_TRUE(window.findChild<QPlainTextEdit*>("memoStatus")->toPlainText().isEmpty());
+}
+
+TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
+    TfrmMain window(settings_);
+    window.findChild<QRadioButton*>("radDetailHigh")->click();
+    QApplication::processEvents();
+    auto* memo = window.findChild<QPlainTextEdit*>("memoStatus");
+    int redraws = 0;
+    QObject::connect(memo, &QPlainTextEdit::textChanged, [&redraws] { ++redraws; });
+    for (int row = 1; row <= 5000; ++row)
+        window.Core().Status().PostStatus("row " + std::to_string(row));
+    EXPECT_EQ(redraws, 0);
+    QApplication::processEvents();
+    EXPECT_EQ(redraws, 1);
+    const QStringList lines = memo->toPlainText().split('\n');
+    EXPECT_EQ(lines.size(), 100);
+    EXPECT_TRUE(lines.front().endsWith("    row 5000.")) << lines.front().toStdString();
+    EXPECT_TRUE(lines.back().endsWith("    row 4901.")) << lines.back().toStdString();
 }
 
 TEST_F(MainWindowTest, PauseAndStopToggleTheirCheckMarksAndTheLabels) {
