@@ -115,7 +115,11 @@ void TAppCore::SaveSettings() {
     SaveStartTimes();
 }
 
-void TAppCore::OpenSettingsFile(const std::string& path) {
+bool TAppCore::OpenSettingsFile(const std::string& path) {
+    if (scheduler_.Exporting()) {
+        status_.PostStatus("Settings file not opened: an export is running");
+        return false;
+    }
     SaveSettings();
     ClearGroups();
     setup_.OpenSettings(path);
@@ -139,6 +143,7 @@ void TAppCore::OpenSettingsFile(const std::string& path) {
                    : std::string(Title) + " - " + fullPath;
     if (observer_ != nullptr)
         observer_->CaptionChanged();
+    return true;
 }
 
 void TAppCore::GroupsEdited() {

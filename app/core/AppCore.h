@@ -44,7 +44,8 @@ class TAppCore : private TSchedulerHost {
     // The Save Settings command: the whole group set, then the start times.
     void SaveSettings();
     // The Open command once a file is chosen: saves the current file first.
-    void OpenSettingsFile(const std::string& path);
+    // Refused (false) while an export runs, which reads the current groups.
+    bool OpenSettingsFile(const std::string& path);
     // After the Export Parameters window has changed the groups.
     void GroupsEdited();
     void SaveStartTimes() override;

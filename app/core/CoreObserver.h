@@ -22,4 +22,6 @@ class TCoreObserver {
     virtual void MinimiseRequested() {}
     // The caption changed after another settings file was opened.
     virtual void CaptionChanged() {}
+    // An export tick or run began or ended (TScheduler::Exporting).
+    virtual void ExportingChanged() {}
 };

@@ -69,21 +69,38 @@ TScheduler::TNextGroup TScheduler::FindNextGroup() {
     return next;
 }
 
+// Sets a busy flag for as long as it lives, however the scope is left, so
+// that the commands waiting for the export are never held back for good.
+class TScheduler::TBusyScope {
+  public:
+    TBusyScope(TScheduler& scheduler, bool& flag) : scheduler_(scheduler), flag_(flag) {
+        scheduler_.SetFlag(flag_, true);
+    }
+    TBusyScope(const TBusyScope&) = delete;
+    TBusyScope& operator=(const TBusyScope&) = delete;
+    ~TBusyScope() { scheduler_.SetFlag(flag_, false); }
+
+  private:
+    TScheduler& scheduler_;
+    bool& flag_;
+};
+
 void TScheduler::TimerEvent() {
-    if (tickRunning_)
+    // A tick inside an Export Data run (an error box of its connect) would
+    // start a second run under the first.
+    if (Exporting())
         return;
-    tickRunning_ = true;
+    const TBusyScope tick(*this, tickRunning_);
     try {
         RunDueGroups();
     } catch (const std::exception&) {
         // A failed tick must not stop the next one.
     }
-    tickRunning_ = false;
 }
 
 void TScheduler::RunDueGroups() {
     if (!paused_ && !stopped_) {
-        exportBusy_ = true;
+        const TBusyScope busy(*this, exportBusy_);
         const int64_t due = timer_.Interval() / 1000;
         for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
             if (stopped_ || paused_)
@@ -105,7 +122,6 @@ void TScheduler::RunDueGroups() {
             }
         }
         host_.DisconnectPrimary();
-        exportBusy_ = false;
     }
     if (stopped_)
         StopSchedule();
@@ -115,39 +131,40 @@ void TScheduler::RunDueGroups() {
 }
 
 void TScheduler::ExportNow(const std::vector<std::string>& names) {
-    if (names.empty())
+    if (names.empty() || Exporting())
         return;
-    exportBusy_ = true;
-    bool connected = false;
-    try {
-        connected = host_.ConnectForExport();
-    } catch (const std::exception&) {
-        // As a failed connect: nothing is exported and the schedule is computed again.
-    }
-    if (connected) {
-        timer_.SetInterval(0);
-        std::vector<size_t> order;
-        for (size_t i = 0; i < GroupCount(); ++i) {
-            if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
-                order.push_back(i);
+    {
+        const TBusyScope busy(*this, exportBusy_);
+        bool connected = false;
+        try {
+            connected = host_.ConnectForExport();
+        } catch (const std::exception&) {
+            // As a failed connect: nothing is exported and the schedule is computed again.
         }
-        for (const size_t i : order) {
-            if (stopped_ || i >= GroupCount())
-                break;
-            const std::string name = table_.Names[i];
-            try {
-                host_.ExportGroup(static_cast<int>(i));
-            } catch (const std::exception&) {
-                status_.PostStatus(
-                    FormatText("Error 1302: PollGroup %p: Data export failed", {name}));
-                break;
+        if (connected) {
+            timer_.SetInterval(0);
+            std::vector<size_t> order;
+            for (size_t i = 0; i < GroupCount(); ++i) {
+                if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
+                    order.push_back(i);
             }
+            for (const size_t i : order) {
+                if (stopped_ || i >= GroupCount())
+                    break;
+                const std::string name = table_.Names[i];
+                try {
+                    host_.ExportGroup(static_cast<int>(i));
+                } catch (const std::exception&) {
+                    status_.PostStatus(
+                        FormatText("Error 1302: PollGroup %p: Data export failed", {name}));
+                    break;
+                }
+            }
+            if (host_.UseSecondDatabase())
+                host_.DisconnectSecondary();
+            host_.DisconnectPrimary();
         }
-        if (host_.UseSecondDatabase())
-            host_.DisconnectSecondary();
-        host_.DisconnectPrimary();
     }
-    exportBusy_ = false;
     if (stopped_)
         StopSchedule();
     else
@@ -192,6 +209,13 @@ void TScheduler::ReportNeverDue() {
                 FormatText("PollGroup %p: never exported: %p", {table_.Names[i], *reason}));
         }
     }
+}
+
+void TScheduler::SetFlag(bool& flag, bool value) {
+    const bool before = Exporting();
+    flag = value;
+    if (Exporting() != before && observer_ != nullptr)
+        observer_->ExportingChanged();
 }
 
 void TScheduler::ShowGroup(const std::string& name) {

@@ -53,7 +53,8 @@ class TScheduler {
     // The event of the export timer.
     void TimerEvent();
     void RunDueGroups();
-    // Exports the groups of these names at once, in group order.
+    // Exports the groups of these names at once, in group order; refused
+    // while an export runs.
     void ExportNow(const std::vector<std::string>& names);
 
     void TogglePause();
@@ -77,15 +78,22 @@ class TScheduler {
     bool Stopped() const { return stopped_; }
     bool TickRunning() const { return tickRunning_; }
     bool ExportBusy() const { return exportBusy_; }
+    // A timer event or an export is under way. Runs let events through, so
+    // commands can arrive meanwhile; those that would change what a run reads
+    // or writes must wait until this is false again.
+    bool Exporting() const { return tickRunning_ || exportBusy_; }
     bool TimeChangePending() const { return timeChangePending_; }
 
     void SetObserver(TCoreObserver* observer) { observer_ = observer; }
 
   private:
+    class TBusyScope;
+
     size_t GroupCount() const;
     void ReportNeverDue();
     void ShowGroup(const std::string& name);
     void SetLabels(const std::string& group, const std::string& time);
+    void SetFlag(bool& flag, bool value);
 
     const TPollGroupTable& table_;
     TStatusLog& status_;

@@ -40,8 +40,11 @@ bool TStatusLog::WriteLogLine(const std::string& line) {
     }
     if (!written) {
         // Outside the 100-line rule and never logged, so that a log that
-        // cannot be written is seen at once.
+        // cannot be written is seen at once. The list still has a bound, or
+        // months of failing posts would fill the memory.
         lines_.push_front(Stamp() + "    " + LogFailureText);
+        while (lines_.size() > MaxLinesWhileLogFails)
+            lines_.pop_back();
     }
     return written;
 }

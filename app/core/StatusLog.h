@@ -17,6 +17,8 @@ class TCoreObserver;
 class TStatusLog : public TStatusSink {
   public:
     static constexpr size_t MaxLines = 100;
+    // Each message with its log failure line.
+    static constexpr size_t MaxLinesWhileLogFails = 2 * MaxLines;
     static constexpr const char* LogFailureText =
         "ERROR! Unable to write status message to log file.";
 

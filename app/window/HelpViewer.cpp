@@ -94,14 +94,19 @@ THelpViewer::THelpViewer(QWidget* parent) : QDialog(parent, Qt::Window) {
     browser_->setObjectName("browser");
     browser_->setOpenExternalLinks(true);
 
-    connect(contents_, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
+    // A click opens the entry again after a link has led elsewhere.
+    const auto openTopic = [this](QTreeWidgetItem* item) {
         if (item != nullptr)
             Open(item->data(0, PageRole).toString());
-    });
-    connect(index_, &QListWidget::currentItemChanged, this, [this](QListWidgetItem* item) {
+    };
+    connect(contents_, &QTreeWidget::currentItemChanged, this, openTopic);
+    connect(contents_, &QTreeWidget::itemClicked, this, openTopic);
+    const auto openKeyword = [this](QListWidgetItem* item) {
         if (item != nullptr)
             Open(item->data(PageRole).toString());
-    });
+    };
+    connect(index_, &QListWidget::currentItemChanged, this, openKeyword);
+    connect(index_, &QListWidget::itemClicked, this, openKeyword);
 
     auto* splitter = new QSplitter;
     splitter->addWidget(tabs_);

@@ -24,6 +24,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
@@ -39,10 +40,10 @@ namespace {
 
 // A hint holds a short text for the tooltip and, after "|", a long one for
 // the status bar; without "|" both are the same.
-void SetHint(QWidget* widget, const char* hint) {
+template <class T> void SetHint(T* target, const char* hint) {
     const QStringList parts = QString(hint).split('|');
-    widget->setToolTip(parts.front());
-    widget->setStatusTip(parts.back());
+    target->setToolTip(parts.front());
+    target->setStatusTip(parts.back());
 }
 
 } // namespace
@@ -79,11 +80,8 @@ TfrmMain::~TfrmMain() {
 QAction* TfrmMain::Action(const char* name, const char* caption, const char* hint) {
     auto* action = new QAction(caption, this);
     action->setObjectName(name);
-    if (hint != nullptr) {
-        const QStringList parts = QString(hint).split('|');
-        action->setToolTip(parts.front());
-        action->setStatusTip(parts.back());
-    }
+    if (hint != nullptr)
+        SetHint(action, hint);
     return action;
 }
 
@@ -263,8 +261,10 @@ void TfrmMain::CreateCentralWidget() {
 }
 
 THelpViewer& TfrmMain::Help() {
-    if (help_ == nullptr)
-        help_ = new THelpViewer(this);
+    // A window of its own, so that dialogs that block the main window do not
+    // block their help.
+    if (!help_)
+        help_ = std::make_unique<THelpViewer>(nullptr);
     return *help_;
 }
 
@@ -339,13 +339,22 @@ void TfrmMain::Shutdown() {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (shutDown_ || ConfirmExit()) {
-        if (!shutDown_)
-            Shutdown();
-        event->accept();
-    } else {
+    if (!shutDown_ && !exitConfirmed_ && !ConfirmExit()) {
         event->ignore();
+        return;
     }
+    // The shutdown would close the databases and clear the groups under the
+    // running export.
+    if (!shutDown_ && core_.Scheduler().Exporting()) {
+        if (!exitConfirmed_)
+            core_.Status().PostStatus("Closing when the running export has finished");
+        exitConfirmed_ = true;
+        event->ignore();
+        return;
+    }
+    if (!shutDown_)
+        Shutdown();
+    event->accept();
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event) {
@@ -357,13 +366,6 @@ void TfrmMain::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
-}
-
-bool TfrmMain::event(QEvent* event) {
-    // F1 is the program's own context help, not the framework's.
-    if (event->type() == QEvent::WhatsThis)
-        return true;
-    return QMainWindow::event(event);
 }
 
 void TfrmMain::StatusListChanged() {
@@ -381,11 +383,14 @@ void TfrmMain::ShowStatusList() {
     QStringList lines;
     for (const std::string& line : core_.Status().Lines())
         lines << QString::fromStdString(line);
+    // Whoever reads older lines keeps them in view while new ones arrive.
+    QScrollBar* vertical = memoStatus_->verticalScrollBar();
+    QScrollBar* horizontal = memoStatus_->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
     memoStatus_->setPlainText(lines.join('\n'));
-}
-
-void TfrmMain::LogWriteFailed(const std::string&) {
-    StatusListChanged();
+    vertical->setValue(top);
+    horizontal->setValue(left);
 }
 
 void TfrmMain::ScheduleChanged() {
@@ -403,11 +408,25 @@ void TfrmMain::DatabasesChanged() {
     lblDataSource2_->setText(QString::fromStdString(databases.DataSource2Text()));
     lblSlash_->setVisible(databases.SecondLabelsVisible());
     lblDataSource2_->setVisible(databases.SecondLabelsVisible());
-    PDBConnect1_->setEnabled(databases.PrimaryConnectEnabled());
-    PDBDisconnect1_->setEnabled(databases.PrimaryDisconnectEnabled());
-    SDBConnect1_->setEnabled(databases.SecondaryConnectEnabled());
-    SDBDisconnect1_->setEnabled(databases.SecondaryDisconnectEnabled());
+    // A running export reads through these connections.
+    const bool idle = !core_.Scheduler().Exporting();
+    PDBConnect1_->setEnabled(idle && databases.PrimaryConnectEnabled());
+    PDBDisconnect1_->setEnabled(idle && databases.PrimaryDisconnectEnabled());
+    SDBConnect1_->setEnabled(idle && databases.SecondaryConnectEnabled());
+    SDBDisconnect1_->setEnabled(idle && databases.SecondaryDisconnectEnabled());
+    UseSDBConnect1_->setEnabled(idle);
     UseSDBConnect1_->setChecked(databases.UseSecondDatabase());
+}
+
+void TfrmMain::ExportingChanged() {
+    // Another settings file or a nested Export Data run would change the
+    // groups the running export works through.
+    const bool idle = !core_.Scheduler().Exporting();
+    FileOpen1_->setEnabled(idle);
+    ExportNow1_->setEnabled(idle);
+    DatabasesChanged();
+    if (idle && exitConfirmed_)
+        QTimer::singleShot(0, this, &TfrmMain::close);
 }
 
 void TfrmMain::MinimiseRequested() {

@@ -47,7 +47,6 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
   protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
     void CreateActions();
@@ -61,19 +60,21 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
 
     void StatusListChanged() override;
     void ShowStatusList();
-    void LogWriteFailed(const std::string& line) override;
     void ScheduleChanged() override;
     void DatabasesChanged() override;
     void MinimiseRequested() override;
     void CaptionChanged() override;
+    void ExportingChanged() override;
 
     TAppCore core_;
     std::unique_ptr<TCoreEventLoop> loop_;
     TExportLoginForm* login_ = nullptr;
-    THelpViewer* help_ = nullptr;
+    std::unique_ptr<THelpViewer> help_;
     TfrmExitConfirm* exitDialog_ = nullptr;
     int exitTimeout_ = TfrmExitConfirm::DefaultTimeout;
     bool shutDown_ = false;
+    // Exit was confirmed while an export ran; the window closes once it ends.
+    bool exitConfirmed_ = false;
     bool statusShowPending_ = false;
 
     QPlainTextEdit* memoStatus_ = nullptr;

@@ -103,14 +103,25 @@ std::string TModalFacade::QtFilter(const std::string& filter) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         // File names keep their letter case here, so a pattern is offered in
-        // both cases; "*.NFG" also finds "demo.nfg".
+        // both cases ("*.NFG" also finds "demo.nfg"), and "*.*" would miss
+        // the names without a dot.
         QStringList patterns;
         for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            if (pattern == "*.*") {
+                patterns << "*";
+                continue;
+            }
             patterns << pattern;
             if (pattern.toLower() != pattern)
                 patterns << pattern.toLower();
         }
-        filters << parts[i] + " (" + patterns.join(' ') + ")";
+        // A description that shows its patterns already, "txt files (*.txt)",
+        // is not given them a second time.
+        QString description = parts[i].trimmed();
+        const qsizetype open = description.lastIndexOf('(');
+        if (open >= 0 && description.endsWith(')') && description.indexOf('*', open) >= 0)
+            description = description.left(open).trimmed();
+        filters << description + " (" + patterns.join(' ') + ")";
     }
     return filters.join(";;").toStdString();
 }

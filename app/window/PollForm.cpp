@@ -26,6 +26,8 @@ TfrmPoll::TfrmPoll(QWidget* parent, const std::vector<std::string>& names,
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       result_(result) {
     setObjectName("TfrmPoll");
+    // Blocks the main window only: its Help window stays usable.
+    setWindowModality(Qt::WindowModal);
     setWindowTitle("Export Data");
     setProperty("HelpContext", HelpContext);
     result_.clear();

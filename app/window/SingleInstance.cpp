@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QLocalSocket>
+#include <QStandardPaths>
 
 #include <utility>
 
@@ -10,25 +11,30 @@ namespace {
 constexpr int TellTimeout = 2000;
 constexpr char Request = 'r';
 
-QString LockPath(const std::string& name, const std::string& folder) {
-    const QString base = folder.empty() ? QDir::tempPath() : QString::fromStdString(folder);
-    return base + "/" + QString::fromStdString(name) + ".lock";
+// The runtime folder is private to the user and not swept by age as the
+// temporary folder may be during months of running.
+std::string Folder(const std::string& folder) {
+    if (!folder.empty())
+        return folder;
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return (runtime.isEmpty() ? QDir::tempPath() : runtime).toStdString();
 }
 
 } // namespace
 
 TSingleInstance::TSingleInstance(std::string name, std::string folder)
-    : name_(std::move(name)), lock_(LockPath(name_, folder)) {
+    : socketPath_(Folder(folder) + "/" + name),
+      lock_(QString::fromStdString(socketPath_) + ".lock") {
     // A lock left by a crashed start is taken over, never waited for.
     lock_.setStaleLockTime(0);
 }
 
 bool TSingleInstance::Acquire(std::function<void()> onOtherStart) {
     if (!lock_.tryLock()) {
-        TellRunningInstance();
+        silent_ = !TellRunningInstance();
         return false;
     }
-    const QString socketName = QString::fromStdString(name_);
+    const QString socketName = QString::fromStdString(socketPath_);
     // A socket file left by a crashed start would block listening.
     QLocalServer::removeServer(socketName);
     server_ = std::make_unique<QLocalServer>();
@@ -51,7 +57,7 @@ bool TSingleInstance::Acquire(std::function<void()> onOtherStart) {
 
 bool TSingleInstance::TellRunningInstance() const {
     QLocalSocket socket;
-    socket.connectToServer(QString::fromStdString(name_));
+    socket.connectToServer(QString::fromStdString(socketPath_));
     if (!socket.waitForConnected(TellTimeout))
         return false;
     socket.write(&Request, 1);

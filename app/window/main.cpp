@@ -3,6 +3,8 @@
 
 #include <QApplication>
 
+#include <iostream>
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZURarezi");
@@ -14,7 +16,11 @@ int main(int argc, char** argv) {
             if (window != nullptr)
                 window->ShowToOtherInstance();
         })) {
-        return 0;
+        if (!instance.RunningOneSilent())
+            return 0;
+        std::cerr << "zurarezi is already running but does not answer; if no copy runs, remove "
+                  << instance.LockFile() << '\n';
+        return 1;
     }
     TfrmMain main(TAppCore::DefaultSettingsFile());
     window = &main;

@@ -237,6 +237,40 @@ TEST_F(SchedulerTest, EventsDuringAnEventAreDropped) {
     EXPECT_FALSE(Scheduler().TickRunning());
 }
 
+// Whether an export was under way each time the view was told of one.
+class ExportingObserver : public TRecordingObserver {
+  public:
+    explicit ExportingObserver(const TScheduler& scheduler) : scheduler_(scheduler) {}
+    void ExportingChanged() override { states.push_back(scheduler_.Exporting()); }
+    std::vector<bool> states;
+
+  private:
+    const TScheduler& scheduler_;
+};
+
+TEST_F(SchedulerTest, NoRunStartsInsideAnotherAndTheViewHearsWhenOneRuns) {
+    Load({{"First", Hourly("First")}, {"Second", Hourly("Second", "00:45:00")}});
+    ExportingObserver watching(Scheduler());
+    core_.SetObserver(&watching);
+    core_.Engine().SetMessagePump([this] { Scheduler().ExportNow({"Second"}); });
+    now_ = At(2004, 1, 5, 10, 15, 0);
+    Scheduler().TimerEvent();
+    EXPECT_TRUE(Exists("First.txt"));
+    EXPECT_FALSE(Exists("Second.txt"));
+    EXPECT_EQ(watching.states, (std::vector<bool>{true, false}));
+
+    core_.Engine().SetMessagePump([this] { Scheduler().ExportNow({"First"}); });
+    Scheduler().ExportNow({"Second"});
+    core_.Engine().SetMessagePump(nullptr);
+    core_.SetObserver(nullptr);
+    EXPECT_TRUE(Exists("Second.txt"));
+    EXPECT_EQ(std::count(watching.posted.begin(), watching.posted.end(),
+                         "PollGroup First:  Retrieving data.."),
+              1);
+    EXPECT_EQ(watching.states, (std::vector<bool>{true, false, true, false}));
+    EXPECT_FALSE(Scheduler().Exporting());
+}
+
 TEST_F(SchedulerTest, FailedConnectionPostsError1300ForEachDueGroup) {
     Load({{"First", Hourly("First")}, {"Second", Hourly("Second")}},
          SectionText("Primary Database Settings", {{"ODBC Data Source", "NOSUCHSOURCE"}}));

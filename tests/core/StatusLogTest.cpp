@@ -96,6 +96,15 @@ TEST_F(StatusLogTest, AnUnwritableLogAddsAnErrorLineForEveryPost) {
     EXPECT_TRUE(status_.LoggingOn());
     EXPECT_EQ(observer_.failures.size(), 60u);
     EXPECT_EQ(observer_.posted.size(), 60u);
+
+    // Months of it still end at each of the last 100 messages under its error line.
+    for (int i = 61; i <= 5000; ++i)
+        status_.PostStatus("message " + std::to_string(i));
+    ASSERT_EQ(status_.Lines().size(), 200u);
+    EXPECT_EQ(status_.Lines()[1], "01/05/2004 10:00:00    message 5000.");
+    EXPECT_EQ(status_.Lines()[198],
+              "01/05/2004 10:00:00    ERROR! Unable to write status message to log file.");
+    EXPECT_EQ(status_.Lines()[199], "01/05/2004 10:00:00    message 4901.");
 }
 
 TEST_F(StatusLogTest, ANewLogFileTakesTheLinesFromThenOn) {

@@ -11,7 +11,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,20 @@
 namespace {
 
 const std::vector<std::string> Aliases = {"Alpha", "NVTEST", "Beta"};
+
+TEST(FileFilterTest, FiltersAsTheFileDialogShowsThem) {
+    const struct {
+        std::string filter;
+        std::string shown;
+    } cases[] = {
+        {"ZU Rarezi Ini files (*.nfg)|*.NFG", "ZU Rarezi Ini files (*.NFG *.nfg)"},
+        {"Log Files|*.log|All Files|*.*", "Log Files (*.log);;All Files (*)"},
+        {"txt files (*.txt)|*.txt|All files (*.*)|*.*", "txt files (*.txt);;All files (*)"},
+        {"Reports (old)|*.RPT;*.txt", "Reports (old) (*.RPT *.rpt *.txt)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TModalFacade::QtFilter(c.filter), c.shown) << c.filter;
+}
 
 TEST(LoginFormTest, SelectsTheGivenAliasIgnoringCase) {
     TExportLoginForm form(nullptr, Aliases);
@@ -125,9 +141,12 @@ TEST(AboutBoxTest, ShowsNamePartNumberAndVersion) {
     EXPECT_EQ(box.windowTitle().toStdString(), "About ZU Rarezi");
     EXPECT_EQ(box.findChild<QLabel*>("lblProductName")->text().toStdString(), "ZU Rarezi");
     EXPECT_EQ(box.findChild<QLabel*>("lblPartNumber")->text().toStdString(), "XXXX-XXXX");
-    EXPECT_EQ(box.findChild<QLabel*>("lblVersion")->text().toStdString(),
-              std::string("Version ") + ZURAREZI_VERSION + " (Build " + ZURAREZI_BUILD + ")");
-    EXPECT_EQ(TAboutBox::VersionLine().rfind("Version ", 0), 0U);
+    // The project's version "major.minor.patch[.build]".
+    const QStringList version = QString(ZURAREZI_PROJECT_VERSION).split('.');
+    ASSERT_GE(version.size(), 3);
+    const QString expected = "Version " + version.mid(0, 3).join('.') + " (Build " +
+                             (version.size() > 3 ? version[3] : "0") + ")";
+    EXPECT_EQ(box.findChild<QLabel*>("lblVersion")->text(), expected);
 }
 
 TEST(HelpViewerTest, EveryTopicHasItsPage) {
@@ -137,6 +156,34 @@ TEST(HelpViewerTest, EveryTopicHasItsPage) {
         QFile file(page);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
         EXPECT_TRUE(file.readAll().contains("<h1>")) << page.toStdString();
+    }
+}
+
+// Every index entry opens its page at an anchor that the page has, also when
+// it is clicked a second time after a link led elsewhere.
+TEST(HelpViewerTest, IndexEntriesOpenTheirPlaces) {
+    THelpViewer viewer(nullptr);
+    viewer.ShowIndex();
+    auto* index = viewer.findChild<QListWidget*>("lbxIndex");
+    ASSERT_GT(index->count(), 0);
+    for (int row = 0; row < index->count(); ++row) {
+        QListWidgetItem* item = index->item(row);
+        const QString url = item->data(Qt::UserRole).toString();
+        ASSERT_TRUE(url.startsWith("qrc:/help/")) << url.toStdString();
+        QFile file(":" + url.mid(4).section('#', 0, 0));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << url.toStdString();
+        const QString anchor = url.section('#', 1);
+        if (!anchor.isEmpty()) {
+            EXPECT_TRUE(file.readAll().contains(("name=\"" + anchor + "\"").toUtf8()))
+                << url.toStdString();
+        }
+        index->setCurrentItem(item);
+        EXPECT_EQ(viewer.CurrentPage(), url.toStdString());
+        viewer.ShowContext(THelpViewer::MainWindowContext);
+        index->scrollToItem(item);
+        QTest::mouseClick(index->viewport(), Qt::LeftButton, {},
+                          index->visualItemRect(item).center());
+        EXPECT_EQ(viewer.CurrentPage(), url.toStdString());
     }
 }
 

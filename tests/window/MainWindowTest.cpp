@@ -2,6 +2,7 @@
 #include "window/WindowTestSupport.h"
 
 #include "app/core/HomeFolder.h"
+#include "app/window/HelpViewer.h"
 #include "app/window/MainWindow.h"
 
 #include <QAction>
@@ -12,10 +13,13 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +137,7 @@ TEST_F(MainWindowTest, StatusListShowsNewestFirstAtTheChosenDetailLevel) {
 
 TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
     TfrmMain window(settings_);
+    window.show();
     window.findChild<QRadioButton*>("radDetailHigh")->click();
     QApplication::processEvents();
     auto* memo = window.findChild<QPlainTextEdit*>("memoStatus");
@@ -147,6 +152,15 @@ TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
     EXPECT_EQ(lines.size(), 100);
     EXPECT_TRUE(lines.front().endsWith("    row 5000.")) << lines.front().toStdString();
     EXPECT_TRUE(lines.back().endsWith("    row 4901.")) << lines.back().toStdString();
+
+    // Someone reading older lines is not thrown back to the top.
+    QScrollBar* bar = memo->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 30);
+    bar->setValue(30);
+    window.Core().Status().PostStatus("row 5001");
+    QApplication::processEvents();
+    EXPECT_EQ(bar->value(), 30);
+    EXPECT_TRUE(memo->toPlainText().section('\n', 0, 0).endsWith("    row 5001."));
 }
 
 TEST_F(MainWindowTest, PauseAndStopToggleTheirCheckMarksAndTheLabels) {
@@ -249,6 +263,25 @@ TEST_F(MainWindowTest, ExitOkShutsDownWithoutWritingAnEmptyGroupSet) {
     EXPECT_TRUE(window.close());
     EXPECT_TRUE(window.ShutDown());
     EXPECT_FALSE(std::filesystem::exists(settings_));
+}
+
+// The help window takes keys while Export Data waits for its answer.
+TEST_F(MainWindowTest, HelpFromExportDataCanBeUsedWhileTheDialogShows) {
+    TfrmMain window(settings_);
+    window.show();
+    bool helpShown = false;
+    bool helpClosedByKey = false;
+    OnWindow("TfrmPoll", [&](QWidget* dialog) {
+        Click(dialog, "btnHelp");
+        THelpViewer& help = window.Help();
+        helpShown = help.isVisible();
+        QTest::keyClick(help.windowHandle(), Qt::Key_Escape);
+        helpClosedByKey = !help.isVisible();
+        Click(dialog, "btnCancel");
+    });
+    Command(window, "ExportNow1")->trigger();
+    EXPECT_TRUE(helpShown);
+    EXPECT_TRUE(helpClosedByKey);
 }
 
 TEST_F(MainWindowTest, LoggingToAnExistingFileAnsweredNoLeavesTheCheckMarkOff) {
@@ -371,6 +404,94 @@ TEST_F(MainWindowDatabaseTest, ExportDataCancelledExportsNothing) {
     Command(window, "ExportNow1")->trigger();
     EXPECT_TRUE(Retrieved(window).empty());
     EXPECT_FALSE(std::filesystem::exists(folder_.File("one.txt")));
+}
+
+// Two groups over the same sensors: "Reference" is exported undisturbed,
+// "Busy" while commands arrive from inside its run, as clicks do when the run
+// lets events through.
+class MainWindowBusyTest : public MainWindowDatabaseTest {
+  protected:
+    void SetUp() override {
+        MainWindowDatabaseTest::SetUp();
+        const std::vector<std::string> sensors = {"A.Stage", "A.Rain", "B.Flow"};
+        WriteFileText(settings_,
+                      DatabaseText(Source()) +
+                          GroupsText({{"Reference", GroupKeys("ASCII", Reference, sensors)},
+                                      {"Busy", GroupKeys("ASCII", Busy, sensors)},
+                                      {"Other", GroupKeys("ASCII", Other, {"B.Flow"})}}));
+    }
+    // Runs act once, at the third time the export lets events through.
+    void DuringTheExport(TfrmMain& window, std::function<void()> act) {
+        window.Core().Engine().SetMessagePump([this, act = std::move(act)] {
+            if (++pumps_ == 3)
+                act();
+            QApplication::processEvents();
+        });
+    }
+    const TIniRecord& Group(TfrmMain& window, size_t index) {
+        return window.Core().Table().Records[index];
+    }
+
+    const std::string Reference = folder_.File("reference.txt");
+    const std::string Busy = folder_.File("busy.txt");
+    const std::string Other = folder_.File("other.txt");
+    int pumps_ = 0;
+};
+
+TEST_F(MainWindowBusyTest, CommandsThatChangeWhatAnExportReadsWaitForIt) {
+    TfrmMain window(settings_);
+    window.Core().Scheduler().ExportNow({"Reference"});
+    const std::vector<std::string> waiting = {"FileOpen1",      "ExportNow1",     "PDBConnect1",
+                                              "PDBDisconnect1", "UseSDBConnect1", "SDBConnect1",
+                                              "SDBDisconnect1"};
+    auto enabled = [&window, &waiting] {
+        std::vector<std::string> names;
+        for (const std::string& name : waiting)
+            if (Command(window, name.c_str())->isEnabled())
+                names.push_back(name);
+        return names;
+    };
+    const std::vector<std::string> enabledBefore = enabled();
+    EXPECT_FALSE(enabledBefore.empty());
+    std::vector<std::string> enabledDuring;
+    bool opened = true;
+    const std::string otherSettings = folder_.File("other.NFG");
+    WriteFileText(otherSettings, "");
+    DuringTheExport(window, [&] {
+        enabledDuring = enabled();
+        for (const std::string& name : waiting)
+            Command(window, name.c_str())->trigger();
+        window.Core().Scheduler().ExportNow({"Other"});
+        opened = window.Core().OpenSettingsFile(otherSettings);
+    });
+    window.Core().Scheduler().ExportNow({"Busy"});
+
+    EXPECT_EQ(enabledDuring, std::vector<std::string>{});
+    EXPECT_FALSE(opened);
+    EXPECT_EQ(window.Core().SettingsFile(), settings_);
+    EXPECT_FALSE(std::filesystem::exists(Other));
+    EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
+    EXPECT_EQ(Group(window, 1).Start, Group(window, 0).Start);
+    EXPECT_EQ(Retrieved(window), (std::vector<std::string>{"Reference", "Busy"}));
+    EXPECT_TRUE(answers_.requests.empty());
+    EXPECT_EQ(enabled(), enabledBefore);
+}
+
+TEST_F(MainWindowBusyTest, ExitDuringAnExportClosesWhenItHasFinished) {
+    TfrmMain window(settings_);
+    window.show();
+    window.Core().Scheduler().ExportNow({"Reference"});
+    bool closedAtOnce = true;
+    DuringTheExport(window, [&] {
+        OnWindow("TfrmExitConfirm", [](QWidget* dialog) { Click(dialog, "btnOK"); });
+        closedAtOnce = window.close();
+        EXPECT_FALSE(window.ShutDown());
+    });
+    window.Core().Scheduler().ExportNow({"Busy"});
+    EXPECT_FALSE(closedAtOnce);
+    EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
+    EXPECT_TRUE(WaitFor([&window] { return window.ShutDown(); }));
+    EXPECT_FALSE(window.isVisible());
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include "app/window/MainWindow.h"
 #include "app/window/SingleInstance.h"
 
+#include <QLockFile>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -55,50 +57,74 @@ TEST(SingleInstanceTest, SecondStartMinimisesAndRaisesTheWindow) {
     EXPECT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
 }
 
-// Points TMPDIR elsewhere for as long as it lives.
-class TTempDirectory {
+// Sets an environment variable for as long as it lives.
+class TEnvironmentValue {
   public:
-    explicit TTempDirectory(const std::string& folder) {
-        if (const char* old = std::getenv("TMPDIR"))
+    TEnvironmentValue(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name))
             old_ = old;
-        setenv("TMPDIR", folder.c_str(), 1);
+        setenv(name, value.c_str(), 1);
     }
-    TTempDirectory(const TTempDirectory&) = delete;
-    TTempDirectory& operator=(const TTempDirectory&) = delete;
-    ~TTempDirectory() {
+    TEnvironmentValue(const TEnvironmentValue&) = delete;
+    TEnvironmentValue& operator=(const TEnvironmentValue&) = delete;
+    ~TEnvironmentValue() {
         if (old_)
-            setenv("TMPDIR", old_->c_str(), 1);
+            setenv(name_, old_->c_str(), 1);
         else
-            unsetenv("TMPDIR");
+            unsetenv(name_);
     }
 
   private:
+    const char* name_;
     std::optional<std::string> old_;
 };
 
+// Starts the real program and waits for it to end by itself, handling this
+// process's events meanwhile; -1 when it kept running.
+int RunSecondStart(const std::string& output) {
+    ProcessOptions options;
+    options.output = output;
+    options.endWithParent = true;
+    const pid_t second = StartProcess({ZURAREZI_DESKTOP}, options);
+    int exitCode = -1;
+    if (!WaitFor([&] { return ProcessEnded(second, exitCode); }, 60000)) {
+        kill(second, SIGKILL);
+        WaitProcess(second, 10);
+        return -1;
+    }
+    return exitCode;
+}
+
 // The real program started while this test holds the window: the lock and
-// the socket live in the temporary folder, which the program takes from TMPDIR.
+// the socket live in the user's runtime folder, which the program takes
+// from XDG_RUNTIME_DIR.
 TEST(SingleInstanceTest, SecondProgramStartRaisesTheRunningOneAndEnds) {
     TempFolder folder;
-    const TTempDirectory temp(folder.Path());
+    const TEnvironmentValue runtime("XDG_RUNTIME_DIR", folder.Path());
     const TScriptedAnswers answers;
     TfrmMain window(folder.File("ZURarezi.NFG"));
     window.show();
     TSingleInstance first;
     ASSERT_TRUE(first.Acquire([&window] { window.ShowToOtherInstance(); }));
-    ProcessOptions options;
-    options.output = folder.File("second.log");
-    options.endWithParent = true;
-    const pid_t second = StartProcess({ZURAREZI_DESKTOP}, options);
-    int exitCode = -1;
-    const bool ended = WaitFor([&] { return ProcessEnded(second, exitCode); }, 60000);
-    if (!ended) {
-        kill(second, SIGKILL);
-        WaitProcess(second, 10);
-    }
-    EXPECT_TRUE(ended) << "the second start kept running";
-    EXPECT_EQ(exitCode, 0) << ReadFileText(options.output);
+    EXPECT_EQ(first.LockFile(), folder.File("HLFcrabaYifDdmgw.lock"));
+    const std::string output = folder.File("second.log");
+    EXPECT_EQ(RunSecondStart(output), 0) << ReadFileText(output);
     EXPECT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
+}
+
+// A lock held by a running process that does not listen: the second start
+// says so instead of ending without a word.
+TEST(SingleInstanceTest, SecondProgramStartNamesALockNobodyAnswersFor) {
+    TempFolder folder;
+    const TEnvironmentValue runtime("XDG_RUNTIME_DIR", folder.Path());
+    QLockFile held(QString::fromStdString(folder.File("HLFcrabaYifDdmgw.lock")));
+    ASSERT_TRUE(held.tryLock());
+    const std::string output = folder.File("second.log");
+    EXPECT_EQ(RunSecondStart(output), 1);
+    EXPECT_NE(ReadFileText(output).find("does not answer; if no copy runs, remove " +
+                                        folder.File("HLFcrabaYifDdmgw.lock")),
+              std::string::npos)
+        << ReadFileText(output);
 }
 
 } // namespace
