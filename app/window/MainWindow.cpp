@@ -60,10 +60,15 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
         move(screen->availableGeometry().center() - rect().center());
 
     login_ = new TExportLoginForm(this, OdbcAliasNames());
-    SetErrorMessageHandler(
-        [this](const std::string& text) { TModalFacade::ShowError(this, text); });
+    SetErrorMessageHandler([this](const std::string& text) {
+        // The window is usually minimised when a scheduled export fails, and
+        // the box holds the schedule until it is answered.
+        QApplication::alert(this);
+        TModalFacade::ShowError(this, text);
+    });
     core_.SetObserver(this);
     loop_ = std::make_unique<TCoreEventLoop>(core_);
+    QApplication::instance()->installEventFilter(this);
     core_.Start(settingsFile);
     StatusListChanged();
     ScheduleChanged();
@@ -333,6 +338,8 @@ bool TfrmMain::ConfirmExit() {
 
 void TfrmMain::Shutdown() {
     shutDown_ = true;
+    // No timer event may run on the cleared groups while the window closes.
+    loop_.reset();
     core_.Shutdown(TAppCore::TShutdownSave::AllGroups);
     if (help_ != nullptr)
         help_->close();
@@ -357,15 +364,23 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-void TfrmMain::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F1) {
-        const QWidget* focused = QApplication::focusWidget();
-        const QVariant context = focused != nullptr ? focused->property("HelpContext") : QVariant();
-        Help().ShowContext(context.isValid() ? context.toInt() : THelpViewer::MainWindowContext);
-        event->accept();
-        return;
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    // F1 in this window or in one of its dialogs: the topic of the nearest
+    // control, or of its window, that names one.
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
+        return QMainWindow::eventFilter(watched, event);
+    for (const QWidget* widget = QApplication::focusWidget(); widget != nullptr;
+         widget = widget->parentWidget()) {
+        const QVariant context = widget->property("HelpContext");
+        if (context.isValid()) {
+            Help().ShowContext(context.toInt());
+            return true;
+        }
     }
-    QMainWindow::keyPressEvent(event);
+    if (QApplication::activeWindow() != this)
+        return QMainWindow::eventFilter(watched, event);
+    Help().ShowContext(THelpViewer::MainWindowContext);
+    return true;
 }
 
 void TfrmMain::StatusListChanged() {

@@ -12,9 +12,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +75,65 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsInOrder) {
         EXPECT_EQ(menu->text().toStdString(), expected[i].title);
         EXPECT_EQ(Captions(menu->menu()), expected[i].captions) << expected[i].title;
     }
+}
+
+TEST_F(MainWindowTest, ToolbarHoldsItsCommandsInOrder) {
+    TfrmMain window(settings_);
+    std::vector<std::string> names;
+    for (const QAction* action : window.findChild<QToolBar*>("ToolBar1")->actions())
+        names.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"FileOpen1", "FileSaveSettings1", "-", "ExportNow1",
+                                               "ExportPause1", "ExportStop1", "OptionsEditSetup1",
+                                               "-", "OptionsClearStatus1", "OptionsLogStatus1", "-",
+                                               "HelpShowIndex"}));
+}
+
+// What the Export Data and exit dialogs say, as they show.
+TEST_F(MainWindowTest, DialogTextsAsTheyShow) {
+    TfrmMain window(settings_);
+    window.show();
+    struct TText {
+        std::string what;
+        std::string text;
+    };
+    std::vector<TText> seen;
+    const auto read = [&seen](QWidget* dialog) {
+        seen.push_back({"caption", dialog->windowTitle().toStdString()});
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            if (!label->text().isEmpty())
+                seen.push_back({"label", label->text().toStdString()});
+        for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+            seen.push_back({button->text().toStdString(), button->toolTip().toStdString()});
+    };
+    OnWindow("TfrmPoll", [&](QWidget* dialog) {
+        read(dialog);
+        seen.push_back(
+            {"list", dialog->findChild<QListWidget*>("lbxPollGroups")->toolTip().toStdString()});
+        Click(dialog, "btnCancel");
+    });
+    Command(window, "ExportNow1")->trigger();
+    OnWindow("TfrmExitConfirm", [&](QWidget* dialog) {
+        read(dialog);
+        Click(dialog, "btnCancel");
+    });
+    window.close();
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"caption", "Export Data"},
+        {"label", "Select Groups for Export:"},
+        {"OK", "This will export data for the Poll group/s selected."},
+        {"Cancel", "This will close the form without exporting data."},
+        {"Help", "Help"},
+        {"list", "You can select more than 1 poll group for export."},
+        {"caption", "Exit..."},
+        {"label", "Are you sure you want to close this application?"},
+        {"&OK", ""},
+        {"&Cancel", ""},
+    };
+    std::vector<std::pair<std::string, std::string>> actual;
+    for (const TText& text : seen)
+        actual.emplace_back(text.what, text.text);
+    EXPECT_EQ(actual, expected);
 }
 
 TEST_F(MainWindowTest, HintsShortcutsAndCheckMarks) {
@@ -282,6 +343,34 @@ TEST_F(MainWindowTest, HelpFromExportDataCanBeUsedWhileTheDialogShows) {
     Command(window, "ExportNow1")->trigger();
     EXPECT_TRUE(helpShown);
     EXPECT_TRUE(helpClosedByKey);
+}
+
+// F1 shows the topic of where the keyboard is: the main window's controls
+// share one, the Export Data dialog has its own.
+TEST_F(MainWindowTest, F1ShowsTheTopicOfTheFocusedWindow) {
+    TfrmMain window(settings_);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    auto* memo = window.findChild<QPlainTextEdit*>("memoStatus");
+    memo->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), memo);
+    QTest::keyClick(memo, Qt::Key_F1);
+    EXPECT_EQ(window.Help().CurrentPage(), "qrc:/help/main.html");
+    window.Help().close();
+
+    std::string shownFromDialog;
+    OnWindow("TfrmPoll", [&](QWidget* dialog) {
+        QApplication::setActiveWindow(dialog);
+        auto* list = dialog->findChild<QListWidget*>("lbxPollGroups");
+        list->setFocus();
+        if (QApplication::focusWidget() == list) {
+            QTest::keyClick(list, Qt::Key_F1);
+            shownFromDialog = window.Help().CurrentPage();
+        }
+        Click(dialog, "btnCancel");
+    });
+    Command(window, "ExportNow1")->trigger();
+    EXPECT_EQ(shownFromDialog, "qrc:/help/export-data.html");
 }
 
 TEST_F(MainWindowTest, LoggingToAnExistingFileAnsweredNoLeavesTheCheckMarkOff) {

@@ -9,17 +9,23 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 // Acts on the top-level window of this object name once it is shown, from
-// inside the modal or nested loop that shows it.
+// inside the modal or nested loop that shows it. A window that does not show
+// within 20 s fails the test, and the modal window then shown is closed so
+// that the test ends instead of waiting for ever.
 inline void OnWindow(const std::string& name, std::function<void(QWidget*)> act) {
     auto* timer = new QTimer;
     timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, name, act = std::move(act)] {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, [timer, waited, name, act = std::move(act)] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->isVisible() && widget->objectName() == QString::fromStdString(name)) {
                 timer->stop();
@@ -27,6 +33,13 @@ inline void OnWindow(const std::string& name, std::function<void(QWidget*)> act)
                 act(widget);
                 return;
             }
+        }
+        if (waited.elapsed() > 20000) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no window " << name << " was shown";
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
         }
     });
     timer->start();
