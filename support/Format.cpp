@@ -13,9 +13,10 @@
 
 int32_t FormatArg::AsInteger() const {
     if (kind_ == Kind::Real) {
-        if (!(std::fabs(real_) < 2147483648.0L))
+        const long double real = AsReal();
+        if (!(std::fabs(real) < 2147483648.0L))
             return 0;
-        return static_cast<int32_t>(real_);
+        return static_cast<int32_t>(real);
     }
     return integer_;
 }
@@ -23,11 +24,27 @@ int32_t FormatArg::AsInteger() const {
 long double FormatArg::AsReal() const {
     switch (kind_) {
     case Kind::Real:
-        return real_;
+        return wide_ ? wideReal_ : real_;
     case Kind::Text:
         return 0;
     default:
         return integer_;
+    }
+}
+
+bool FormatArg::AsDouble(double& value) const {
+    switch (kind_) {
+    case Kind::Real:
+        if (wide_)
+            return false;
+        value = real_;
+        return true;
+    case Kind::Text:
+        value = 0;
+        return true;
+    default:
+        value = integer_;
+        return true;
     }
 }
 
@@ -39,12 +56,6 @@ bool IsDigit(char c) {
 
 char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-void PadLeft(std::string& out, size_t fieldStart, int width) {
-    const size_t length = out.size() - fieldStart;
-    if (width > 0 && length < static_cast<size_t>(width))
-        out.insert(fieldStart, static_cast<size_t>(width) - length, ' ');
 }
 
 void AppendInteger(std::string& out, int32_t value, int width) {
@@ -100,41 +111,51 @@ template <class F> std::string ToFixed(F value, int digits) {
     return text;
 }
 
-// Rounds the shortest text of a value, which is much cheaper to make than its
-// exact expansion. While one unit in the last place stays far below the last
-// decimal, the value and its shortest text lie on the same side of every
-// rounding boundary, except when the text is the boundary itself: that case,
-// false here, is left to the exact value.
-bool FixedFromShortest(double value, int precision, std::string& text) {
-    constexpr double Powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-    if (!(std::fabs(value) * Powers[precision + 1] < 0x1p50))
+constexpr uint64_t PowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The magnitude of a value rounded to whole units of 10^-precision (0 to 9),
+// worked out in integers from the exact binary value, mantissa times a power
+// of two; exact halves round away from zero. False for magnitudes of 2^52 and
+// above, infinities included, and when the units do not fit 64 bits.
+bool RoundedUnits(double value, int precision, uint64_t& units) {
+    const auto bits = std::bit_cast<uint64_t>(value);
+    const auto biased = static_cast<int>(bits >> 52 & 0x7FF);
+    const uint64_t fraction = bits & ((uint64_t{1} << 52) - 1);
+    // Subnormals have no hidden bit and share the exponent of the smallest normal.
+    const uint64_t mantissa = biased == 0 ? fraction : fraction | uint64_t{1} << 52;
+    const int shift = 1075 - (biased == 0 ? 1 : biased);
+    if (shift <= 0)
         return false;
-    char buffer[64];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
-    const std::string_view shortest(buffer, static_cast<size_t>(result.ptr - buffer));
-    const size_t point = shortest.find('.');
-    const size_t decimals = point == std::string_view::npos ? 0 : shortest.size() - point - 1;
-    const auto wanted = static_cast<size_t>(precision);
-    if (decimals <= wanted) {
-        text.assign(shortest);
-        if (wanted > 0 && point == std::string_view::npos)
-            text.push_back('.');
-        text.append(wanted - decimals, '0');
+    // The product stays below 2^83, so from a shift of 85 on it rounds to nothing.
+    if (shift >= 85) {
+        units = 0;
         return true;
     }
-    const std::string_view rest = shortest.substr(point + 1 + wanted);
-    if (rest == "5")
+    const auto scaled = static_cast<unsigned __int128>(mantissa) * PowersOfTen[precision];
+    const unsigned __int128 rounded = ((scaled >> (shift - 1)) + 1) >> 1;
+    if (rounded >> 64 != 0)
         return false;
-    text.assign(shortest.substr(0, point + 2 + wanted));
-    if (rest[0] >= '5') {
-        RoundLastDigitAway(text);
-    } else {
-        text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
+    units = static_cast<uint64_t>(rounded);
     return true;
+}
+
+// Prints units / 10^precision with exactly precision decimals, from the last
+// digit backwards so that the point falls in place; a value that rounds to
+// zero prints without a sign. Returns the first character; the text ends at end.
+char* PutUnits(char* end, bool negative, uint64_t units, int precision) {
+    const bool sign = negative && units != 0;
+    char* first = end;
+    int written = 0;
+    do {
+        *--first = static_cast<char>('0' + units % 10);
+        units /= 10;
+        if (++written == precision)
+            *--first = '.';
+    } while (units != 0 || written <= precision);
+    if (sign)
+        *--first = '-';
+    return first;
 }
 
 std::string FixedDigits(long double value, int precision) {
@@ -143,37 +164,74 @@ std::string FixedDigits(long double value, int precision) {
     const auto asDouble = static_cast<double>(value);
     if (static_cast<long double>(asDouble) != value)
         return ToFixed(value, precision);
-    std::string text;
-    if (FixedFromShortest(asDouble, precision, text))
-        return text;
     // Exact halves round away from zero, as values are rounded by hand; every
     // other value is printed from its exact binary value.
     const bool half = IsExactHalf(asDouble, precision);
-    text = ToFixed(asDouble, half ? precision + 1 : precision);
+    std::string text = ToFixed(asDouble, half ? precision + 1 : precision);
     if (half)
         RoundLastDigitAway(text);
     return text;
 }
 
-void AppendFixed(std::string& out, long double value, int width, int precision, bool trim) {
-    if (std::isnan(value))
-        return;
-    std::string digits = FixedDigits(value, precision);
-    // A value that rounds to zero prints without a sign.
-    if (digits[0] == '-' && digits.find_first_not_of("0.", 1) == std::string::npos)
-        digits.erase(0, 1);
+// Puts the field's digits after the padding; with trim, trailing zeros go
+// down to one decimal.
+void AppendPadded(std::string& out, std::string_view digits, int width, bool trim) {
     const size_t fieldStart = out.size();
+    if (width > 0 && digits.size() < static_cast<size_t>(width))
+        out.append(static_cast<size_t>(width) - digits.size(), ' ');
     out += digits;
-    PadLeft(out, fieldStart, width);
-    if (trim && digits.find('.') != std::string::npos) {
+    if (trim && digits.find('.') != std::string_view::npos) {
         while (out.size() - fieldStart > 1 && out.back() == '0' && out[out.size() - 2] != '.')
             out.pop_back();
     }
 }
 
-// What "%02w" and "%04w" print; written directly because a date-time text is
-// printed for every data row.
-char* PutZeroPadded(char* out, int64_t value, int width) {
+void AppendExactFixed(std::string& out, long double value, int width, int precision, bool trim) {
+    std::string digits = FixedDigits(value, precision);
+    // A value that rounds to zero prints without a sign.
+    if (digits[0] == '-' && digits.find_first_not_of("0.", 1) == std::string::npos)
+        digits.erase(0, 1);
+    AppendPadded(out, digits, width, trim);
+}
+
+void AppendFixed(std::string& out, double value, int width, int precision, bool trim) {
+    if (std::isnan(value))
+        return;
+    uint64_t units = 0;
+    if (!RoundedUnits(value, precision, units)) {
+        AppendExactFixed(out, value, width, precision, trim);
+        return;
+    }
+    char text[32];
+    char* const end = text + sizeof text;
+    const char* const first = PutUnits(end, std::signbit(value), units, precision);
+    AppendPadded(out, std::string_view(first, static_cast<size_t>(end - first)), width, trim);
+}
+
+void AppendFixed(std::string& out, long double value, int width, int precision, bool trim) {
+    if (std::isnan(value))
+        return;
+    const auto asDouble = static_cast<double>(value);
+    if (static_cast<long double>(asDouble) == value)
+        AppendFixed(out, asDouble, width, precision, trim);
+    else
+        AppendExactFixed(out, value, width, precision, trim);
+}
+
+// Anything but the two- and four-digit fields of a date-time text.
+char* PutZeroPaddedText(char* out, int64_t value, int width) {
+    char buffer[24];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
+    for (int length = static_cast<int>(end - buffer); length < width; ++length)
+        *out++ = '0';
+    for (const char* c = buffer; c != end; ++c)
+        *out++ = *c;
+    return out;
+}
+
+// What "%02w" and "%04w" print; written directly, and small enough to inline,
+// because a date-time text is printed for every data row.
+inline char* PutZeroPadded(char* out, int64_t value, int width) {
     static constexpr char Pairs[] = "00010203040506070809101112131415161718192021222324"
                                     "25262728293031323334353637383940414243444546474849"
                                     "50515253545556575859606162636465666768697071727374"
@@ -187,13 +245,7 @@ char* PutZeroPadded(char* out, int64_t value, int width) {
         std::memcpy(out + 2, Pairs + 2 * (value % 100), 2);
         return out + 4;
     }
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    for (int length = static_cast<int>(end - buffer); length < width; ++length)
-        *out++ = '0';
-    for (const char* c = buffer; c != end; ++c)
-        *out++ = *c;
-    return out;
+    return PutZeroPaddedText(out, value, width);
 }
 
 // The date and time print patterns: month, day, four-digit year and hours,
@@ -214,6 +266,18 @@ char* PutClock(char* out, int64_t hours, int64_t minutes, int64_t seconds) {
     out = PutZeroPadded(out, minutes, 2);
     *out++ = separator;
     return PutZeroPadded(out, seconds, 2);
+}
+
+// What "%j" prints, for every data row. In a function of its own, rather than
+// in the field switch, the date and clock writers are inlined, which is faster.
+void AppendDateTime(std::string& out, TimeValue t) {
+    int32_t year, month, day, hour, minute, second;
+    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    char text[128];
+    char* end = PutDate(text, month, day, year);
+    *end++ = ' ';
+    end = PutClock(end, hour, minute, second);
+    out.append(text, static_cast<size_t>(end - text));
 }
 
 void AppendQuoted(std::string& out, std::string_view text) {
@@ -298,7 +362,11 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
     case 'r':
     case 'x': {
         const FormatArg* arg = args.Take();
-        AppendFixed(out, arg != nullptr ? arg->AsReal() : 0.0L, width, precision, trim);
+        double value = 0;
+        if (arg == nullptr || arg->AsDouble(value))
+            AppendFixed(out, value, width, precision, trim);
+        else
+            AppendFixed(out, arg->AsReal(), width, precision, trim);
         break;
     }
     case 'b':
@@ -310,16 +378,9 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
             AppendQuoted(out, arg->AsText());
         break;
     }
-    case 'j': {
-        int32_t year, month, day, hour, minute, second;
-        DecodeTimeValue(args.TakeInteger(), year, month, day, hour, minute, second);
-        char text[128];
-        char* end = PutDate(text, month, day, year);
-        *end++ = ' ';
-        end = PutClock(end, hour, minute, second);
-        out.append(text, end);
+    case 'j':
+        AppendDateTime(out, args.TakeInteger());
         break;
-    }
     case 'd': {
         int32_t year, month, day;
         DayToDate(static_cast<DayNum>(args.TakeInteger()), year, month, day);
@@ -368,10 +429,13 @@ void FormatAppend(std::string& text, std::string_view pattern, std::span<const F
     const size_t n = pattern.size();
     size_t i = 0;
     while (i < n) {
-        const size_t literalEnd = pattern.find('%', i);
+        // Patterns are short; a plain loop finds the next field sooner than a library search.
+        size_t literalEnd = i;
+        while (literalEnd < n && pattern[literalEnd] != '%')
+            ++literalEnd;
         if (literalEnd != i) {
             text.append(pattern.substr(i, literalEnd - i));
-            if (literalEnd == std::string_view::npos)
+            if (literalEnd == n)
                 return;
             i = literalEnd;
         }

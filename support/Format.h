@@ -19,7 +19,8 @@ class FormatArg {
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value)
         : kind_(Kind::Integer), integer_(static_cast<int32_t>(value)) {}
     template <std::floating_point T>
-    FormatArg(T value) : kind_(Kind::Real), real_(static_cast<long double>(value)) {}
+    requires(!std::same_as<T, long double>) FormatArg(T value) : kind_(Kind::Real), real_(value) {}
+    FormatArg(long double value) : kind_(Kind::Real), wide_(true), wideReal_(value) {}
     FormatArg(std::string_view value) : kind_(Kind::Text), text_(value) {}
     FormatArg(const char* value) : kind_(Kind::Text), text_(value) {}
     FormatArg(const std::string& value) : kind_(Kind::Text), text_(value) {}
@@ -28,12 +29,20 @@ class FormatArg {
     // The value seen by a placeholder of another kind (texts read as 0 or empty).
     int32_t AsInteger() const;
     long double AsReal() const;
+    // The same as a double; false for a long double argument, which needs more bits.
+    bool AsDouble(double& value) const;
     std::string_view AsText() const { return kind_ == Kind::Text ? text_ : std::string_view(); }
 
   private:
     Kind kind_;
+    // Only a long double argument takes the wide member: a double is printed
+    // for every data row, and it is cheaper to keep it as one.
+    bool wide_ = false;
     int32_t integer_ = 0;
-    long double real_ = 0;
+    union {
+        double real_ = 0;
+        long double wideReal_;
+    };
     std::string_view text_;
 };
 

@@ -114,3 +114,45 @@ bool ParseWholeNumber(std::string_view text, int32_t& value) {
     value = parsed;
     return true;
 }
+
+bool ParseDouble(std::string_view text, double& value) {
+    // A sign and up to 19 digits, perhaps with a point that has a digit on
+    // either side: the form of nearly every reading. While the digits make an
+    // integer of at most 2^53 it is an exact double, and so is the power of ten
+    // of at most 18 decimals; their one correctly rounded quotient is then the
+    // nearest double, as from_chars gives.
+    static constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,
+                                             1e7,  1e8,  1e9,  1e10, 1e11, 1e12, 1e13,
+                                             1e14, 1e15, 1e16, 1e17, 1e18};
+    const bool negative = !text.empty() && text.front() == '-';
+    size_t pos = negative ? 1 : 0;
+    uint64_t digits = 0;
+    size_t count = 0;
+    const auto readDigits = [&] {
+        const size_t start = pos;
+        for (; pos < text.size() && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
+            digits = digits * 10 + static_cast<uint64_t>(text[pos] - '0');
+            ++count;
+        }
+        return pos - start;
+    };
+    bool plain = readDigits() > 0;
+    size_t decimals = 0;
+    if (plain && pos < text.size() && text[pos] == '.') {
+        ++pos;
+        decimals = readDigits();
+        plain = decimals > 0;
+    }
+    if (plain && pos == text.size() && count <= 19 && digits <= (uint64_t{1} << 53)) {
+        const double magnitude = static_cast<double>(digits) / PowersOfTen[decimals];
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+    double parsed = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, parsed);
+    if (error != std::errc() || stop != end)
+        return false;
+    value = parsed;
+    return true;
+}

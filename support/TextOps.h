@@ -23,3 +23,7 @@ bool SameText(std::string_view a, std::string_view b);
 
 // The whole text must be an optional sign and decimal digits within 32 bits.
 bool ParseWholeNumber(std::string_view text, int32_t& value);
+
+// The whole text as std::from_chars reads a double (no leading "+"); false when
+// it is no such number or lies out of range.
+bool ParseDouble(std::string_view text, double& value);

@@ -68,19 +68,26 @@ DayNum DayNumber(int32_t year, int32_t month, int32_t day) {
 }
 
 void DayToDate(DayNum dayNumber, int32_t& year, int32_t& month, int32_t& day) {
-    // Civil-from-days over the proleptic Gregorian calendar, counted from
-    // 0000-03-01 so that the leap day comes last in each year.
-    constexpr int64_t DaysFromMarchYear0ToDay0 = 724946;
-    const int64_t z = dayNumber + DaysFromMarchYear0ToDay0;
-    const int64_t era = z / 146097;
-    const int64_t dayOfEra = z - era * 146097;
-    const int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int32_t>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int32_t>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+    // Civil-from-days by Neri and Schneider's Euclidean affine functions, over
+    // the proleptic Gregorian calendar counted from 0000-03-01 so that the leap
+    // day comes last in each year. A 16-bit day number keeps every step within
+    // unsigned 32 bits, and the divisions become multiplications.
+    constexpr uint32_t DaysFromMarchYear0ToDay0 = 724946;
+    const uint32_t n = dayNumber + DaysFromMarchYear0ToDay0;
+    const uint32_t centuryPart = 4 * n + 3;
+    const uint32_t century = centuryPart / 146097;
+    const uint32_t dayOfCentury = centuryPart % 146097 / 4;
+    // The high half of the product is the year of the century, the low half
+    // leads to the day of that year.
+    const uint64_t yearPart = uint64_t{2939745} * (4 * dayOfCentury + 3);
+    const auto yearOfCentury = static_cast<uint32_t>(yearPart >> 32);
+    const uint32_t dayOfYear = static_cast<uint32_t>(yearPart) / 2939745 / 4;
+    const uint32_t monthPart = 2141 * dayOfYear + 197913;
+    // January and February end the year that began in March.
+    const uint32_t nextYear = dayOfYear >= 306 ? 1 : 0;
+    year = static_cast<int32_t>(100 * century + yearOfCentury + nextYear);
+    month = static_cast<int32_t>((monthPart >> 16) - 12 * nextYear);
+    day = static_cast<int32_t>((monthPart & 0xFFFF) / 2141 + 1);
 }
 
 int IsoWeekday(int32_t year, int32_t month, int32_t day) {

@@ -1,13 +1,13 @@
 #include "app/odbc/OdbcQuery.h"
 
-#include "support/CalendarDateTime.h"
 #include "app/odbc/OdbcConnection.h"
 #include "app/odbc/SqlParameters.h"
+#include "support/CalendarDateTime.h"
+#include "support/TextOps.h"
 
 #include <sqlext.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
 #include <strings.h>
 
@@ -434,8 +434,7 @@ double TOdbcQuery::FloatAt(int index) const {
     if (text.front() == '+')
         text.remove_prefix(1);
     double value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
+    if (!ParseDouble(text, value))
         throw TDatabaseError("'" + std::string(raw) + "' is not a valid floating point value");
     return value;
 }

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,13 +105,87 @@ TEST(FormatText, FixedPoint) {
         {"%R", {1.5}, "1.500000"},
         {"%1.3r", {0.1L}, "0.100"},
         {"%5.1r", {std::numeric_limits<double>::infinity()}, "  INF"},
+        {"%6.2r|", {-std::numeric_limits<double>::infinity()}, "  -INF|"},
+        {"%12.10r|", {1.0}, " 1.0|"},
+        {"%012.10r", {1.0}, "01.0"},
+        {"%1.12r", {-0.5}, "-0.5"},
+        {"%1.12r", {123.4560001}, "123.4560001"},
+        {"%08.3r", {-2.5}, "-002.500"},
+        {"%8.2X|", {-0.001}, "    0.00|"},
+        {"%x", {1234.5678}, "1234.567800"},
+        {"%1.0r", {0.5}, "1"},
+        {"%1.0r", {-0.5}, "-1"},
+        {"%1.0r", {-0.0}, "0"},
+        {"%1.3r", {-0.0004}, "0.000"},
+        {"%1.2r", {-0.005}, "-0.01"},
+        {"%1.2r", {1.125}, "1.13"},
+        {"%1.2r", {-1.125}, "-1.13"},
+        {"%1.2r", {2.675}, "2.67"},
+        {"%1.9r", {-0.0000000015}, "-0.000000001"},
+        {"%1.9r", {999999999.9999999995}, "1000000000.000000000"},
+        {"%1.2r", {9007199254740991.0}, "9007199254740991.00"},
+        {"%1.2r", {-4503599627370495.5}, "-4503599627370495.50"},
+        {"%1.0r", {2251799813685248.5}, "2251799813685249"},
+        {"%1.9r", {2251799813685248.5}, "2251799813685248.500000000"},
+        {"%1.9r", {18446744073.709552}, "18446744073.709552765"},
+        {"%1.2r", {1e20}, "100000000000000000000.00"},
     });
+}
+
+// The argument kinds a real field meets: floats and long doubles, integers,
+// texts and no argument at all.
+TEST(FormatText, FixedPointOfEveryArgumentKind) {
+    ExpectAll({
+        {"%1.2r", {2.675f}, "2.67"},
+        {"%1.2r", {7}, "7.00"},
+        {"%1.2r", {"text"}, "0.00"},
+        {"%1.2r", {}, "0.00"},
+        {"%1.2r", {2.5L}, "2.50"},
+        {"%1.1r", {0.25L}, "0.3"},
+        {"%1.2r", {-2.345L}, "-2.35"},
+        {"%1.0r", {9007199254740993.5L}, "9007199254740994"},
+        {"%1.2m", {-15}, "-0.01"},
+        {"%1.3m", {1234567}, "1234.567"},
+        {"%1.2m", {-1}, "0.00"},
+        {"%i", {2.9L}, "2"},
+        {"%i", {-3.7}, "-3"},
+        {"%i", {1e10}, "0"},
+        {"%i", {2.5f}, "2"},
+        {"%c", {65.2}, "A"},
+    });
+}
+
+// Magnitudes far below the last decimal print as zero, without a sign, at
+// every precision.
+TEST(FormatText, FixedPointOfTinyMagnitudes) {
+    for (const double value : {1e-46, -1e-46, 1e-100, -1e-100, -1e-300, 2.2250738585072014e-308,
+                               -4.9406564584124654e-324}) {
+        for (int precision = 0; precision <= 9; ++precision) {
+            const std::string zero =
+                precision == 0 ? "0" : "0." + std::string(static_cast<size_t>(precision), '0');
+            EXPECT_EQ(FormatText("%1.*r", {precision, value}), zero)
+                << value << " with " << precision << " decimals";
+        }
+    }
+}
+
+// The decimals of a value's whole expansion: as many as its lowest set bit
+// lies places below the point.
+int ExpansionDecimals(double value) {
+    if (value == 0)
+        return 0;
+    int exponent = 0;
+    const double mantissa = std::frexp(std::fabs(value), &exponent);
+    const auto bits = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+    return std::max(0, 53 - exponent - std::countr_zero(bits));
 }
 
 // The value's exact decimal expansion rounded by hand, halves away from zero.
 std::string RoundedExactly(double value, int precision) {
-    char expansion[512];
-    std::snprintf(expansion, sizeof expansion, "%.200f", value);
+    // The longest expansion, of the smallest subnormal, has 1074 decimals.
+    char expansion[1500];
+    std::snprintf(expansion, sizeof expansion, "%.*f",
+                  std::max(ExpansionDecimals(value), precision + 1), value);
     std::string text(expansion);
     const size_t point = text.find('.');
     const bool up = text[point + 1 + static_cast<size_t>(precision)] >= '5';
@@ -125,8 +203,10 @@ std::string RoundedExactly(double value, int precision) {
             }
             text[i] = '0';
         }
-        if (i == static_cast<size_t>(-1))
-            text.insert(text[0] == '-' ? 1 : 0, "1");
+        if (i == static_cast<size_t>(-1)) {
+            const size_t first = text[0] == '-' ? 1 : 0;
+            text = text.substr(0, first) + "1" + text.substr(first);
+        }
     }
     if (text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
@@ -146,8 +226,61 @@ TEST(FormatText, FixedPointMatchesTheExactRoundingOfTheValue) {
     }
 }
 
+// Values at the edges of the rounding: next to halfway between two last
+// decimals, exact binary halves, around 2^52 and where the value in units of
+// the last decimal leaves 64 bits, tiny and arbitrary bit patterns, both signs.
+TEST(FormatText, FixedPointMatchesTheExactRoundingAtItsEdges) {
+    std::mt19937_64 random(19850101);
+    const auto steps = [&](double value, int most) {
+        const int count = static_cast<int>(random() % static_cast<uint64_t>(2 * most + 1)) - most;
+        for (int k = 0; k < std::abs(count); ++k)
+            value = std::nextafter(value, count > 0 ? INFINITY : -INFINITY);
+        return value;
+    };
+    for (int i = 0; i < 60000; ++i) {
+        const int precision = static_cast<int>(random() % 10);
+        const double scale = std::pow(10.0, precision);
+        double value = 0;
+        switch (i % 6) {
+        case 0: {
+            const auto k = static_cast<double>(random() % 1000000000000);
+            value = steps((k + 0.5) / scale, 3);
+            break;
+        }
+        case 1: {
+            const auto odd = static_cast<double>((random() % (uint64_t{1} << 40)) * 2 + 1);
+            value = std::ldexp(odd, -static_cast<int>(random() % 64));
+            break;
+        }
+        case 2: {
+            const double edges[] = {0x1p52, 0x1p53, 0x1p63 / scale, 0x1p64 / scale, 0x1p53 / scale};
+            value = steps(edges[random() % 5], 40);
+            break;
+        }
+        case 3:
+            value = std::ldexp(static_cast<double>(random() >> 11),
+                               -static_cast<int>(random() % 1100) - 53);
+            break;
+        case 4:
+            do {
+                value = std::bit_cast<double>(random());
+            } while (!std::isfinite(value));
+            break;
+        default:
+            value = steps(static_cast<double>(random() % 100000) / scale, 2);
+            break;
+        }
+        if (random() % 2 == 0)
+            value = -value;
+        ASSERT_EQ(FormatText("%1.*r", {precision, value}), RoundedExactly(value, precision))
+            << std::hexfloat << value << " with " << precision << " decimals";
+    }
+}
+
 TEST(FormatText, NotANumberPrintsNothing) {
     EXPECT_EQ(FormatText("[%1.2r]", {std::numeric_limits<double>::quiet_NaN()}), "[]");
+    EXPECT_EQ(FormatText("[%5.2r]", {-std::numeric_limits<double>::quiet_NaN()}), "[]");
+    EXPECT_EQ(FormatText("[%5.2r]", {std::numeric_limits<long double>::quiet_NaN()}), "[]");
 }
 
 TEST(FormatText, DatesTimesAndDurations) {

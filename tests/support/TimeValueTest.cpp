@@ -67,9 +67,21 @@ TEST(TimeValue, DayToDateInvertsDayNumber) {
         ASSERT_GE(day, 1);
         ASSERT_LE(m, 12);
     }
-    int32_t y, m, d;
-    DayToDate(0, y, m, d);
-    EXPECT_EQ(Fields({y, m, d, 0, 0, 0}), Fields({1984, 12, 31, 0, 0, 0}));
+    struct Case {
+        DayNum dayNumber;
+        int32_t year, month, day;
+    };
+    const Case cases[] = {
+        {0, 1984, 12, 31},    {1, 1985, 1, 1},     {5538, 2000, 2, 29},
+        {5539, 2000, 3, 1},   {6999, 2004, 2, 29}, {7305, 2004, 12, 31},
+        {42062, 2100, 2, 28}, {42063, 2100, 3, 1}, {65535, 2164, 6, 5},
+    };
+    for (const Case& c : cases) {
+        int32_t y, m, d;
+        DayToDate(c.dayNumber, y, m, d);
+        EXPECT_EQ(Fields({y, m, d, 0, 0, 0}), Fields({c.year, c.month, c.day, 0, 0, 0}))
+            << c.dayNumber;
+    }
 }
 
 TEST(TimeValue, DecodeFollowsThe24HourConvention) {
