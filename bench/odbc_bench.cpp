@@ -21,7 +21,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* Dsn = "NVBENCH";
-constexpr int Runs = 5;
+constexpr int Runs = 9;
 constexpr const char* CliSql =
     "SELECT TIME_TAG, ED_VALUE FROM NV_DATA1 WHERE STATION_ID = 'SITE01' AND SENSORNAME = "
     "'STAGE' AND TIME_TAG >= '2024-01-01 00:00:00' AND TIME_TAG < '2030-01-01 00:00:00' "
