@@ -179,7 +179,7 @@ TEST_F(MainWindowTest, MissingSettingsFileGivesDisabledLabelsAndTheIdleTimer) {
     EXPECT_EQ(window.Core().Status().DetailLevel(), TDetailLevel::Medium);
 }
 
-TEST_F(MainWindowTest, StatusListShowsNewestFirstAtTheChosenDetailLevel) {
+TEST_F(MainWindowTest, StatusListShowsNewestFirst) {
     TfrmMain window(settings_);
     window.findChild<QRadioButton*>("radDetailLow")->click();
     EXPECT_EQ(window.Core().Status().DetailLevel(), TDetailLevel::Low);
@@ -326,6 +326,20 @@ TEST_F(MainWindowTest, ExitOkShutsDownWithoutWritingAnEmptyGroupSet) {
     EXPECT_FALSE(std::filesystem::exists(settings_));
 }
 
+TEST_F(MainWindowTest, DatabaseQueriesStartsSavingInTheHomeFolder) {
+    TfrmMain window(settings_);
+    OnWindow("TTestQryform", [](QWidget* dialog) {
+        Click(dialog, "btnSave");
+        Click(dialog, "btnClose");
+    });
+    // Before it, the start-up connection without a data source showed its error.
+    answers_.Script({});
+    Command(window, "OptionsQueries1")->trigger();
+    ASSERT_EQ(answers_.requests.size(), 1U);
+    EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::SaveFile);
+    EXPECT_EQ(answers_.requests[0].folder, HomeFolder());
+}
+
 // The help window takes keys while Export Data waits for its answer.
 TEST_F(MainWindowTest, HelpFromExportDataCanBeUsedWhileTheDialogShows) {
     TfrmMain window(settings_);
@@ -457,6 +471,33 @@ TEST_F(MainWindowDatabaseTest, UseSecondDatabaseShowsAndHidesTheSecondLabels) {
     EXPECT_FALSE(Label(window, "lblDataSource2")->isHidden());
 }
 
+TEST_F(MainWindowDatabaseTest, PrimaryDisconnectAndConnectThroughTheWindow) {
+    WriteFileText(settings_, DatabaseText(Source()));
+    TfrmMain window(settings_);
+    const std::string dsn = Source().DsnName();
+    struct TState {
+        bool connected;
+        std::string label;
+        bool connectEnabled;
+        bool disconnectEnabled;
+        bool operator==(const TState&) const = default;
+    };
+    const auto state = [&window] {
+        return TState{window.Core().Databases().Primary().IsConnected(),
+                      Label(window, "lblDataSource1")->text().toStdString(),
+                      Command(window, "PDBConnect1")->isEnabled(),
+                      Command(window, "PDBDisconnect1")->isEnabled()};
+    };
+    EXPECT_EQ(state(), (TState{true, dsn, false, true}));
+
+    Command(window, "PDBDisconnect1")->trigger();
+    EXPECT_EQ(state(), (TState{false, "", true, false}));
+
+    OnWindow("TExportLoginForm", [](QWidget* dialog) { Click(dialog, "btnOK"); });
+    Command(window, "PDBConnect1")->trigger();
+    EXPECT_EQ(state(), (TState{true, dsn, false, true}));
+}
+
 TEST_F(MainWindowDatabaseTest, ExportDataExportsTheChosenGroupsInGroupOrder) {
     WriteFileText(
         settings_,
@@ -478,6 +519,29 @@ TEST_F(MainWindowDatabaseTest, ExportDataExportsTheChosenGroupsInGroupOrder) {
     EXPECT_TRUE(std::filesystem::exists(folder_.File("one.txt")));
     EXPECT_TRUE(std::filesystem::exists(folder_.File("two.txt")));
     EXPECT_FALSE(std::filesystem::exists(folder_.File("three.txt")));
+}
+
+// The detail level chosen in the window decides whether an export posts a
+// line per data row (High only): A.Stage has four readings after the start.
+TEST_F(MainWindowDatabaseTest, DetailLevelDecidesThePerRowLines) {
+    const std::vector<std::pair<std::string, int>> levels = {
+        {"Low", 0}, {"Medium", 0}, {"High", 4}};
+    std::vector<std::pair<std::string, TKeys>> groups;
+    for (const auto& level : levels)
+        groups.push_back(
+            {level.first, GroupKeys("ASCII", folder_.File(level.first + ".txt"), {"A.Stage"})});
+    WriteFileText(settings_, DatabaseText(Source()) + GroupsText(groups));
+    TfrmMain window(settings_);
+    for (const auto& [level, rowLines] : levels) {
+        window.findChild<QRadioButton*>(QString::fromStdString("radDetail" + level))->click();
+        window.Core().Status().Clear();
+        window.Core().Scheduler().ExportNow({level});
+        int perRow = 0;
+        for (const std::string& line : window.Core().Status().Lines())
+            perRow += line.find("Primary database data for \"A.Stage\"") != std::string::npos;
+        EXPECT_EQ(perRow, rowLines) << level;
+        EXPECT_TRUE(std::filesystem::exists(folder_.File(level + ".txt"))) << level;
+    }
 }
 
 TEST_F(MainWindowDatabaseTest, ExportDataCancelledExportsNothing) {
