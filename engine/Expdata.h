@@ -142,6 +142,11 @@ class TExpdata {
     // Gives the TIME_TAG of the last row as a calendar date-time, if there was a row.
     std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
                                    const TIniRecord& group, int32_t digits, const char* rowMessage);
+    // A new series of a sensor: pre-filled with the missing records when the
+    // group adds them, then the rows of the open data query as ReadRows takes them.
+    std::unique_ptr<TDataList> ReadSeries(TOdbcQuery& query, const TSiteRec& entry,
+                                          const TIniRecord& group, TimeValue start, int32_t digits,
+                                          const char* rowMessage);
     bool High() const { return sink_ != nullptr && sink_->IsHigh(); }
     void Post(const std::string& text);
     void ProcessMessages();

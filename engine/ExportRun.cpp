@@ -71,6 +71,16 @@ std::optional<double> TExpdata::ReadRows(TOdbcQuery& query, TDataList& series,
     return lastTag;
 }
 
+std::unique_ptr<TDataList> TExpdata::ReadSeries(TOdbcQuery& query, const TSiteRec& entry,
+                                                const TIniRecord& group, TimeValue start,
+                                                int32_t digits, const char* rowMessage) {
+    auto series = std::make_unique<TDataList>();
+    if (group.AddMissingRecords)
+        PreFillSeries(*series, entry.Site, entry.Sensor, group, start);
+    ReadRows(query, *series, entry, group, digits, rowMessage);
+    return series;
+}
+
 bool TExpdata::RunExport(int group, std::string& outputName, bool& dataExported,
                          std::vector<std::string>& errors, bool& fileOpened) {
     ProcessMessages();
@@ -115,25 +125,19 @@ bool TExpdata::RunExport(int group, std::string& outputName, bool& dataExported,
             continue;
         }
         auto& primary = PrimarySeries[static_cast<size_t>(k)];
-        primary = std::make_unique<TDataList>();
-        if (record.AddMissingRecords)
-            PreFillSeries(*primary, entry.Site, entry.Sensor, record, start);
-        ReadRows(primaryQuery, *primary, entry, record,
-                 RunDigits(entry.Site, entry.Sensor, record.DataTable),
-                 "Primary database data for \"%p.%p\" at \"%p\", %p");
+        primary = ReadSeries(primaryQuery, entry, record, start,
+                             RunDigits(entry.Site, entry.Sensor, record.DataTable),
+                             "Primary database data for \"%p.%p\" at \"%p\", %p");
         Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                         {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
 
         if (UseSecondDatabase) {
             DatabaseName = SecondaryDatabaseName;
             if (OpenDataQuery(secondaryQuery, entry.Site, group, record.Start, entry.Sensor)) {
-                auto& secondary = SecondarySeries[static_cast<size_t>(k)];
-                secondary = std::make_unique<TDataList>();
-                if (record.AddMissingRecords)
-                    PreFillSeries(*secondary, entry.Site, entry.Sensor, record, start);
-                ReadRows(secondaryQuery, *secondary, entry, record,
-                         RunDigits(entry.Site, entry.Sensor, record.DataTable),
-                         "Secondary database data for \"%p.%p\" at \"%p\", %p");
+                SecondarySeries[static_cast<size_t>(k)] =
+                    ReadSeries(secondaryQuery, entry, record, start,
+                               RunDigits(entry.Site, entry.Sensor, record.DataTable),
+                               "Secondary database data for \"%p.%p\" at \"%p\", %p");
                 MergeSecondary(k, record.MissingData);
             } else {
                 errors.push_back(

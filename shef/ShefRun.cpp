@@ -186,12 +186,9 @@ void TShefExport::TakeInA(TRun& run, const TSiteRec& entry, int k) {
     }
     const size_t index = static_cast<size_t>(k);
     auto& primary = engine_.PrimarySeries[index];
-    primary = std::make_unique<TDataList>();
-    if (run.aIntake.AddMissingRecords)
-        engine_.PreFillSeries(*primary, entry.Site, entry.Sensor, run.aIntake, run.start);
-    engine_.ReadRows(run.primary, *primary, entry, run.aIntake,
-                     engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits),
-                     DataMessage);
+    primary = engine_.ReadSeries(
+        run.primary, entry, run.aIntake, run.start,
+        engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits), DataMessage);
     engine_.Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
     if (!engine_.UseSecondDatabase)
@@ -205,13 +202,10 @@ void TShefExport::TakeInA(TRun& run, const TSiteRec& entry, int k) {
         run.dataExported = false;
         return;
     }
-    auto& secondary = engine_.SecondarySeries[index];
-    secondary = std::make_unique<TDataList>();
-    if (run.aIntake.AddMissingRecords)
-        engine_.PreFillSeries(*secondary, entry.Site, entry.Sensor, run.aIntake, run.start);
-    engine_.ReadRows(run.secondary, *secondary, entry, run.aIntake,
-                     engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits),
-                     "Secondary database data for \"%p.%p\" at \"%p\", %p");
+    engine_.SecondarySeries[index] =
+        engine_.ReadSeries(run.secondary, entry, run.aIntake, run.start,
+                           engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits),
+                           "Secondary database data for \"%p.%p\" at \"%p\", %p");
     engine_.MergeSecondary(k, "M");
     engine_.DatabaseName = engine_.PrimaryDatabaseName;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
+#include "settings/SettingsTestData.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 
@@ -69,16 +70,4 @@ inline void PutGroup(TExpdata& engine, const TIniRecord& record, const TASCIIRec
     engine.GroupStore().PutGroup(record, 0);
     engine.GroupStore().PutSiteList(std::make_shared<TSiteList>(sites), 0);
     engine.GroupStore().PutAsciiOptions(options, 0, record.Format);
-}
-
-// The options of a group saved with every option at its default.
-inline TASCIIRec DefaultOptions() {
-    TASCIIRec options;
-    options.OutputHeader = true;
-    options.HeaderPos = "TOP";
-    options.OutputSiteID = true;
-    options.DateFormat = "MM/DD/YYYY";
-    options.TimeFormat = "HH:MM:SS";
-    options.Separator = ",";
-    return options;
 }

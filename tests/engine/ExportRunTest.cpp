@@ -155,7 +155,7 @@ const TRunCase RunCases[] = {
     {"Excel",
      [](TIniRecord& r, TASCIIRec& a) {
          r.Format = "EXCEL";
-         a = DefaultOptions();
+         a = AsciiDefaults();
      },
      StageAndRain,
      false,
@@ -344,7 +344,7 @@ const TRunCase RunCases[] = {
      [](TIniRecord& r, TASCIIRec& a) {
          AroundMidnight(r, a);
          r.Stop = "01/06/2004 02:00:00";
-         a = DefaultOptions();
+         a = AsciiDefaults();
      },
      StageOnly,
      false,
@@ -359,7 +359,7 @@ const TRunCase RunCases[] = {
      [](TIniRecord& r, TASCIIRec& a) {
          UntilNoon(r, a);
          r.AppendFile = true;
-         a = DefaultOptions();
+         a = AsciiDefaults();
      },
      StageOnly,
      false,
@@ -371,7 +371,7 @@ const TRunCase RunCases[] = {
      [](TIniRecord& r, TASCIIRec& a) {
          UntilNoon(r, a);
          r.AppendFile = true;
-         a = DefaultOptions();
+         a = AsciiDefaults();
          a.PollHeader = true;
      },
      StageOnly,
@@ -383,7 +383,7 @@ const TRunCase RunCases[] = {
     {"ReplaceExistingFile",
      [](TIniRecord& r, TASCIIRec& a) {
          UntilNoon(r, a);
-         a = DefaultOptions();
+         a = AsciiDefaults();
      },
      StageOnly,
      false,
@@ -539,7 +539,7 @@ TEST_P(NoData, PostsNoDataAndKeepsTheStart) {
     TExpdata engine;
     engine.SetStatusSink(&sink);
 
-    const TRunOutcome run = databases.Run(engine, record, DefaultOptions(), StageAndRain);
+    const TRunOutcome run = databases.Run(engine, record, AsciiDefaults(), StageAndRain);
 
     EXPECT_TRUE(run.result);
     EXPECT_FALSE(run.dataExported);

@@ -106,7 +106,7 @@ TEST_F(OutputFiles, OpenRecordFileOpensOnlyForANewName) {
 // A file found without its folder when a block of lines went out to it is
 // opened again for the next record, which fails.
 TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
-    TASCIIRec options = DefaultOptions();
+    TASCIIRec options = AsciiDefaults();
     options.CustomHeader = true;
     options.CustomText1.assign(100000, 'h');
     PutGroup(engine, BaseRecord(), options, {});
@@ -158,7 +158,7 @@ class FullDevice : public OutputFiles {
         if (!std::filesystem::exists("/dev/full"))
             GTEST_SKIP() << "no /dev/full";
         TIniRecord record = BaseRecord();
-        TASCIIRec options = DefaultOptions();
+        TASCIIRec options = AsciiDefaults();
         options.CustomHeader = true;
         options.CustomText1 = "pending line";
         PutGroup(engine, record, options, {});

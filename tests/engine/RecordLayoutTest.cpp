@@ -48,7 +48,7 @@ TEST_P(Layout, WritesTheWholeFile) {
     for (const auto& [name, content] : c.existing)
         WriteBytes(folder.File(name), content);
     TWriterRun run{BaseRecord(), TASCIIRec{}, c.sites, c.series, c.headerValues, c.unitLabels};
-    run.options = DefaultOptions();
+    run.options = AsciiDefaults();
     run.options.OutputHeader = false;
     c.setup(run.record, run.options);
     run.record.OutputFile = folder.File(run.record.OutputFile);
@@ -608,7 +608,7 @@ class Writing : public ::testing::Test {
 };
 
 TEST_F(Writing, NoRecordsOpensNoFile) {
-    TWriterRun run{BaseRecord(), DefaultOptions(), StageOnly, {TTimedValues{}}, {"A"}, {}};
+    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, {TTimedValues{}}, {"A"}, {}};
     run.record.OutputFile = folder.File("out.txt");
     TimeValue last = 0;
     EXPECT_EQ(run.Run(engine, last), TWriteStatus::NoData);
@@ -621,7 +621,7 @@ TEST_F(Writing, NoRecordsOpensNoFile) {
 TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
     TIniRecord record = BaseRecord();
     record.Start = "";
-    PutGroup(engine, record, DefaultOptions(), StageOnly);
+    PutGroup(engine, record, AsciiDefaults(), StageOnly);
     EXPECT_EQ(engine.WriteRecords("", 0, ""), TWriteStatus::NoData);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{"No data since last export: \"12/30/1899 00:00:00\""}));
@@ -630,7 +630,7 @@ TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
 TEST_F(Writing, RecordListsOfDifferentLengthOpenNoFile) {
     TIniRecord record = BaseRecord();
     record.OutputFile = folder.File("out.txt");
-    PutGroup(engine, record, DefaultOptions(), StageOnly);
+    PutGroup(engine, record, AsciiDefaults(), StageOnly);
     engine.RowTimes.Append(J(Jan5(13)));
     engine.RowTimes.Append(J(Jan5(14)));
     engine.RowTexts.Append("1.0");
@@ -657,7 +657,7 @@ TEST_F(Writing, EmptyOptionsGetTheirDefaults) {
 }
 
 TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
-    TWriterRun run{BaseRecord(), DefaultOptions(), StageOnly, OneValue, {"A"}, {}};
+    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
     run.record.OutputFile = folder.File("missing/out.txt");
     TimeValue last = 0;
     EXPECT_THROW(run.Run(engine, last), std::exception);
@@ -671,7 +671,7 @@ TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
 TEST_F(Writing, WriteErrorClosesTheFile) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TWriterRun run{BaseRecord(), DefaultOptions(), StageOnly, OneValue, {"A"}, {}};
+    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
     run.record.OutputFile = "/dev/full";
     TimeValue last = 0;
     try {
@@ -686,7 +686,7 @@ TEST_F(Writing, WriteErrorClosesTheFile) {
 }
 
 TEST_F(Writing, TitleRecordFollowsTheParameterOrder) {
-    TASCIIRec options = DefaultOptions();
+    TASCIIRec options = AsciiDefaults();
     options.Separator = "BLANK";
     options.BlankNum = 2;
     options.OutputShefID = true;

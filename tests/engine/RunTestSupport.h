@@ -117,7 +117,7 @@ inline TIniRecord FixtureGroup() {
 
 // Options of a group written without a header.
 inline TASCIIRec PlainOptions() {
-    TASCIIRec options = DefaultOptions();
+    TASCIIRec options = AsciiDefaults();
     options.OutputHeader = false;
     return options;
 }

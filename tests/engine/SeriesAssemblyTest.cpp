@@ -207,7 +207,7 @@ TEST_P(Aligned, BuildsOneRecordPerTime) {
     group.MissingData = c.missing;
     group.Start = "01/01/2004 00:00:00";
     group.Stop = "01/01/2004 12:00:00";
-    PutGroup(engine, group, DefaultOptions(), {});
+    PutGroup(engine, group, AsciiDefaults(), {});
     for (const auto& entries : c.series)
         engine.PrimarySeries.push_back(entries ? MakeSeries(*entries) : nullptr);
     const int n = static_cast<int>(c.series.size());
@@ -314,7 +314,7 @@ TEST_P(NoRecord, GivesTheStartWhenItIsADateTime) {
     group.DataInterval = c.interval;
     group.Start = c.start;
     group.Stop = "01/01/2004 00:00:00";
-    PutGroup(engine, group, DefaultOptions(), {});
+    PutGroup(engine, group, AsciiDefaults(), {});
     engine.PrimarySeries.push_back(std::make_unique<TDataList>());
     engine.PrimarySeries.push_back(nullptr);
     EXPECT_EQ(engine.BuildAlignedRows(0, 2, ","), c.expected);
@@ -333,7 +333,7 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
     TIniRecord group;
     group.AlignData = true;
     group.Stop = "NOW";
-    PutGroup(engine, group, DefaultOptions(), {});
+    PutGroup(engine, group, AsciiDefaults(), {});
     engine.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}));
     int passes = 0;
     engine.SetMessagePump([&] { ++passes; });
@@ -346,7 +346,7 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
 TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
     TIniRecord group;
     group.Start = "01/01/2004 00:00:00";
-    TASCIIRec options = DefaultOptions();
+    TASCIIRec options = AsciiDefaults();
     PutGroup(engine, group, options, {{1, "A", "Stage"}, {2, "B", "Rain"}, {3, "C", "Flow"}});
     engine.PrimarySeries.push_back(
         MakeSeries({{T1000, "1"}, {T1005, "2"}, {Jan1 + "11:30:00", "3"}}));
@@ -370,7 +370,7 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
 }
 
 TEST_F(SeriesAssembly, SequentialRecordsWithoutHeaderHaveNoLabels) {
-    TASCIIRec options = DefaultOptions();
+    TASCIIRec options = AsciiDefaults();
     options.OutputHeader = false;
     PutGroup(engine, TIniRecord{}, options, {{1, "A", "Stage"}});
     engine.PrimarySeries.push_back(MakeSeries({{T1000, "1"}}));
