@@ -1,3 +1,4 @@
+#include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
@@ -7,28 +8,17 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/resource.h>
 #include <unistd.h>
 
 // Series assembly and writing without a database: 10 sensors with the given
 // number of readings each (default 100,000: 1,000,000 rows), every 15 minutes.
 namespace {
 
+using namespace bench;
+
 constexpr int Sensors = 10;
 constexpr int Step = 900;
 const TimeValue First = EncodeTimeValue(2004, 1, 1, 0, 0, 0);
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
 
 void Report(const char* what, long rows, double seconds) {
     std::printf("%-44s %9ld rows %7.3f s %6.2f million rows/s  peak %ld MB\n", what, rows, seconds,

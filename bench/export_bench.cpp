@@ -1,4 +1,5 @@
 #include "app/odbc/OdbcConnection.h"
+#include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
 #include "support/Format.h"
@@ -9,13 +10,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 // Whole export runs through the ODBC layer on SQLite: sensors x readings rows
@@ -25,7 +24,7 @@
 // sqlite3 command line writing the same rows of the same queries into a file.
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Runs = 3;
 constexpr int Step = 60;
@@ -36,31 +35,6 @@ constexpr int GapEvery = 99;
 constexpr int GapShift = 9;
 const TimeValue First = EncodeTimeValue(2024, 1, 1, 0, 0, 0);
 const TimeValue Start = First - Step;
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-long PeakMegabytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024;
-}
-
-void Run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
-
-int64_t CountLines(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    int64_t lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
-    return lines;
-}
 
 // The time as SQLite keeps TIME_TAG.
 std::string SqliteTime(TimeValue t) {

@@ -1,5 +1,6 @@
 #include "app/odbc/OdbcConnection.h"
 #include "app/odbc/OdbcQuery.h"
+#include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
@@ -8,7 +9,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -18,7 +18,7 @@
 // SELECT into a file.
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr const char* Dsn = "NVBENCH";
 constexpr int Runs = 9;
@@ -26,17 +26,6 @@ constexpr const char* CliSql =
     "SELECT TIME_TAG, ED_VALUE FROM NV_DATA1 WHERE STATION_ID = 'SITE01' AND SENSORNAME = "
     "'STAGE' AND TIME_TAG >= '2024-01-01 00:00:00' AND TIME_TAG < '2030-01-01 00:00:00' "
     "ORDER BY TIME_TAG ASC";
-
-double Seconds(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-void Run(const std::string& command) {
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "failed: %s\n", command.c_str());
-        std::exit(1);
-    }
-}
 
 // Opens the engine's data query and walks it; with format, prints each row's
 // time and value as the export does ("%j" and fixed point with the sensor's
@@ -66,14 +55,6 @@ int64_t WalkLayer(TExpdata& engine, bool format, int64_t& checksum) {
         }
     }
     return rows;
-}
-
-int64_t CountLines(const std::string& file) {
-    std::ifstream in(file);
-    int64_t lines = 0;
-    for (std::string line; std::getline(in, line);)
-        ++lines;
-    return lines;
 }
 
 } // namespace
