@@ -1,8 +1,8 @@
 #include "OdbcTestSupport.h"
 
-#include "support/CalendarDateTime.h"
 #include "app/odbc/DatabaseError.h"
 #include "app/odbc/OdbcQuery.h"
+#include "support/CalendarDateTime.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
