@@ -70,12 +70,20 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
 
 bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
                              const std::string& startText, const std::string& sensor) {
+    return TryOpenDataQuery(query, site, group, startText, sensor).empty();
+}
+
+std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
+                                       const std::string& startText, const std::string& sensor) {
     ProcessMessages();
     // The window ends are printed as ordinary clock times, never 24:00:00.
     const TConventionOff convention;
     const TIniRecord record = groupStore_.GetGroup(group);
     if (record.DataTable.empty())
-        return false;
+        return "no data table";
+    if (record.TimeBoundary < 0 || record.TimeBoundary > 2)
+        return FormatText("TimeBoundary %p is not 0, 1 or 2",
+                          {std::to_string(record.TimeBoundary)});
     try {
         query.SetDatabaseName(DatabaseName);
         query.SetForwardOnly(true);
@@ -93,9 +101,9 @@ bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& site, int gro
             QueryLog.clear();
         QueryLog.insert(QueryLog.end(), query.SqlLines().begin(), query.SqlLines().end());
         query.Open();
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        return {};
+    } catch (const std::exception& error) {
+        return error.what();
     }
 }
 

@@ -2,12 +2,14 @@
 
 #include "engine/DataList.h"
 #include "engine/DayFile.h"
+#include "engine/OutputJournal.h"
 #include "engine/OutputTextFile.h"
 #include "engine/StatusSink.h"
 #include "engine/TextList.h"
 #include "settings/GroupStore.h"
 #include "support/TimeValue.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <unordered_set>
 #include <vector>
 
 // What WriteRecords reports when it does not raise an error.
@@ -58,8 +59,8 @@ class TExpdata {
     std::string SecondaryDatabaseName;
     bool UseSecondDatabase = false;
 
-    // Exports an ASCII, EXCEL or MIKE11 group; false only when writing the
-    // records failed. Secondary query failures go to errors.
+    // Exports an ASCII, EXCEL or MIKE11 group as one unit: a failure puts its
+    // files back, keeps its start and raises a TExportFailure.
     bool RunExport(int group, std::string& outputName, bool& dataExported,
                    std::vector<std::string>& errors, bool& fileOpened);
 
@@ -69,6 +70,9 @@ class TExpdata {
     static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table);
     bool OpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
                        const std::string& startText, const std::string& sensor);
+    // As OpenDataQuery; empty on success, else the reason it failed.
+    std::string TryOpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
+                                 const std::string& startText, const std::string& sensor);
     // A "%j" text as a calendar date-time; 0.0 when it holds no valid one.
     static double QueryDateTime(std::string_view text);
     std::string GetShefId(const std::string& site);
@@ -110,22 +114,24 @@ class TExpdata {
 
     void MergeSecondary(int k, const std::string& missing);
 
-    // Output files.
+    // Output files. The files a run touches are kept by its journal: a
+    // failure to open, write or close one raises an error, and the run then
+    // puts them all back (RollbackOutput) or, on success, commits them.
     bool RecordFileName(TimeValue t);
     bool OpenRecordFile(TimeValue t, bool append, std::string& openName, bool& existed);
+    // Raises a TExportFailure of an output file that cannot be opened.
     bool OpenOutputFile(const std::string& name, bool append);
     void CloseOutputFile();
+    void CommitOutput();
+    // Empty, or what could not be put back.
+    std::string RollbackOutput();
+    // Puts the run's files back and raises the error as the run's TExportFailure.
+    [[noreturn]] void FailRun(const std::exception_ptr& error);
     // For the writers outside the engine: a line into the open output file (an
-    // error when none is open), and closing it without its pending lines after
-    // an error.
+    // error when none is open).
     void WriteOutputLine(std::string_view line) { outputFile_.WriteLine(line); }
-    void AbandonOutputFile() {
-        outputFile_.Abandon();
-        FileIsOpen = false;
-    }
-    // Starts a writing pass: the files it opens are replaced only at their
-    // first opening, so that a pass never empties what it wrote itself, and
-    // bare file names lie in the folder that is current when it starts.
+    // Starts a writing pass: bare file names lie in the folder that is
+    // current when it starts.
     void BeginWritingPass();
 
     // Record and header layout. WriteRecords raises an error when a record
@@ -147,6 +153,15 @@ class TExpdata {
     std::unique_ptr<TDataList> ReadSeries(TOdbcQuery& query, const TSiteRec& entry,
                                           const TIniRecord& group, TimeValue start, int32_t digits,
                                           const char* rowMessage);
+    // Opens the data query of a sensor and reads its series; a query or a
+    // fetch that fails raises a TExportFailure with the failure message
+    // (site and sensor upper-cased) and the driver's reason.
+    std::unique_ptr<TDataList> ReadSensor(TOdbcQuery& query, const TSiteRec& entry, int group,
+                                          const TIniRecord& intake, TimeValue start, int32_t digits,
+                                          const char* rowMessage, const char* failureMessage);
+    // Refuses, with a TExportFailure, a group whose settings cannot give a
+    // sound export.
+    static void CheckGroup(const TIniRecord& group);
     bool High() const { return sink_ != nullptr && sink_->IsHigh(); }
     void Post(const std::string& text);
     void ProcessMessages();
@@ -173,7 +188,7 @@ class TExpdata {
     std::string removedTime_;
 
     TOutputTextFile outputFile_;
-    std::unordered_set<std::string> openedInPass_;
+    TOutputJournal journal_;
     std::string currentFolder_;
     std::string dayFileSource_;
     std::optional<TDayFile> dayFile_;

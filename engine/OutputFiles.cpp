@@ -2,12 +2,13 @@
 
 #include "engine/Expdata.h"
 
-#include "support/UserMessages.h"
+#include "engine/ExportFailure.h"
 
+#include <cerrno>
 #include <filesystem>
+#include <system_error>
 
 void TExpdata::BeginWritingPass() {
-    openedInPass_.clear();
     currentFolder_.clear();
 }
 
@@ -40,6 +41,9 @@ bool TExpdata::RecordFileName(TimeValue t) {
     // The open file answers for itself, without a look-up of its path per record.
     if (outputFile_.IsOpen() && outputFile_.Name() == CurrentOutputName)
         return outputFile_.StillLinked();
+    // A file the run writes under a temporary name exists for the run.
+    if (journal_.Touched(CurrentOutputName))
+        return true;
     std::error_code error;
     if (!std::filesystem::is_directory(CurrentOutputName.substr(0, folderLength), error))
         return false;
@@ -50,30 +54,53 @@ bool TExpdata::OpenRecordFile(TimeValue t, bool append, std::string& openName, b
     existed = RecordFileName(t);
     if (existed && FileIsOpen && openName == CurrentOutputName)
         return false;
-    if (FileIsOpen) {
-        try {
-            outputFile_.Flush();
-        } catch (...) {
-            outputFile_.Abandon();
-            FileIsOpen = false;
-            throw;
-        }
+    if (FileIsOpen)
         CloseOutputFile();
-    }
     openName = CurrentOutputName;
     FileIsOpen = OpenOutputFile(CurrentOutputName, append);
     return FileIsOpen;
 }
 
 bool TExpdata::OpenOutputFile(const std::string& name, bool append) {
-    const bool opened = outputFile_.Open(name, append || openedInPass_.contains(name));
-    if (opened)
-        openedInPass_.insert(name);
-    return opened;
+    try {
+        const TOutputJournal::TTarget target = journal_.Open(name, append);
+        if (!outputFile_.Open(target.path, target.append, name))
+            throw std::system_error(errno, std::generic_category(), name);
+    } catch (const std::system_error& error) {
+        OpenSucceeded = false;
+        throw TExportFailure(TExportFailure::TKind::OutputOpen,
+                             name + ": " + error.code().message());
+    }
+    return true;
 }
 
+// A file that cannot be closed may not hold what was written: the run fails.
 void TExpdata::CloseOutputFile() {
-    const std::string error = outputFile_.Close();
-    if (!error.empty())
-        ShowErrorMessage(error);
+    FileIsOpen = false;
+    outputFile_.Close();
+}
+
+void TExpdata::CommitOutput() {
+    CloseOutputFile();
+    journal_.Commit();
+}
+
+std::string TExpdata::RollbackOutput() {
+    outputFile_.Abandon();
+    FileIsOpen = false;
+    return journal_.Rollback();
+}
+
+void TExpdata::FailRun(const std::exception_ptr& error) {
+    const std::string problems = RollbackOutput();
+    const std::string more = problems.empty() ? std::string() : " (" + problems + ")";
+    try {
+        std::rethrow_exception(error);
+    } catch (const TExportFailure& failure) {
+        throw TExportFailure(failure.Kind(), failure.what() + more);
+    } catch (const std::exception& failure) {
+        throw TExportFailure(TExportFailure::TKind::Other, failure.what() + more);
+    } catch (...) {
+        throw TExportFailure(TExportFailure::TKind::Other, "unknown error" + more);
+    }
 }

@@ -17,10 +17,10 @@ TOutputTextFile::~TOutputTextFile() {
     Abandon();
 }
 
-bool TOutputTextFile::Open(const std::string& name, bool append) {
+bool TOutputTextFile::Open(const std::string& path, bool append, const std::string& name) {
     Abandon();
     const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC);
-    descriptor_ = ::open(name.c_str(), mode, 0666);
+    descriptor_ = ::open(path.c_str(), mode, 0666);
     if (descriptor_ < 0)
         return false;
     name_ = name;
@@ -62,21 +62,20 @@ void TOutputTextFile::WriteOut() {
     linked_ = ::fstat(descriptor_, &info) == 0 && info.st_nlink > 0;
 }
 
-std::string TOutputTextFile::Close() {
+void TOutputTextFile::Close() {
     if (!IsOpen())
-        return {};
-    std::string error;
+        return;
     try {
         Flush();
-    } catch (const std::system_error& e) {
-        error = e.what();
+    } catch (...) {
+        Abandon();
+        throw;
     }
-    if (::close(descriptor_) != 0 && error.empty())
-        error =
-            std::system_error(errno, std::generic_category(), "Unable to close " + name_).what();
+    const int descriptor = descriptor_;
     descriptor_ = -1;
-    pending_.clear();
-    return error;
+    // Closing reports the last deferred write error.
+    if (::close(descriptor) != 0)
+        throw std::system_error(errno, std::generic_category(), "Unable to close " + name_);
 }
 
 void TOutputTextFile::Abandon() {

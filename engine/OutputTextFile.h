@@ -13,9 +13,11 @@ class TOutputTextFile {
     TOutputTextFile& operator=(const TOutputTextFile&) = delete;
     ~TOutputTextFile();
 
-    // Appends to an existing file or creates (or empties) it; false when the
-    // file cannot be opened.
-    bool Open(const std::string& name, bool append);
+    // Appends to an existing file or creates (or empties) it; false, with
+    // errno set, when the file cannot be opened. The file is written at path
+    // and known by name, which may differ while it is written under a
+    // temporary name.
+    bool Open(const std::string& path, bool append, const std::string& name);
     bool IsOpen() const { return descriptor_ >= 0; }
     const std::string& Name() const { return name_; }
     // False once the open file was found without a name in its folder. It is
@@ -24,8 +26,8 @@ class TOutputTextFile {
 
     void WriteLine(std::string_view line);
     void Flush();
-    // Writes what is pending and closes; the error text, or empty on success.
-    std::string Close();
+    // Writes what is pending and closes; a failure raises the system's error.
+    void Close();
     // Closes without writing what is pending.
     void Abandon();
 

@@ -152,19 +152,9 @@ TWriteStatus TExpdata::WriteRecords(const std::string& columnLabels, int group,
         return TWriteStatus::ListsDiffer;
     }
     BeginWritingPass();
-    try {
-        WriteLines(columnLabels, group, record, options);
-    } catch (...) {
-        // A file left half written is closed; the error ends the writing.
-        outputFile_.Abandon();
-        FileIsOpen = false;
-        throw;
-    }
+    WriteLines(columnLabels, group, record, options);
+    CloseOutputFile();
     Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {CurrentOutputName, lastText}));
-    if (FileIsOpen) {
-        CloseOutputFile();
-        FileIsOpen = false;
-    }
     return TWriteStatus::Written;
 }
 

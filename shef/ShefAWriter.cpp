@@ -139,9 +139,8 @@ TWriteStatus TShefExport::WriteShefA(const std::string& site, int group,
                             {engine_.CurrentOutputName, lastText}));
     if (!record.AppendFile) {
         KeptOpenName = engine_.CurrentOutputName;
-    } else if (engine_.FileIsOpen) {
+    } else {
         engine_.CloseOutputFile();
-        engine_.FileIsOpen = false;
     }
     return TWriteStatus::Written;
 }

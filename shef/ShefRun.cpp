@@ -2,7 +2,9 @@
 
 #include "shef/ShefExport.h"
 
+#include "app/odbc/DatabaseError.h"
 #include "app/odbc/OdbcQuery.h"
+#include "engine/ExportFailure.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -55,10 +56,9 @@ std::vector<TSiteList> EntriesBySite(const TSiteListPtr& list, int sites) {
 
 // What one run keeps from site to site.
 struct TShefExport::TRun {
-    TRun(int group, const TIniRecord& record, const TShefRec& options, bool& dataExported,
-         std::vector<std::string>& errors)
+    TRun(int group, const TIniRecord& record, const TShefRec& options, bool& dataExported)
         : group(group), record(record), aIntake(record), eIntake(record),
-          rightDigits(options.RightDigits), dataExported(dataExported), errors(errors) {
+          rightDigits(options.RightDigits), dataExported(dataExported) {
         // Without a data interval there are no slots to fill: rows are taken as they come.
         aIntake.AddMissingRecords = record.AddMissingRecords && record.DataInterval != 0;
         // An .E series always has its slots, and "M" in those without data.
@@ -72,7 +72,6 @@ struct TShefExport::TRun {
     TIniRecord eIntake;
     int32_t rightDigits;
     bool& dataExported;
-    std::vector<std::string>& errors;
     TOdbcQuery primary;
     TOdbcQuery secondary;
     // The start instant, from which the current site's slots are filled.
@@ -82,7 +81,7 @@ struct TShefExport::TRun {
 };
 
 bool TShefExport::RunShefExport(int group, std::string& outputName, bool& dataExported,
-                                std::vector<std::string>& errors, bool& fileOpened) {
+                                std::vector<std::string>& /*errors*/, bool& fileOpened) {
     engine_.ProcessMessages();
     TGroupStore& store = engine_.GroupStore();
     const TIniRecord record = store.GetGroup(group);
@@ -102,14 +101,18 @@ bool TShefExport::RunShefExport(int group, std::string& outputName, bool& dataEx
     }
 
     const SeriesRelease release(engine_);
-    TRun run(group, record, options, dataExported, errors);
+    TRun run(group, record, options, dataExported);
+    std::string latest;
+    std::vector<std::string> lastTexts;
     try {
+        TExpdata::CheckGroup(record);
+        // Times are read under this group's own convention, never the last group's.
+        SetUse24HourConvention(record.Use24Hour);
         engine_.BeginWritingPass();
         const bool aRun = options.SHEFFormat == ".A";
         run.last = ParseTimeText(record.Start, CurrentTime());
         const int totalSites = std::max(record.TotalSites, 0);
-        std::vector<std::string> lastTexts(static_cast<size_t>(totalSites));
-        std::string latest;
+        lastTexts.resize(static_cast<size_t>(totalSites));
         const std::vector<TSiteList> sites = EntriesBySite(store.GetSiteList(group), totalSites);
         for (size_t n = 0; n < sites.size(); ++n) {
             const TSiteList& entries = sites[n];
@@ -141,34 +144,29 @@ bool TShefExport::RunShefExport(int group, std::string& outputName, bool& dataEx
             engine_.PrimarySeries.clear();
             engine_.SecondarySeries.clear();
         }
-        if (engine_.FileIsOpen) {
-            engine_.CloseOutputFile();
-            engine_.FileIsOpen = false;
-        }
+        engine_.CommitOutput();
+    } catch (...) {
+        dataExported = false;
+        engine_.FailRun(std::current_exception());
+    }
 
-        if (!record.SkipTimeUpdate && record.TotalSites > 0) {
-            TimeValue latestTime = 0;
-            ScanText(latest, "%j", {&latestTime});
-            for (const std::string& text : lastTexts) {
-                TimeValue t = 0;
-                if (ScanText(text, "%j", {&t}) && t > latestTime) {
-                    latest = text;
-                    latestTime = t;
-                }
-            }
-            // A run in which no site-sensor gave a last data text keeps its start.
-            if (run.last != 0 && run.last != ParseTimeText(record.Stop, CurrentTime()) &&
-                !latest.empty()) {
-                TIniRecord moved = store.GetGroup(group);
-                moved.Start = latest;
-                store.PutGroup(moved, group);
+    if (!record.SkipTimeUpdate && record.TotalSites > 0) {
+        TimeValue latestTime = 0;
+        ScanText(latest, "%j", {&latestTime});
+        for (const std::string& text : lastTexts) {
+            TimeValue t = 0;
+            if (ScanText(text, "%j", {&t}) && t > latestTime) {
+                latest = text;
+                latestTime = t;
             }
         }
-    } catch (const std::exception&) {
-        // A file left half written is closed; the start stays where it was.
-        if (engine_.FileIsOpen)
-            engine_.AbandonOutputFile();
-        return false;
+        // A run in which no site-sensor gave a last data text keeps its start.
+        if (run.last != 0 && run.last != ParseTimeText(record.Stop, CurrentTime()) &&
+            !latest.empty()) {
+            TIniRecord moved = store.GetGroup(group);
+            moved.Start = latest;
+            store.PutGroup(moved, group);
+        }
     }
     outputName = engine_.CurrentOutputName;
     fileOpened = engine_.OpenSucceeded;
@@ -177,58 +175,48 @@ bool TShefExport::RunShefExport(int group, std::string& outputName, bool& dataEx
 
 void TShefExport::TakeInA(TRun& run, const TSiteRec& entry, int k) {
     engine_.DatabaseName = engine_.PrimaryDatabaseName;
-    if (!engine_.OpenDataQuery(run.primary, entry.Site, run.group, run.record.Start,
-                               entry.Sensor)) {
-        engine_.Post(FormatText("Error 1310: Database query failed for \"%p.%p\"",
-                                {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}));
-        run.dataExported = false;
-        return;
-    }
     const size_t index = static_cast<size_t>(k);
+    const int32_t digits = engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits);
     auto& primary = engine_.PrimarySeries[index];
-    primary = engine_.ReadSeries(
-        run.primary, entry, run.aIntake, run.start,
-        engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits), DataMessage);
+    primary = engine_.ReadSensor(run.primary, entry, run.group, run.aIntake, run.start, digits,
+                                 DataMessage, "Error 1310: Database query failed for \"%p.%p\"");
     engine_.Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
     if (!engine_.UseSecondDatabase)
         return;
 
+    // A secondary query that fails would leave values unrepaired for good,
+    // since the start moves past them: the run fails instead.
     engine_.DatabaseName = engine_.SecondaryDatabaseName;
-    if (!engine_.OpenDataQuery(run.secondary, entry.Site, run.group, run.record.Start,
-                               entry.Sensor)) {
-        run.errors.push_back(FormatText("Error 1308: Secondary database query failed for \"%p.%p\"",
-                                        {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}));
-        run.dataExported = false;
-        return;
-    }
     engine_.SecondarySeries[index] =
-        engine_.ReadSeries(run.secondary, entry, run.aIntake, run.start,
+        engine_.ReadSensor(run.secondary, entry, run.group, run.aIntake, run.start,
                            engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits),
-                           "Secondary database data for \"%p.%p\" at \"%p\", %p");
+                           "Secondary database data for \"%p.%p\" at \"%p\", %p",
+                           "Error 1308: Secondary database query failed for \"%p.%p\"");
     engine_.MergeSecondary(k, "M");
     engine_.DatabaseName = engine_.PrimaryDatabaseName;
 }
 
 void TShefExport::ExportE(TRun& run, const TSiteRec& entry, std::string& lastText) {
     engine_.DatabaseName = engine_.PrimaryDatabaseName;
-    const bool opened =
-        engine_.OpenDataQuery(run.primary, entry.Site, run.group, run.record.Start, entry.Sensor);
-    if (!opened) {
-        engine_.Post(FormatText("Error 1310: Database query failed for \"%p.%p\"",
-                                {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}));
-        run.dataExported = false;
-    }
+    const int32_t digits = engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits);
+    const std::string reason = engine_.TryOpenDataQuery(run.primary, entry.Site, run.group,
+                                                        run.record.Start, entry.Sensor);
     engine_.RowTimes.Clear();
     engine_.RowTexts.Clear();
     series_.Clear();
-    engine_.PreFillSeries(series_, entry.Site, entry.Sensor, run.eIntake, run.start);
-    if (!opened)
-        throw std::runtime_error("The data query of " + entry.Site + "." + entry.Sensor +
-                                 " did not open");
-    const std::optional<double> lastTag = engine_.ReadRows(
-        run.primary, series_, entry, run.eIntake,
-        engine_.GetRightDigitsOr(entry.Site, entry.Sensor, run.rightDigits), DataMessage);
+    std::optional<double> lastTag;
+    try {
+        if (!reason.empty())
+            throw TDatabaseError(reason);
+        engine_.PreFillSeries(series_, entry.Site, entry.Sensor, run.eIntake, run.start);
+        lastTag = engine_.ReadRows(run.primary, series_, entry, run.eIntake, digits, DataMessage);
+    } catch (const TDatabaseError& error) {
+        throw TExportFailure(TExportFailure::TKind::Complete,
+                             FormatText("Error 1310: Database query failed for \"%p.%p\"",
+                                        {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}) +
+                                 ": " + error.what());
+    }
     engine_.RowTimes = series_.Times();
     engine_.RowTexts = series_.Values();
     if (lastTag)

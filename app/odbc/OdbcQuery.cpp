@@ -427,25 +427,36 @@ std::string TOdbcQuery::TextAt(int index) const {
 }
 
 double TOdbcQuery::FloatAt(int index) const {
-    const std::string_view raw = CellText(index);
-    std::string_view text = Trimmed(raw);
+    if (const std::optional<double> value = TryFloatAt(index))
+        return *value;
+    throw TDatabaseError("'" + std::string(CellText(index)) +
+                         "' is not a valid floating point value");
+}
+
+double TOdbcQuery::DateTimeAt(int index) const {
+    if (const std::optional<double> value = TryDateTimeAt(index))
+        return *value;
+    throw TDatabaseError("'" + std::string(CellText(index)) + "' is not a valid date and time");
+}
+
+std::optional<double> TOdbcQuery::TryFloatAt(int index) const {
+    std::string_view text = Trimmed(CellText(index));
     if (text.empty())
-        return 0;
+        return 0.0;
     if (text.front() == '+')
         text.remove_prefix(1);
     double value = 0;
     if (!ParseDouble(text, value))
-        throw TDatabaseError("'" + std::string(raw) + "' is not a valid floating point value");
+        return std::nullopt;
     return value;
 }
 
-double TOdbcQuery::DateTimeAt(int index) const {
-    const std::string_view raw = CellText(index);
-    const std::string_view text = Trimmed(raw);
+std::optional<double> TOdbcQuery::TryDateTimeAt(int index) const {
+    const std::string_view text = Trimmed(CellText(index));
     if (text.empty())
-        return 0;
+        return 0.0;
     double value = 0;
     if (!ParseCalendarDateTime(text, value))
-        throw TDatabaseError("'" + std::string(raw) + "' is not a valid date and time");
+        return std::nullopt;
     return value;
 }

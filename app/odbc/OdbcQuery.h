@@ -5,6 +5,7 @@
 #include <sql.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +71,9 @@ class TOdbcQuery {
     // A calendar date-time; NULL reads as 0; a text that is not a date-time is
     // an error.
     double DateTimeAt(int index) const;
+    // As FloatAt and DateTimeAt, with nothing for a text that does not read.
+    std::optional<double> TryFloatAt(int index) const;
+    std::optional<double> TryDateTimeAt(int index) const;
 
     bool IsNull(std::string_view name) const { return IsNullAt(ColumnIndex(name)); }
     std::string Text(std::string_view name) const { return TextAt(ColumnIndex(name)); }

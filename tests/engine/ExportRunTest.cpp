@@ -565,7 +565,8 @@ INSTANTIATE_TEST_SUITE_P(
 struct TFailedWriteCase {
     const char* name;
     std::string outputFile;
-    bool fileOpened;
+    // The status line, with %p for the output file.
+    const char* failure;
 };
 
 void PrintTo(const TFailedWriteCase& c, std::ostream* os) {
@@ -586,10 +587,8 @@ TEST_P(FailedWrite, FailsAndKeepsTheStart) {
 
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
 
-    EXPECT_FALSE(run.result);
+    EXPECT_EQ(run.failure, FormatText(c.failure, {record.OutputFile}));
     EXPECT_FALSE(run.dataExported);
-    EXPECT_EQ(run.fileOpened, c.fileOpened);
-    EXPECT_EQ(run.outputName, record.OutputFile);
     EXPECT_EQ(run.start, "01/05/2004 09:00:00");
     EXPECT_FALSE(engine.FileIsOpen);
     EXPECT_TRUE(FilesIn(output.Path()).empty());
@@ -599,13 +598,18 @@ TEST_P(FailedWrite, FailsAndKeepsTheStart) {
 }
 
 // /dev/full opens and refuses every write.
-INSTANTIATE_TEST_SUITE_P(Outputs, FailedWrite,
-                         ::testing::Values(TFailedWriteCase{"MissingFolder", "missing/out.txt",
-                                                            false},
-                                           TFailedWriteCase{"DeviceFull", "/dev/full", true}),
-                         [](const ::testing::TestParamInfo<TFailedWriteCase>& info) {
-                             return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, FailedWrite,
+    ::testing::Values(
+        TFailedWriteCase{"MissingFolder", "missing/out.txt",
+                         "Error 1303: PollGroup G: Unable to open Output File: %p: No such file "
+                         "or directory"},
+        TFailedWriteCase{"DeviceFull", "/dev/full",
+                         "Error 1302: PollGroup G: Data export failed: Unable to write %p: No "
+                         "space left on device"}),
+    [](const ::testing::TestParamInfo<TFailedWriteCase>& info) {
+        return std::string(info.param.name);
+    });
 
 // Status messages at each detail level -------------------------------------
 
@@ -616,7 +620,8 @@ struct TMessagesCase {
     TScenario scenario;
     TDetailLevel level;
     std::vector<std::string> messages;
-    std::vector<std::string> errors;
+    // The beginning of the failure line; empty for a run that succeeds.
+    std::string failure;
     std::string start;
 };
 
@@ -636,7 +641,7 @@ TEST_P(RunMessages, ArePostedInOrderAtTheirLevel) {
     switch (c.scenario) {
     case TScenario::PrimaryFails:
         databases.AddSecondary(SecondaryRows);
-        record.DataTable = "NV_DATA9";
+        databases.Primary().Execute("DROP TABLE NV_DATA1;");
         break;
     case TScenario::SecondaryFails:
         databases.AddSecondary("DROP TABLE NV_DATA1;");
@@ -657,34 +662,30 @@ TEST_P(RunMessages, ArePostedInOrderAtTheirLevel) {
 
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), sites);
 
-    EXPECT_TRUE(run.result);
     std::vector<std::string> expected = c.messages;
-    if (c.scenario != TScenario::PrimaryFails)
+    if (c.failure.empty())
         expected.push_back("Data exported to \"" + output.File("out.txt") + "\", Last data: \"" +
                            c.start + "\"");
     EXPECT_EQ(sink.Messages, expected);
-    EXPECT_EQ(run.errors, c.errors);
+    // A failed query fails the whole group: nothing written, the start kept,
+    // and the driver's own reason after the message.
+    EXPECT_TRUE(run.failure.starts_with(c.failure)) << run.failure;
+    if (!c.failure.empty()) {
+        EXPECT_NE(run.failure.find("NV_DATA1"), std::string::npos) << run.failure;
+    }
+    EXPECT_EQ(FilesIn(output.Path()).empty(), !c.failure.empty());
     EXPECT_EQ(run.start, c.start);
 }
 
-const std::vector<std::string> PrimaryFailures = {
-    "Error 1307: Primary database query failed for \"A.STAGE\"",
-    "Error 1307: Primary database query failed for \"A.RAIN\"",
-    "No data since last export: \"01/05/2004 09:00:00\""};
+const std::string PrimaryFailure = "Error 1307: Primary database query failed for \"A.STAGE\": ";
+const std::string SecondaryFailure =
+    "Error 1308: Secondary database query failed for \"A.STAGE\": ";
 
-const std::vector<std::string> SecondaryFailures = {
-    "Error 1308: Secondary database query failed for \"A.STAGE\"",
-    "Error 1308: Secondary database query failed for \"A.RAIN\""};
-
-const std::vector<std::string> SecondaryFailsLow = {"Total records retrieved for \"A.Stage\" - 1",
-                                                    "Total records retrieved for \"A.Rain\" - 2"};
+const std::vector<std::string> SecondaryFailsLow = {"Total records retrieved for \"A.Stage\" - 1"};
 
 const std::vector<std::string> SecondaryFailsHigh = {
     "Primary database data for \"A.Stage\" at \"01/05/2004 10:00:00\", 1.20",
-    "Total records retrieved for \"A.Stage\" - 1",
-    "Primary database data for \"A.Rain\" at \"01/05/2004 10:00:00\", 0.0",
-    "Primary database data for \"A.Rain\" at \"01/05/2004 10:30:00\", 2.5",
-    "Total records retrieved for \"A.Rain\" - 2"};
+    "Total records retrieved for \"A.Stage\" - 1"};
 
 const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 6",
                                            "Error data: 01/05/2004 12:30:00 - B.Flow - 4.50."};
@@ -724,45 +725,33 @@ INSTANTIATE_TEST_SUITE_P(
         TMessagesCase{"PrimaryFailsLow",
                       TScenario::PrimaryFails,
                       TDetailLevel::Low,
-                      PrimaryFailures,
                       {},
+                      PrimaryFailure,
                       "01/05/2004 09:00:00"},
         TMessagesCase{"PrimaryFailsMedium",
                       TScenario::PrimaryFails,
                       TDetailLevel::Medium,
-                      PrimaryFailures,
                       {},
+                      PrimaryFailure,
                       "01/05/2004 09:00:00"},
         TMessagesCase{"PrimaryFailsHigh",
                       TScenario::PrimaryFails,
                       TDetailLevel::High,
-                      PrimaryFailures,
                       {},
+                      PrimaryFailure,
                       "01/05/2004 09:00:00"},
         TMessagesCase{"SecondaryFailsLow", TScenario::SecondaryFails, TDetailLevel::Low,
-                      SecondaryFailsLow, SecondaryFailures, "01/05/2004 10:30:00"},
+                      SecondaryFailsLow, SecondaryFailure, "01/05/2004 09:00:00"},
         TMessagesCase{"SecondaryFailsMedium", TScenario::SecondaryFails, TDetailLevel::Medium,
-                      SecondaryFailsLow, SecondaryFailures, "01/05/2004 10:30:00"},
+                      SecondaryFailsLow, SecondaryFailure, "01/05/2004 09:00:00"},
         TMessagesCase{"SecondaryFailsHigh", TScenario::SecondaryFails, TDetailLevel::High,
-                      SecondaryFailsHigh, SecondaryFailures, "01/05/2004 10:30:00"},
-        TMessagesCase{"SecondaryMergeLow",
-                      TScenario::SecondaryMerge,
-                      TDetailLevel::Low,
-                      MergeLow,
-                      {},
-                      "01/05/2004 14:00:00"},
-        TMessagesCase{"SecondaryMergeMedium",
-                      TScenario::SecondaryMerge,
-                      TDetailLevel::Medium,
-                      MergeLow,
-                      {},
-                      "01/05/2004 14:00:00"},
-        TMessagesCase{"SecondaryMergeHigh",
-                      TScenario::SecondaryMerge,
-                      TDetailLevel::High,
-                      MergeHigh(),
-                      {},
-                      "01/05/2004 14:00:00"}),
+                      SecondaryFailsHigh, SecondaryFailure, "01/05/2004 09:00:00"},
+        TMessagesCase{"SecondaryMergeLow", TScenario::SecondaryMerge, TDetailLevel::Low, MergeLow,
+                      "", "01/05/2004 14:00:00"},
+        TMessagesCase{"SecondaryMergeMedium", TScenario::SecondaryMerge, TDetailLevel::Medium,
+                      MergeLow, "", "01/05/2004 14:00:00"},
+        TMessagesCase{"SecondaryMergeHigh", TScenario::SecondaryMerge, TDetailLevel::High,
+                      MergeHigh(), "", "01/05/2004 14:00:00"}),
     [](const ::testing::TestParamInfo<TMessagesCase>& info) {
         return std::string(info.param.name);
     });

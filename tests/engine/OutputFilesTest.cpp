@@ -1,4 +1,5 @@
 #include "engine/Expdata.h"
+#include "engine/ExportFailure.h"
 #include "engine/OutputDirectory.h"
 
 #include "engine/WriterTestSupport.h"
@@ -62,7 +63,7 @@ TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
     std::string openName;
     bool existed = true;
     const bool opened = engine.OpenRecordFile(Jan5(13), false, openName, existed);
-    engine.CloseOutputFile();
+    engine.CommitOutput();
     const std::string expected = (std::filesystem::current_path() / "bare_20040105.txt").string();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(opened);
@@ -104,7 +105,7 @@ TEST_F(OutputFiles, OpenRecordFileOpensOnlyForANewName) {
 }
 
 // A file found without its folder when a block of lines went out to it is
-// opened again for the next record, which fails.
+// opened again for the next record, which fails the run.
 TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
     TASCIIRec options = AsciiDefaults();
     options.CustomHeader = true;
@@ -122,33 +123,96 @@ TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
     std::filesystem::remove_all(sub);
     engine.WriteHeader("", false, 0);
     engine.CurrentOutputName = sub + "/out.txt";
-    EXPECT_FALSE(engine.OpenRecordFile(Jan5(15), false, openName, existed));
+    EXPECT_THROW(engine.OpenRecordFile(Jan5(15), false, openName, existed), TExportFailure);
     EXPECT_FALSE(existed);
     EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_FALSE(engine.OpenSucceeded);
 }
 
-TEST_F(OutputFiles, FileIsReplacedOnlyAtItsFirstOpeningInAPass) {
+// A replaced file is written aside and takes the old one's place only when
+// the run commits; a second opening in the same run goes on after what the
+// run wrote, and a run that fails leaves the old file.
+TEST_F(OutputFiles, ReplacedFileTakesItsPlaceOnlyWhenTheRunCommits) {
     const std::string name = folder.File("out.txt");
     WriteBytes(name, "old\r\n");
-    engine.BeginWritingPass();
+    std::filesystem::permissions(name, std::filesystem::perms(0640));
     ASSERT_TRUE(engine.OpenOutputFile(name, false));
+    engine.WriteOutputLine("first");
     engine.CloseOutputFile();
-    EXPECT_EQ(ReadBytes(name), "");
-    WriteBytes(name, "first\r\n");
+    EXPECT_EQ(ReadBytes(name), "old\r\n");
     ASSERT_TRUE(engine.OpenOutputFile(name, false));
-    engine.CloseOutputFile();
-    EXPECT_EQ(ReadBytes(name), "first\r\n");
-    // The next pass replaces it again.
-    engine.BeginWritingPass();
+    engine.WriteOutputLine("second");
+    engine.CommitOutput();
+    EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
+    EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms(0640));
+
     ASSERT_TRUE(engine.OpenOutputFile(name, false));
-    engine.CloseOutputFile();
-    EXPECT_EQ(ReadBytes(name), "");
+    engine.WriteOutputLine("third");
+    EXPECT_EQ(engine.RollbackOutput(), "");
+    EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
+}
+
+struct TUndoCase {
+    const char* name;
+    std::optional<std::string> before;
+    bool append;
+    // The file after the run wrote "new" and committed.
+    const char* committed;
+};
+
+// Whatever a run did to a file, a rollback puts it back byte for byte (or
+// removes it when the run made it), and a commit keeps what was written.
+TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
+    const std::vector<TUndoCase> cases = {
+        {"AppendedTo", "old\r\n", true, "old\r\nnew\r\n"},
+        {"AppendedToEmpty", "", true, "new\r\n"},
+        {"CreatedByAppending", std::nullopt, true, "new\r\n"},
+        {"Replaced", "old\r\n", false, "new\r\n"},
+        {"CreatedByReplacing", std::nullopt, false, "new\r\n"},
+    };
+    for (const TUndoCase& c : cases) {
+        for (const bool commit : {false, true}) {
+            const TempFolder files;
+            const std::string name = files.File("out.txt");
+            if (c.before)
+                WriteBytes(name, *c.before);
+            ASSERT_TRUE(engine.OpenOutputFile(name, c.append)) << c.name;
+            engine.WriteOutputLine("new");
+            engine.CloseOutputFile();
+            // A second opening in the run appends whatever the group says.
+            ASSERT_TRUE(engine.OpenOutputFile(name, false)) << c.name;
+            engine.WriteOutputLine("more");
+            TFiles expected;
+            if (commit) {
+                engine.CommitOutput();
+                expected["out.txt"] = std::string(c.committed) + "more\r\n";
+            } else {
+                EXPECT_EQ(engine.RollbackOutput(), "") << c.name;
+                if (c.before)
+                    expected["out.txt"] = *c.before;
+            }
+            EXPECT_EQ(FilesIn(files), expected) << c.name << (commit ? " committed" : " undone");
+        }
+    }
 }
 
 TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
-    EXPECT_FALSE(engine.OpenOutputFile(folder.File("none/out.txt"), true));
-    EXPECT_FALSE(engine.OpenOutputFile(folder.Path().string(), false));
-    EXPECT_FALSE(std::filesystem::exists(folder.File("none")));
+    for (const bool append : {true, false}) {
+        try {
+            engine.OpenOutputFile(folder.File("none/out.txt"), append);
+            ADD_FAILURE() << "opened without its folder";
+        } catch (const TExportFailure& failure) {
+            EXPECT_EQ(failure.Kind(), TExportFailure::TKind::OutputOpen);
+            EXPECT_EQ(failure.StatusLine("G"),
+                      "Error 1303: PollGroup G: Unable to open Output File: " +
+                          folder.File("none/out.txt") + ": " +
+                          std::generic_category().message(ENOENT));
+        }
+        EXPECT_FALSE(engine.FileIsOpen);
+    }
+    EXPECT_THROW(engine.OpenOutputFile(folder.Path().string(), true), TExportFailure);
+    EXPECT_EQ(engine.RollbackOutput(), "");
+    EXPECT_TRUE(FilesIn(folder).empty());
 }
 
 // Lines written into /dev/full fail when they reach the device.
@@ -171,15 +235,17 @@ class FullDevice : public OutputFiles {
     std::string openName;
 };
 
-TEST_F(FullDevice, CloseErrorIsShownAndTheRunGoesOn) {
-    std::vector<std::string> shown;
-    SetErrorMessageHandler([&](const std::string& text) { shown.push_back(text); });
-    engine.CloseOutputFile();
-    SetErrorMessageHandler(nullptr);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find("/dev/full"), std::string::npos) << shown[0];
-    EXPECT_NE(shown[0].find(std::generic_category().message(ENOSPC)), std::string::npos)
-        << shown[0];
+// A file that cannot be closed may not hold its lines: closing raises the
+// error, for the run to fail, instead of a box that waits for a person.
+TEST_F(FullDevice, CloseErrorIsRaised) {
+    try {
+        engine.CloseOutputFile();
+        ADD_FAILURE() << "closed without an error";
+    } catch (const std::system_error& error) {
+        EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
+        EXPECT_EQ(error.code().value(), ENOSPC);
+    }
+    EXPECT_FALSE(engine.FileIsOpen);
 }
 
 // Changing to the next file writes out the last lines of the previous one;

@@ -668,7 +668,7 @@ TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 
-TEST_F(Writing, WriteErrorClosesTheFile) {
+TEST_F(Writing, WriteErrorIsRaised) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
     TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
@@ -680,6 +680,8 @@ TEST_F(Writing, WriteErrorClosesTheFile) {
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code(), std::errc::no_space_on_device);
     }
+    // The writer leaves closing to the run, which puts its files back.
+    EXPECT_EQ(engine.RollbackOutput(), "");
     EXPECT_FALSE(engine.FileIsOpen);
     EXPECT_TRUE(engine.OpenSucceeded);
     EXPECT_TRUE(sink.Messages.empty());

@@ -5,6 +5,7 @@
 #include "app/odbc/OdbcConnection.h"
 #include "dbfixture/DbFixture.h"
 #include "dbfixture/Process.h"
+#include "engine/ExportFailure.h"
 #include "odbc/OdbcTestSupport.h"
 
 #include <filesystem>
@@ -77,6 +78,8 @@ struct TRunOutcome {
     std::vector<std::string> errors;
     bool fileOpened = false;
     std::string start;
+    // The status line of a run that failed as a whole, for a group named "G".
+    std::string failure;
 };
 
 // The primary database (the test data source filled with PrimaryRows) and,
@@ -95,8 +98,12 @@ class TRunDatabases : public TPrimaryAndSecondary {
         engine.SecondaryDatabaseName = SecondaryName();
         TRunOutcome outcome;
         outcome.outputName = record.OutputFile;
-        outcome.result = engine.RunExport(0, outcome.outputName, outcome.dataExported,
-                                          outcome.errors, outcome.fileOpened);
+        try {
+            outcome.result = engine.RunExport(0, outcome.outputName, outcome.dataExported,
+                                              outcome.errors, outcome.fileOpened);
+        } catch (const TExportFailure& failure) {
+            outcome.failure = failure.StatusLine("G");
+        }
         outcome.start = engine.GroupStore().GetGroup(0).Start;
         return outcome;
     }

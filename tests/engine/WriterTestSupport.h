@@ -28,7 +28,7 @@ inline TFiles FilesIn(const TempFolder& folder) {
 
 // What an export run does between its queries and its result: the series,
 // header values and labels go in as the queries would have delivered them,
-// then the records are assembled and written.
+// then the records are assembled, written and committed.
 struct TWriterRun {
     TIniRecord record;
     TASCIIRec options;
@@ -71,7 +71,9 @@ struct TWriterRun {
         const std::string labels = (a.HeaderText || a.HeaderPos == "TOP") && !mike11
                                        ? engine.SiteSensorLabels(sites, 0)
                                        : std::string();
-        return engine.WriteRecords(labels, 0, J(last));
+        const TWriteStatus status = engine.WriteRecords(labels, 0, J(last));
+        engine.CommitOutput();
+        return status;
     }
 };
 

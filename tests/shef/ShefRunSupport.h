@@ -4,6 +4,7 @@
 #include "dbfixture/DbFixture.h"
 #include "dbfixture/Process.h"
 #include "engine/Expdata.h"
+#include "engine/ExportFailure.h"
 #include "engine/StatusSink.h"
 #include "odbc/OdbcTestSupport.h"
 #include "shef/ShefExport.h"
@@ -86,6 +87,8 @@ struct TShefOutcome {
     std::vector<std::string> messages;
     std::vector<std::string> queryLog;
     TFiles files;
+    // The status line of a run that failed as a whole, for a group named "G".
+    std::string failure;
 };
 
 // A SHEF group over NV_DATA1, all data, start excluded and stop included,
@@ -145,8 +148,12 @@ class TShefDatabase : public TPrimaryAndSecondary {
         TShefExport shef(engine);
         TShefOutcome outcome;
         outcome.outputName = engine.GroupStore().GetGroup(0).OutputFile;
-        outcome.result = shef.RunShefExport(0, outcome.outputName, outcome.dataExported,
-                                            outcome.errors, outcome.fileOpened);
+        try {
+            outcome.result = shef.RunShefExport(0, outcome.outputName, outcome.dataExported,
+                                                outcome.errors, outcome.fileOpened);
+        } catch (const TExportFailure& failure) {
+            outcome.failure = failure.StatusLine("G");
+        }
         outcome.start = engine.GroupStore().GetGroup(0).Start;
         outcome.options = engine.GroupStore().GetShefOptions(0);
         outcome.messages = sink.Messages;

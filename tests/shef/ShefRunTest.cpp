@@ -119,39 +119,68 @@ TEST_F(ShefRunSqlite, EGroupWithoutDataIntervalIsRefusedBeforeAnyQuery) {
     }
 }
 
-TEST_F(ShefRunSqlite, FailedQueriesOfAnAGroupAreReportedAndTheRunGoesOn) {
-    TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.5)");
-    TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 11:00:00", 0);
-    record.DataTable = "NO_SUCH_TABLE";
-    const TempFolder folder;
-    const TShefOutcome outcome =
-        database.Run(record, ShefOptions(".A"), {AbcdStage, AbcdRain}, folder.Path());
-    EXPECT_TRUE(outcome.result);
-    EXPECT_FALSE(outcome.dataExported);
-    EXPECT_TRUE(outcome.fileOpened);
-    EXPECT_EQ(outcome.outputName, folder.Path() + "/out.shef");
-    EXPECT_EQ(outcome.messages,
-              (std::vector<std::string>{"Error 1310: Database query failed for \"ABCD.STAGE\"",
-                                        "Error 1310: Database query failed for \"ABCD.RAIN\"",
-                                        "No data since last export: \"12/31/2004 09:00:00\""}));
-    EXPECT_TRUE(outcome.files.empty());
-    EXPECT_EQ(outcome.start, "12/31/2004 09:00:00");
-}
+// A group whose data cannot all be read fails as a whole: nothing written,
+// the start kept, and the failure line gives the driver's own reason.
+struct TFailedRunCase {
+    const char* name;
+    const char* format;
+    std::function<void(TShefDatabase&, TIniRecord&)> fault;
+    std::string failure;
+    std::vector<std::string> messages;
+};
 
-TEST_F(ShefRunSqlite, FailedQueryOfAnEGroupEndsTheRun) {
-    TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.5)");
-    TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600);
-    record.DataTable = "NO_SUCH_TABLE";
-    const TempFolder folder;
-    const TShefOutcome outcome =
-        database.Run(record, ShefOptions(".E"), {AbcdStage, AbcdRain}, folder.Path());
-    EXPECT_FALSE(outcome.result);
-    EXPECT_FALSE(outcome.dataExported);
-    EXPECT_FALSE(outcome.fileOpened);
-    EXPECT_EQ(outcome.messages,
-              std::vector<std::string>{"Error 1310: Database query failed for \"ABCD.STAGE\""});
-    EXPECT_TRUE(outcome.files.empty());
-    EXPECT_EQ(outcome.start, "12/31/2004 12:00:00");
+TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
+    const TFailedRunCase cases[] = {
+        {"AQuery",
+         ".A",
+         [](TShefDatabase& database, TIniRecord&) {
+             database.Primary().Execute("DROP TABLE NV_DATA1;");
+         },
+         "Error 1310: Database query failed for \"ABCD.STAGE\": ",
+         {}},
+        {"EQuery",
+         ".E",
+         [](TShefDatabase& database, TIniRecord&) {
+             database.Primary().Execute("DROP TABLE NV_DATA1;");
+         },
+         "Error 1310: Database query failed for \"ABCD.STAGE\": ",
+         {}},
+        {"SecondaryQuery",
+         ".A",
+         [](TShefDatabase& database, TIniRecord&) {
+             database.AddSecondary(std::string(ShefCatalogue) + "DROP TABLE NV_DATA1;\n");
+         },
+         "Error 1308: Secondary database query failed for \"ABCD.STAGE\": ",
+         {"Total records retrieved for \"Abcd.Stage\" - 1"}},
+        // The table name is pasted into the SQL text: only the two data tables get there.
+        {"TableNotOfTheTwo",
+         ".A",
+         [](TShefDatabase&, TIniRecord& record) {
+             record.DataTable = "NV_DATA1 WHERE 1=0; DROP TABLE NV_SITES";
+         },
+         "Error 1302: PollGroup G: Data export failed: DataTable \"NV_DATA1 WHERE 1=0; DROP "
+         "TABLE NV_SITES\" is neither NV_DATA1 nor NV_PPDATA1",
+         {}},
+    };
+    for (const TFailedRunCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.5)");
+        TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 11:00:00", 3600);
+        c.fault(database, record);
+        const TempFolder folder;
+        const TShefOutcome outcome =
+            database.Run(record, ShefOptions(c.format), {AbcdStage, AbcdRain}, folder.Path());
+        if (c.failure.ends_with(": ")) {
+            EXPECT_TRUE(outcome.failure.starts_with(c.failure)) << outcome.failure;
+            EXPECT_NE(outcome.failure.find("NV_DATA1"), std::string::npos) << outcome.failure;
+        } else {
+            EXPECT_EQ(outcome.failure, c.failure);
+        }
+        EXPECT_FALSE(outcome.dataExported);
+        EXPECT_EQ(outcome.messages, c.messages);
+        EXPECT_TRUE(outcome.files.empty());
+        EXPECT_EQ(outcome.start, "12/31/2004 09:00:00");
+    }
 }
 
 // Temp has no decimals of its own: the group's 2 apply.
@@ -234,22 +263,6 @@ TEST_F(ShefRunSqlite, SecondaryDatabaseRepairsAnASeries) {
     EXPECT_EQ(outcome.files,
               (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG 1.20",
                                           ".A ABCD1 20041231 Z DH1100/DUE/HG 1.30"})}}));
-}
-
-TEST_F(ShefRunSqlite, FailedSecondaryQueryGoesToTheErrorList) {
-    TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.23)");
-    database.AddSecondary(std::string(ShefCatalogue) + "DROP TABLE NV_DATA1;\n");
-    TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 11:00:00", 0);
-    const TempFolder folder;
-    const TShefOutcome outcome =
-        database.Run(record, ShefOptions(".A"), {AbcdStage}, folder.Path());
-    EXPECT_TRUE(outcome.result);
-    EXPECT_TRUE(outcome.dataExported);
-    EXPECT_EQ(
-        outcome.errors,
-        std::vector<std::string>{"Error 1308: Secondary database query failed for \"ABCD.STAGE\""});
-    EXPECT_EQ(outcome.files,
-              (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG  1.23"})}}));
 }
 
 // The writers called on records that are not there, or not in pairs, or

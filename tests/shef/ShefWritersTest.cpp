@@ -156,7 +156,7 @@ TEST_F(ShefWriters, ALines) {
         ASSERT_TRUE(engine.OpenOutputFile(file, false));
         SetUse24HourConvention(c.use24Hour);
         shef.WriteShefALine(c.station, c.t, c.elements, c.units, c.timeZone);
-        engine.CloseOutputFile();
+        engine.CommitOutput();
         EXPECT_EQ(ReadBytes(file), c.expected + "\r\n");
     }
 }

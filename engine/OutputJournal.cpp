@@ -1,0 +1,185 @@
+#include "engine/OutputJournal.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <set>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& name, int error) {
+    throw std::system_error(error, std::generic_category(), what + " " + name);
+}
+
+// Closes a descriptor on every way out.
+class TDescriptor {
+  public:
+    explicit TDescriptor(int fd) : fd_(fd) {}
+    TDescriptor(const TDescriptor&) = delete;
+    TDescriptor& operator=(const TDescriptor&) = delete;
+    ~TDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    int Get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// A replaced file that is a symbolic link stays one: the file it points to is replaced.
+std::string LinkTarget(const std::string& name) {
+    struct stat info {};
+    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return name;
+    char resolved[PATH_MAX];
+    return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
+}
+
+mode_t NewFileMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void SyncPath(const std::string& path, int flags, const std::string& name) {
+    const TDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    if (fd.Get() < 0 || ::fsync(fd.Get()) != 0)
+        Fail("Unable to write", name, errno);
+}
+
+} // namespace
+
+TOutputJournal::~TOutputJournal() {
+    Rollback();
+}
+
+TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool append) {
+    if (const auto found = entries_.find(name); found != entries_.end()) {
+        const TEntry& entry = found->second;
+        return {entry.temporary.empty() ? name : entry.temporary, entry.regular};
+    }
+    TEntry entry;
+    entry.name = name;
+    struct stat info {};
+    const bool exists = ::stat(name.c_str(), &info) == 0;
+    if (!exists && errno != ENOENT)
+        Fail("Unable to open", name, errno);
+    TTarget target{name, append};
+    if (exists && !S_ISREG(info.st_mode)) {
+        entry.regular = false;
+    } else if (append && exists) {
+        entry.length = info.st_size;
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+    } else if (append) {
+        const TDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (fd.Get() < 0)
+            Fail("Unable to open", name, errno);
+        entry.created = true;
+        ::fstat(fd.Get(), &info);
+        entry.device = info.st_dev;
+        entry.inode = info.st_ino;
+    } else {
+        const std::string real = LinkTarget(name);
+        const size_t slash = real.rfind('/');
+        std::string temporary = FolderOf(real) + "." +
+                                real.substr(slash == std::string::npos ? 0 : slash + 1) +
+                                ".zr-XXXXXX";
+        const TDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (fd.Get() < 0)
+            Fail("Unable to open", name, errno);
+        entry.temporary = temporary;
+        // Noted at once, so that a failure below still removes it.
+        Note(entry);
+        // The new file gets the old one's permissions, or those of any new file.
+        if (::fchmod(fd.Get(), exists ? (info.st_mode & 07777) : NewFileMode()) != 0)
+            Fail("Unable to open", name, errno);
+        if (exists && (info.st_uid != ::geteuid() || info.st_gid != ::getegid()) &&
+            ::fchown(fd.Get(), info.st_uid, info.st_gid) != 0 && errno != EPERM)
+            Fail("Unable to open", name, errno);
+        return {temporary, true};
+    }
+    Note(entry);
+    return target;
+}
+
+void TOutputJournal::Note(TEntry& entry) {
+    if (!entries_.contains(entry.name))
+        order_.push_back(entry.name);
+    entries_[entry.name] = entry;
+}
+
+void TOutputJournal::Commit() {
+    std::set<std::string> folders;
+    for (const std::string& name : order_) {
+        const TEntry& entry = entries_.at(name);
+        if (!entry.regular)
+            continue;
+        SyncPath(entry.temporary.empty() ? name : entry.temporary, O_RDONLY, name);
+        if (entry.created || !entry.temporary.empty())
+            folders.insert(FolderOf(LinkTarget(name)));
+    }
+    for (const std::string& name : order_) {
+        TEntry& entry = entries_.at(name);
+        if (entry.temporary.empty())
+            continue;
+        if (::rename(entry.temporary.c_str(), LinkTarget(name).c_str()) != 0)
+            Fail("Unable to replace", name, errno);
+        entry.temporary.clear();
+        // Replaced: a later failure of the commit can no longer bring the old file back.
+        entry.regular = false;
+    }
+    for (const std::string& folder : folders)
+        SyncPath(folder, O_RDONLY | O_DIRECTORY, folder);
+    Clear();
+}
+
+std::string TOutputJournal::Rollback() {
+    std::string problems;
+    const auto problem = [&problems](const std::string& name, const std::string& reason) {
+        problems += (problems.empty() ? "" : "; ") + name + " could not be put back: " + reason;
+    };
+    for (auto name = order_.rbegin(); name != order_.rend(); ++name) {
+        const TEntry& entry = entries_.at(*name);
+        if (!entry.temporary.empty()) {
+            ::unlink(entry.temporary.c_str());
+            continue;
+        }
+        if (!entry.regular)
+            continue;
+        struct stat info {};
+        if (entry.created) {
+            if (::stat(name->c_str(), &info) != 0 && errno == ENOENT)
+                continue;
+            if (info.st_dev != entry.device || info.st_ino != entry.inode)
+                problem(*name, "another file has taken its name");
+            else if (::unlink(name->c_str()) != 0)
+                problem(*name, std::generic_category().message(errno));
+            continue;
+        }
+        const TDescriptor fd(::open(name->c_str(), O_WRONLY | O_CLOEXEC));
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0)
+            problem(*name, std::generic_category().message(errno));
+        else if (info.st_dev != entry.device || info.st_ino != entry.inode)
+            problem(*name, "another file has taken its name");
+        else if (::ftruncate(fd.Get(), entry.length) != 0)
+            problem(*name, std::generic_category().message(errno));
+    }
+    Clear();
+    return problems;
+}
+
+void TOutputJournal::Clear() {
+    entries_.clear();
+    order_.clear();
+}
