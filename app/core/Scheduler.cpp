@@ -31,8 +31,8 @@ void TScheduler::StartSchedule() {
     }
     ReportNeverDue();
     const TNextGroup next = FindNextGroup();
-    // Nothing enabled before the horizon is nothing to wait for either.
     armedDue_.reset();
+    // Nothing enabled before the horizon is nothing to wait for either.
     if (next.allDisabled || !next.found) {
         timer_.SetInterval(IdleInterval);
         SetLabels(DisabledText, DisabledText);
