@@ -5,6 +5,8 @@
 #include "settings/IniValues.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& path,
@@ -36,12 +38,26 @@ bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& pat
     return true;
 }
 
-bool WriteStartTimes(TIniSetup& setup, const TPollGroupTable& table) {
+namespace {
+
+// The error of the system call that just failed, read before anything else can change it.
+bool Failed(std::string* reason, const std::string& what) {
+    const int error = errno;
+    if (reason != nullptr)
+        *reason = what + ": " + (error != 0 ? std::strerror(error) : "unknown error");
+    return false;
+}
+
+} // namespace
+
+bool WriteStartTimes(TIniSetup& setup, const TPollGroupTable& table, std::string* reason) {
     const std::string path = setup.Path();
+    errno = 0;
     if (!setup.OpenSettings(path))
-        return false;
+        return Failed(reason, "cannot read it");
     const size_t count = std::min(table.Sections.size(), table.Records.size());
     for (size_t i = 0; i < count; ++i)
         setup.WriteStart(table.Sections[i], table.Records[i].Start);
-    return setup.FlushSettings();
+    errno = 0;
+    return setup.FlushSettings() || Failed(reason, "cannot replace it");
 }

@@ -24,5 +24,6 @@ struct TPollGroupTable {
 bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& path,
                     TPollGroupTable& table);
 
-// Rewrites only the "Start" keys of the groups in the file last opened.
-bool WriteStartTimes(TIniSetup& setup, const TPollGroupTable& table);
+// Rewrites only the "Start" keys of the groups in the file last opened. On
+// failure reason, when given, receives the system's reason.
+bool WriteStartTimes(TIniSetup& setup, const TPollGroupTable& table, std::string* reason = nullptr);

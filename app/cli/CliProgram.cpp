@@ -92,7 +92,6 @@ int Export(TAppCore& core, const TLogPrinter& printer, const TCliArguments& argu
     }
     core.ConnectAtStartUp();
     core.Scheduler().ExportNow(names);
-    core.SaveStartTimes();
     core.Databases().CloseAll();
     return printer.ErrorSeen() ? ExitErrorPosted : 0;
 }

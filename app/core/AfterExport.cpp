@@ -1,5 +1,6 @@
 #include "app/core/AfterExport.h"
 
+#include "app/core/ShellOpen.h"
 #include "settings/IniRecord.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -37,12 +38,12 @@ void RunAfterExport(const std::string& groupName, const TIniRecord& group,
         if (quoted == rest) {
             command = rest;
         } else if (SameText(quoted, group.OutputFile) || SameText(quoted, writtenFile)) {
-            command = prefix + " " + writtenFile;
+            command = prefix + " " + QuoteCommandWord(writtenFile);
         } else {
             // A file other than the export's own: nothing from here on is run.
             std::error_code error;
             if (std::filesystem::exists(quoted, error)) {
-                command = prefix + " " + quoted;
+                command = prefix + " " + QuoteCommandWord(quoted);
             } else {
                 post(FormatText(
                     "Error 1304: PollGroup %p: Unable to run \"%p\". Output File does not exist",

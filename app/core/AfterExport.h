@@ -12,7 +12,8 @@ std::vector<std::string> SplitRunEntries(const std::string& run);
 
 // Runs the programs of the group's Run setting after an export that wrote
 // writtenFile. An entry may name the output file in double quotes; the file
-// written takes its place. Failures are posted as "Error 1304" and "Error 1305".
+// written takes its place as one word, blanks and all. Failures are posted
+// as "Error 1304" and "Error 1305".
 void RunAfterExport(const std::string& groupName, const TIniRecord& group,
                     const std::string& writtenFile,
                     const std::function<bool(const std::string& command)>& shellOpen,

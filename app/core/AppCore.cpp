@@ -1,16 +1,22 @@
 #include "app/core/AppCore.h"
 
 #include "app/core/AfterExport.h"
+#include "app/core/CoreMessages.h"
 #include "app/core/CoreObserver.h"
 #include "app/core/HomeFolder.h"
 #include "app/core/ShellOpen.h"
+#include "engine/ExportFailure.h"
+#include "settings/IniFile.h"
+#include "settings/SettingsFileIO.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,7 +28,36 @@ bool IsAsciiFormat(const std::string& format) {
     return format == "ASCII" || format == "EXCEL" || format == "MIKE11";
 }
 
+// How often a program waiting for the settings file tries its lock again.
+constexpr std::chrono::milliseconds LockRetry{50};
+
 } // namespace
+
+// Holds the settings file's lock for its life unless a pass holds it already,
+// having taken the start times that other programs moved.
+class TAppCore::TLockScope {
+  public:
+    explicit TLockScope(TAppCore& core) : core_(core) {
+        if (!core_.lock_.Held()) {
+            problem_ = core_.LockSettingsFile();
+            taken_ = problem_.empty();
+        }
+        if (problem_.empty())
+            core_.TakeMovedStartTimes();
+    }
+    TLockScope(const TLockScope&) = delete;
+    TLockScope& operator=(const TLockScope&) = delete;
+    ~TLockScope() {
+        if (taken_)
+            core_.lock_.Release();
+    }
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    TAppCore& core_;
+    std::string problem_;
+    bool taken_ = false;
+};
 
 TAppCore::TAppCore(TClock clock)
     : clock_(std::move(clock)), status_(clock_), shef_(engine_),
@@ -88,6 +123,7 @@ bool TAppCore::LoadGroup(int index) {
     const TIniRecord& record = table_.Records[i];
     const std::string& section = table_.Sections[i];
     TGroupStore& store = engine_.GroupStore();
+    startsOnDisk_[table_.Names[i]] = record.Start;
     bool loaded = setup_.ReadGroupSites(section, record.Poll, *table_.SiteLists[i]);
     store.PutGroup(record, index);
     store.PutSiteList(table_.SiteLists[i], index);
@@ -108,9 +144,11 @@ void TAppCore::RebuildSections(const char* prefix) {
 void TAppCore::ClearGroups() {
     engine_.GroupStore().Clear();
     table_ = TPollGroupTable{};
+    startsOnDisk_.clear();
 }
 
 void TAppCore::SaveSettings() {
+    const TLockScope lock(*this);
     engine_.GroupStore().SaveAllGroups(setup_, setup_.Path(), table_.ExportRecord, table_.Sections);
     SaveStartTimes();
 }
@@ -154,14 +192,105 @@ void TAppCore::GroupsEdited() {
         scheduler_.StartSchedule();
 }
 
-void TAppCore::SaveStartTimes() {
-    WriteStartTimes(setup_, table_);
+void TAppCore::SetMessagePump(std::function<void()> pump) {
+    pump_ = pump;
+    engine_.SetMessagePump(std::move(pump));
 }
 
-bool TAppCore::ConnectForExport() {
-    if (!databases_.ConnectPrimary())
+void TAppCore::SaveStartTimes() {
+    const TLockScope lock(*this);
+    if (!lock.Problem().empty()) {
+        status_.PostStatus(FormatText(StartTimesNotSavedText, {setup_.Path(), lock.Problem()}));
+        return;
+    }
+    WriteStarts();
+}
+
+void TAppCore::WriteStarts() {
+    std::string reason;
+    if (!WriteStartTimes(setup_, table_, &reason)) {
+        status_.PostStatus(FormatText(StartTimesNotSavedText, {setup_.Path(), reason}));
+        return;
+    }
+    for (size_t i = 0; i < table_.Names.size() && i < table_.Records.size(); ++i)
+        startsOnDisk_[table_.Names[i]] = table_.Records[i].Start;
+}
+
+std::string TAppCore::LockSettingsFile() {
+    const std::string& path = setup_.Path();
+    if (path.empty())
+        return {};
+    if (const std::string problem = lock_.Open(path); !problem.empty())
+        return problem;
+    if (lock_.TryLock())
+        return {};
+    status_.PostStatus(FormatText(WaitingForSettingsText, {path}));
+    while (!lock_.TryLock()) {
+        if (pump_)
+            pump_();
+        std::this_thread::sleep_for(LockRetry);
+    }
+    return {};
+}
+
+void TAppCore::TakeMovedStartTimes() {
+    std::string content;
+    if (ReadWholeFile(setup_.Path(), content) != FileReadResult::Read)
+        return;
+    TIniFile file;
+    file.Parse(content);
+    TGroupStore& store = engine_.GroupStore();
+    const size_t count =
+        std::min({table_.Names.size(), table_.Sections.size(), table_.Records.size()});
+    for (size_t i = 0; i < count; ++i) {
+        const std::string& section = table_.Sections[i];
+        if (!file.ValueExists(section, "Start"))
+            continue;
+        const std::string onDisk = file.ReadString(section, "Start", "");
+        const auto seen = startsOnDisk_.find(table_.Names[i]);
+        // Unchanged on disk, the own start stays: after a failed save it is
+        // ahead of the file, and the file's would export the same data again.
+        const bool moved = seen == startsOnDisk_.end() || seen->second != onDisk;
+        startsOnDisk_[table_.Names[i]] = onDisk;
+        if (!moved || table_.Records[i].Start == onDisk)
+            continue;
+        table_.Records[i].Start = onDisk;
+        TIniRecord stored = store.GetGroup(static_cast<int>(i));
+        stored.Start = onDisk;
+        store.PutGroup(stored, static_cast<int>(i));
+    }
+}
+
+bool TAppCore::BeginPass() {
+    if (setup_.Path().empty())
+        return true;
+    std::string problem;
+    if (!lock_.Held()) {
+        problem = LockSettingsFile();
+        passLocked_ = problem.empty();
+    }
+    if (problem.empty()) {
+        TakeMovedStartTimes();
+        problem = SettingsFileProblem(setup_.Path());
+    }
+    if (problem.empty())
+        return true;
+    status_.PostStatus(FormatText(SettingsNotSavableText, {setup_.Path(), problem}));
+    return false;
+}
+
+void TAppCore::EndPass() {
+    if (passLocked_)
+        lock_.Release();
+    passLocked_ = false;
+}
+
+bool TAppCore::ConnectForExport(bool scheduled) {
+    const TDatabases::TFailureReport report =
+        scheduled ? TDatabases::TFailureReport::StatusList : TDatabases::TFailureReport::Box;
+    if (!databases_.ConnectPrimary(report))
         return false;
-    return !databases_.UseSecondDatabase() || databases_.ConnectSecondary();
+    return !databases_.UseSecondDatabase() || databases_.ConnectSecondary(report);
 }
 
 void TAppCore::ExportGroup(int index) {
@@ -180,10 +309,30 @@ void TAppCore::ExportGroup(int index) {
         engine_.SecondaryDatabaseName = databases_.Secondary().Alias;
         engine_.UseSecondDatabase = databases_.UseSecondDatabase();
         const std::string format = AsciiUpper(group.Format);
-        if (IsAsciiFormat(format))
-            engine_.RunExport(index, outputName, dataExported, errors, fileOpened);
-        else if (format == "SHEF")
-            shef_.RunShefExport(index, outputName, dataExported, errors, fileOpened);
+        std::string failure;
+        bool written = true;
+        try {
+            if (IsAsciiFormat(format))
+                written = engine_.RunExport(index, outputName, dataExported, errors, fileOpened);
+            else if (format == "SHEF")
+                written = shef_.RunShefExport(index, outputName, dataExported, errors, fileOpened);
+        } catch (const TExportFailure& run) {
+            failure = run.StatusLine(name);
+        } catch (const std::exception& run) {
+            failure = FormatText("Error 1302: PollGroup %p: Data export failed: %p",
+                                 {name, std::string(run.what())});
+        }
+        if (failure.empty() && !fileOpened)
+            failure = FormatText("Error 1303: PollGroup %p: Unable to open Output File", {name});
+        else if (failure.empty() && !written)
+            failure = FormatText("Error 1302: PollGroup %p: Data export failed: %p",
+                                 {name, "the records could not be written"});
+        if (!failure.empty()) {
+            // The start stays, and no Run program hands the unchanged file on again.
+            engine_.GroupStore().PutGroup(group, index);
+            status_.PostStatus(failure);
+            return;
+        }
         const std::string writtenFile = outputName;
 
         // The run has moved the start time on in the group store.
@@ -193,18 +342,16 @@ void TAppCore::ExportGroup(int index) {
             RunAfterExport(name, exported, writtenFile, ShellOpen,
                            [this](const std::string& message) { status_.PostStatus(message); });
         }
-        if (!fileOpened) {
-            status_.PostStatus(
-                FormatText("Error 1303: PollGroup %p: Unable to open Output File", {name}));
-        }
     } catch (const std::exception&) {
-        // The step ends quietly; the next group is exported as usual.
+        // A failure outside the run (the view, a group gone meanwhile) ends
+        // the step; the next group is exported as usual.
     }
 }
 
 void TAppCore::Shutdown(TShutdownSave save) {
     if (!table_.Names.empty()) {
         RebuildSections(SavedSectionPrefix);
+        const TLockScope lock(*this);
         if (save == TShutdownSave::AllGroups) {
             engine_.GroupStore().SaveAllGroups(setup_, setup_.Path(), table_.ExportRecord,
                                                table_.Sections);

@@ -3,12 +3,15 @@
 #include "app/core/Clock.h"
 #include "app/core/Databases.h"
 #include "app/core/Scheduler.h"
+#include "app/core/SettingsLock.h"
 #include "app/core/StatusLog.h"
 #include "engine/Expdata.h"
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 #include "shef/ShefExport.h"
 
+#include <functional>
+#include <map>
 #include <string>
 
 class TCoreObserver;
@@ -48,8 +51,14 @@ class TAppCore : private TSchedulerHost {
     bool OpenSettingsFile(const std::string& path);
     // After the Export Parameters window has changed the groups.
     void GroupsEdited();
+    // Writes every group's start time under the settings file's lock, having
+    // first taken the start times that other programs moved; a failure posts
+    // "Error 1314".
     void SaveStartTimes() override;
     void ExportGroup(int index) override;
+    // The engine's pump, also run while waiting for another program to give
+    // the settings file free, so that the window stays alive.
+    void SetMessagePump(std::function<void()> pump);
 
     // The orderly end. The desktop program saves the whole group set; the
     // headless one, which never changes a group, writes the start times only.
@@ -72,7 +81,18 @@ class TAppCore : private TSchedulerHost {
     void SetObserver(TCoreObserver* observer);
 
   private:
-    bool ConnectForExport() override;
+    class TLockScope;
+
+    bool ConnectForExport(bool scheduled) override;
+    bool BeginPass() override;
+    void EndPass() override;
+    // Takes the settings file's lock, waiting while another program holds
+    // it; empty, or the reason why it cannot be taken.
+    std::string LockSettingsFile();
+    // Under the lock: a Start that another program changed in the file since
+    // this one last read or wrote it replaces the group's own.
+    void TakeMovedStartTimes();
+    void WriteStarts();
     bool UseSecondDatabase() const override { return databases_.UseSecondDatabase(); }
     void DisconnectPrimary() override { databases_.Primary().Disconnect(); }
     void DisconnectSecondary() override { databases_.Secondary().Disconnect(); }
@@ -92,4 +112,9 @@ class TAppCore : private TSchedulerHost {
     std::string caption_ = Title;
     bool startedMinimised_ = false;
     TCoreObserver* observer_ = nullptr;
+    std::function<void()> pump_;
+    TSettingsLock lock_;
+    bool passLocked_ = false;
+    // By group name, the Start text last read from or written to the file.
+    std::map<std::string, std::string> startsOnDisk_;
 };

@@ -12,10 +12,10 @@ TCoreEventLoop::TCoreEventLoop(TAppCore& core)
     idle_ = QObject::connect(QAbstractEventDispatcher::instance(),
                              &QAbstractEventDispatcher::aboutToBlock,
                              [&core] { core.Scheduler().Idle(); });
-    core.Engine().SetMessagePump([] { QCoreApplication::processEvents(); });
+    core.SetMessagePump([] { QCoreApplication::processEvents(); });
 }
 
 TCoreEventLoop::~TCoreEventLoop() {
     QObject::disconnect(idle_);
-    core_.Engine().SetMessagePump(nullptr);
+    core_.SetMessagePump(nullptr);
 }

@@ -85,8 +85,14 @@ bool TDatabases::StartUp() {
     return connected;
 }
 
-bool TDatabases::ConnectPrimary() {
-    if (!primary_.Connect()) {
+bool TDatabases::Connect(TNVDatabase& database, TFailureReport report) {
+    if (report == TFailureReport::Box)
+        return database.Connect();
+    return database.Connect([this](const std::string& message) { status_.PostStatus(message); });
+}
+
+bool TDatabases::ConnectPrimary(TFailureReport report) {
+    if (!Connect(primary_, report)) {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
         return false;
     }
@@ -97,8 +103,8 @@ bool TDatabases::ConnectPrimary() {
     return true;
 }
 
-bool TDatabases::ConnectSecondary() {
-    if (!secondary_.Connect()) {
+bool TDatabases::ConnectSecondary(TFailureReport report) {
+    if (!Connect(secondary_, report)) {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {secondary_.Alias}));
         return false;
     }

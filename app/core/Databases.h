@@ -44,8 +44,11 @@ class TDatabases {
     // The connection steps at start-up, from the settings file open at that
     // moment. True when a database connected: the window is then minimised.
     bool StartUp();
-    bool ConnectPrimary();
-    bool ConnectSecondary();
+    // Where a connect failure ("Error 1312") goes: a box for a connection a
+    // person asked for, the status list for scheduled ones, which never wait.
+    enum class TFailureReport { Box, StatusList };
+    bool ConnectPrimary(TFailureReport report = TFailureReport::Box);
+    bool ConnectSecondary(TFailureReport report = TFailureReport::Box);
 
     // The Database commands.
     void PrimaryConnect(const TLoginDialog& login);
@@ -64,6 +67,7 @@ class TDatabases {
     // first one that cannot be read, keeping those read before.
     bool ReadCredentials(const char* section, TNVDatabase& database) const;
     bool LoginAndConnect(const char* section, TNVDatabase& database, const TLoginDialog& login);
+    bool Connect(TNVDatabase& database, TFailureReport report);
     void PostConnected(const TNVDatabase& database);
     void Changed();
 

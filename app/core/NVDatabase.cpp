@@ -26,6 +26,10 @@ std::string TNVDatabase::HomeFolder() {
 }
 
 bool TNVDatabase::Connect() {
+    return Connect([](const std::string& message) { ShowErrorMessage(message); });
+}
+
+bool TNVDatabase::Connect(const std::function<void(const std::string& message)>& report) {
     if (connection_.Connected())
         return true;
     KeepDriverConfigLoaded();
@@ -39,8 +43,7 @@ bool TNVDatabase::Connect() {
         connection_.Open();
         return connection_.Connected();
     } catch (const std::exception& error) {
-        ShowErrorMessage(
-            FormatText("Error 1312: Unable to connect to database - %p", {error.what()}));
+        report(FormatText("Error 1312: Unable to connect to database - %p", {error.what()}));
         return false;
     }
 }

@@ -2,6 +2,7 @@
 
 #include "app/odbc/OdbcConnection.h"
 
+#include <functional>
 #include <string>
 
 // One database connection of the program with its credentials. The password
@@ -16,6 +17,8 @@ class TNVDatabase {
 
     // True when connected; a failure is shown as "Error 1312" and gives false.
     bool Connect();
+    // As Connect, with the "Error 1312" text handed to report instead of a box.
+    bool Connect(const std::function<void(const std::string& message)>& report);
     // False when closing failed.
     bool Disconnect();
     bool IsConnected() const { return connection_.Connected(); }

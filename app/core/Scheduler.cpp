@@ -31,12 +31,14 @@ void TScheduler::StartSchedule() {
     }
     ReportNeverDue();
     const TNextGroup next = FindNextGroup();
+    armedDue_.reset();
     // Nothing enabled before the horizon is nothing to wait for either.
     if (next.allDisabled || !next.found) {
         timer_.SetInterval(IdleInterval);
         SetLabels(DisabledText, DisabledText);
     } else {
         // The whole wait, however long: the timer's driver waits in steps.
+        armedDue_ = next.time;
         timer_.SetInterval((next.time - scheduleBase_) * 1000);
         SetLabels(nextGroupName_, FormatText("%j", {static_cast<TimeValue>(next.time)}));
     }
@@ -85,6 +87,20 @@ class TScheduler::TBusyScope {
     bool& flag_;
 };
 
+// Holds the settings file for one pass over the groups, however it ends.
+class TScheduler::TPassScope {
+  public:
+    explicit TPassScope(TSchedulerHost& host) : host_(host), mayExport_(host.BeginPass()) {}
+    TPassScope(const TPassScope&) = delete;
+    TPassScope& operator=(const TPassScope&) = delete;
+    ~TPassScope() { host_.EndPass(); }
+    bool MayExport() const { return mayExport_; }
+
+  private:
+    TSchedulerHost& host_;
+    bool mayExport_;
+};
+
 void TScheduler::TimerEvent() {
     // A tick inside an Export Data run (an error box of its connect) would
     // start a second run under the first.
@@ -99,7 +115,8 @@ void TScheduler::TimerEvent() {
 }
 
 void TScheduler::RunDueGroups() {
-    if (!paused_ && !stopped_) {
+    const TPassScope pass(host_);
+    if (!paused_ && !stopped_ && pass.MayExport()) {
         const TBusyScope busy(*this, exportBusy_);
         const int64_t due = timer_.Interval() / 1000;
         for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
@@ -110,7 +127,7 @@ void TScheduler::RunDueGroups() {
             const std::string name = table_.Names[i];
             try {
                 ShowGroup(name);
-                if (host_.ConnectForExport())
+                if (host_.ConnectForExport(true))
                     host_.ExportGroup(static_cast<int>(i));
                 else
                     status_.PostStatus("Error 1300: Unable to connect to database");
@@ -127,7 +144,8 @@ void TScheduler::RunDueGroups() {
         StopSchedule();
     else
         StartSchedule();
-    host_.SaveStartTimes();
+    if (pass.MayExport())
+        host_.SaveStartTimes();
 }
 
 void TScheduler::ExportNow(const std::vector<std::string>& names) {
@@ -135,9 +153,10 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
         return;
     {
         const TBusyScope busy(*this, exportBusy_);
+        const TPassScope pass(host_);
         bool connected = false;
         try {
-            connected = host_.ConnectForExport();
+            connected = pass.MayExport() && host_.ConnectForExport(false);
         } catch (const std::exception&) {
             // As a failed connect: nothing is exported and the schedule is computed again.
         }
@@ -163,6 +182,9 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
             if (host_.UseSecondDatabase())
                 host_.DisconnectSecondary();
             host_.DisconnectPrimary();
+            // Saved before the lock is given up: another program on this file
+            // takes its start times from the file and would export them again.
+            host_.SaveStartTimes();
         }
     }
     if (stopped_)
@@ -191,9 +213,15 @@ void TScheduler::SystemTimeChanged() {
 }
 
 void TScheduler::Idle() {
-    if (!timeChangePending_ || exportBusy_)
+    if (!timeChangePending_ || Exporting())
         return;
     timeChangePending_ = false;
+    // A clock that keeps being set would re-arm the timer for as long as that
+    // lasts: once the armed due time has come, its groups are exported now.
+    if (timer_.Enabled() && timer_.Interval() > 0 && armedDue_ && clock_() >= *armedDue_) {
+        TimerEvent();
+        return;
+    }
     StopSchedule();
     StartSchedule();
 }

@@ -5,6 +5,7 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,13 +20,20 @@ class TSchedulerHost {
   public:
     virtual ~TSchedulerHost() = default;
     // The primary database, then the secondary one when it is in use; true
-    // when every connect that was tried succeeded.
-    virtual bool ConnectForExport() = 0;
+    // when every connect that was tried succeeded. A scheduled export reports
+    // a failure in the status list: nobody may be there to answer a box.
+    virtual bool ConnectForExport(bool scheduled) = 0;
     virtual bool UseSecondDatabase() const = 0;
     virtual void DisconnectPrimary() = 0;
     virtual void DisconnectSecondary() = 0;
     virtual void ExportGroup(int index) = 0;
     virtual void SaveStartTimes() = 0;
+    // A pass over the groups (a timer event, an Export Data run) begins: the
+    // settings file is locked against other programs and the start times they
+    // moved are taken. False when nothing may be exported or saved (the
+    // reason was posted). EndPass unlocks the file; it never throws.
+    virtual bool BeginPass() = 0;
+    virtual void EndPass() = 0;
 };
 
 // Decides when each poll group is exported and runs the exports: one timer,
@@ -88,6 +96,7 @@ class TScheduler {
 
   private:
     class TBusyScope;
+    class TPassScope;
 
     size_t GroupCount() const;
     void ReportNeverDue();
@@ -102,6 +111,8 @@ class TScheduler {
     TExportTimer timer_;
     std::vector<TimeValue> nextTimes_;
     TimeValue scheduleBase_ = 0;
+    // The due time the timer is armed for, while a group is scheduled.
+    std::optional<int64_t> armedDue_;
     std::string nextGroupName_;
     std::string pollGroupText_ = DisabledText;
     std::string pollTimeText_ = DisabledText;

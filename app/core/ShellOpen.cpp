@@ -44,6 +44,20 @@ std::vector<std::string> SplitCommandWords(std::string_view command) {
     return words;
 }
 
+std::string QuoteCommandWord(std::string_view word) {
+    if (!word.empty() && word.find_first_of(" \t\n\\'\"") == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "'";
+    for (const char c : word) {
+        // A quote ends the quoted part, is kept by a backslash, and a new part begins.
+        if (c == '\'')
+            quoted += "'\\''";
+        else
+            quoted.push_back(c);
+    }
+    return quoted + "'";
+}
+
 bool ShellOpen(const std::string& command) {
     const std::vector<std::string> words = SplitCommandWords(command);
     if (words.empty())

@@ -10,6 +10,10 @@
 // outside quotes keeps the next character.
 std::vector<std::string> SplitCommandWords(std::string_view command);
 
+// The word as SplitCommandWords takes it back whole: unchanged when it holds
+// nothing that splitting would act on, otherwise in single quotes.
+std::string QuoteCommandWord(std::string_view word);
+
 // Starts the command text as a program of its own, detached from this one,
 // in the current folder. No shell is involved. True when the program started.
 bool ShellOpen(const std::string& command);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -280,6 +283,46 @@ TEST(Cli, RunExportsOnScheduleAndStopsCleanlyOnSigterm) {
                                    "    Connecting to primary database..\r\n"))
         << logged;
     EXPECT_TRUE(Contains(logged, "    PollGroup Soon:  Retrieving data..\r\n"));
+}
+
+// Two exports on one settings file while a third program holds it: both say
+// they wait, then run one after the other, and every reading is written once.
+TEST(Cli, TwoExportsOnOneSettingsFileWriteEachReadingOnce) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string out = folder.File("out.txt");
+    const std::string text = GroupsText({{"G", GroupKeys("ASCII", out, {"A.Stage"},
+                                                         {{"Enable", "YES"},
+                                                          {"TimeBoundary", "1"},
+                                                          {"Start", "01/05/2004 09:00:00"}})}}) +
+                             DatabaseText(source);
+    WriteFileText(settings, text);
+    const int holder = ::open((settings + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const std::string waiting =
+        "    Waiting for another program to finish with \"" + settings + "\"..\n";
+    const std::string outputs[] = {folder.File("first.log"), folder.File("second.log")};
+    std::vector<pid_t> pids;
+    for (const std::string& output : outputs) {
+        pids.push_back(StartProcess({ZURAREZI_CLI, "export", "--settings", settings},
+                                    {.output = output, .endWithParent = true}));
+    }
+    for (int i = 0; i < 3000 && !(Contains(ReadFileText(outputs[0]), waiting) &&
+                                  Contains(ReadFileText(outputs[1]), waiting));
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(holder);
+    for (size_t i = 0; i < pids.size(); ++i) {
+        EXPECT_EQ(WaitProcess(pids[i], 60), 0) << ReadFileText(outputs[i]);
+        EXPECT_TRUE(Contains(ReadFileText(outputs[i]), waiting)) << ReadFileText(outputs[i]);
+    }
+    EXPECT_EQ(ReadFileText(out), CrLf({"01/05/2004,10:00:00,1.20", "01/05/2004,11:00:00,1.30",
+                                       "01/05/2004,12:00:00,1.40", "01/05/2004,13:00:00,1.50",
+                                       "01/05/2004,14:00:00,1.60"}));
+    EXPECT_EQ(ReadFileText(settings), WithStarts(text, {{"G", "01/05/2004 14:00:00"}}));
 }
 
 } // namespace

@@ -6,9 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -223,6 +229,196 @@ TEST_F(AppCoreTest, ShefGroupsGoThroughTheShefRun) {
     EXPECT_TRUE(fs::exists(folder_.File("s.txt")));
     EXPECT_NE(ReadFileText(folder_.File("s.txt")).find(".A NVA "), std::string::npos);
     EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 13:00:00");
+}
+
+// Waits up to waitMs for a file that a started program makes.
+bool AppearsSoon(const std::string& path, int waitMs = 5000) {
+    for (int i = 0; i < waitMs / 10 && !fs::exists(path); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return fs::exists(path);
+}
+
+TEST_F(AppCoreTest, TheWrittenFileReachesARunProgramAsOneArgument) {
+    fs::create_directory(folder_.File("with blank"));
+    const std::string output = folder_.File("with blank/1 out.txt");
+    const std::string count = folder_.File("count");
+    const std::string script = folder_.File("count.sh");
+    WriteFileText(script, "#!/bin/sh\nprintf '%s\\n%s\\n' \"$#\" \"$1\" > '" + count +
+                              ".tmp'\nmv '" + count + ".tmp' '" + count + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    Start({{"1",
+            GroupKeys("ASCII", output, {"A.Stage"}, {{"Run", script + " \"" + output + "\""}})}});
+    ExportNow("1");
+    ASSERT_TRUE(AppearsSoon(count));
+    EXPECT_EQ(ReadFileText(count), "1\n" + output + "\n");
+}
+
+// A view that fails while the run posts its per-row lines: a failure that
+// escapes the run.
+class FailingInsideTheRun : public TRecordingObserver {
+  public:
+    void StatusPosted(const std::string& logLine) override {
+        TRecordingObserver::StatusPosted(logLine);
+        if (logLine.find("Primary database data for") != std::string::npos)
+            throw std::runtime_error("the view failed");
+    }
+};
+
+struct TFailedRunCase {
+    const char* name;
+    bool outputUnopenable;
+    std::string posted;
+};
+
+TEST_F(AppCoreTest, AFailedRunIsReportedKeepsTheStartAndRunsNoProgram) {
+    const TFailedRunCase cases[] = {
+        {"output cannot be opened", true, "Error 1303: PollGroup 1: Unable to open Output File"},
+        {"failure escapes the run", false,
+         "Error 1302: PollGroup 1: Data export failed: the view failed"},
+    };
+    WriteFileText(folder_.File("a file"), "");
+    const std::string marker = folder_.File("ran");
+    const std::string script = folder_.File("mark.sh");
+    WriteFileText(script, "#!/bin/sh\ntouch '" + marker + "'\n");
+    fs::permissions(script, fs::perms::owner_all);
+    for (const TFailedRunCase& c : cases) {
+        const std::string output = folder_.File(c.outputUnopenable ? "a file/1.txt" : "1.txt");
+        Start({{"1", GroupKeys("ASCII", output, {"A.Stage"},
+                               {{"Run", script + " \"" + output + "\""}})}});
+        FailingInsideTheRun failing;
+        core_.SetObserver(&failing);
+        core_.Status().SetDetailLevel(c.outputUnopenable ? TDetailLevel::Low : TDetailLevel::High);
+        ExportNow("1");
+        core_.SetObserver(&observer_);
+        EXPECT_EQ(std::count(failing.posted.begin(), failing.posted.end(), c.posted), 1) << c.name;
+        EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 10:00:00") << c.name;
+        EXPECT_EQ(core_.Engine().GroupStore().GetGroup(0).Start, "01/05/2004 10:00:00") << c.name;
+        EXPECT_EQ(ReadFileText(settings_), settingsText_) << c.name;
+        EXPECT_FALSE(AppearsSoon(marker, 1000)) << c.name;
+        core_.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
+    }
+}
+
+// Another program holds the settings file while it moves the group's start:
+// this one says it waits, lets events through meanwhile, and then exports
+// only what the other has not.
+TEST_F(AppCoreTest, ExportWaitsForTheLockAndTakesTheStartAnotherProgramMoved) {
+    Start({{"1", GroupKeys("ASCII", folder_.File("1.txt"), {"A.Stage"})}});
+    const int other = ::open((settings_ + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const std::string moved = WithStarts(settingsText_, {{"1", "01/05/2004 12:00:00"}});
+    WriteFileText(settings_, moved);
+    int pumped = 0;
+    core_.SetMessagePump([&] {
+        if (++pumped == 3)
+            ::flock(other, LOCK_UN);
+    });
+    ExportNow("1");
+    core_.SetMessagePump(nullptr);
+    ::close(other);
+    EXPECT_EQ(Count("Waiting for another program to finish with \"" + settings_ + "\".."), 1);
+    EXPECT_GE(pumped, 3);
+    // The window's start is included.
+    EXPECT_EQ(ReadFileText(folder_.File("1.txt")),
+              "01/05/2004,12:00:00,1.40\r\n01/05/2004,13:00:00,1.50\r\n");
+    EXPECT_EQ(ReadFileText(settings_), WithStarts(settingsText_, {{"1", "01/05/2004 13:00:00"}}));
+}
+
+struct TUnsavableCase {
+    const char* name;
+    // The folder's mode; the settings file is 0666 in it.
+    fs::perms folder;
+    // An export is tried; otherwise a moved start is saved.
+    bool exports;
+    std::string posted;
+};
+
+// What the core posts in a child process under an account that cannot
+// replace the settings file (root may replace anything, so the child drops
+// its privileges); the lines come back through a pipe.
+std::string PostedByUnprivilegedChild(const std::string& settings, bool exports) {
+    int pipeEnds[2];
+    if (::pipe(pipeEnds) != 0)
+        throw std::runtime_error("pipe failed");
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            ::_exit(2);
+        TAppCore core{[] { return At(2004, 1, 5, 10, 0, 0); }};
+        TRecordingObserver observer;
+        core.SetObserver(&observer);
+        core.LoadSettings(settings);
+        if (exports) {
+            core.Scheduler().ExportNow({"1"});
+        } else {
+            core.Table().Records[0].Start = "01/05/2004 13:00:00";
+            core.SaveStartTimes();
+        }
+        std::string text;
+        for (const std::string& line : observer.posted)
+            text += line + "\n";
+        const bool written =
+            ::write(pipeEnds[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+        ::_exit(written ? 0 : 3);
+    }
+    ::close(pipeEnds[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, static_cast<size_t>(n));
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("the child failed: " + std::to_string(status));
+    return text;
+}
+
+TEST_F(AppCoreTest, SettingsFileThatCannotBeSavedIsReportedAndStopsTheExport) {
+    const fs::path shared = fs::path(folder_.Path()) / "shared";
+    const std::string settings = (shared / "ZURarezi.NFG").string();
+    const std::string folderReason =
+        "cannot create a file in \"" + shared.string() + "\": Permission denied";
+    std::vector<TUnsavableCase> cases = {
+        {"read-only folder", fs::perms(0555), true,
+         "Error 1313: Settings file \"" + settings +
+             "\" cannot be saved, so nothing is exported: " + folderReason},
+    };
+    // A sticky folder lets a save write its new file and then refuses the
+    // rename over root's file.
+    if (::geteuid() == 0) {
+        cases[0].folder = fs::perms(0755);
+        cases.push_back({"save refused after writing", fs::perms(01777), false,
+                         "Error 1314: Start times not saved to \"" + settings +
+                             "\": cannot replace it: Operation not permitted"});
+    }
+    fs::permissions(folder_.Path(), fs::perms(0755));
+    fs::create_directory(shared);
+    const std::string output = folder_.File("out");
+    fs::create_directory(output);
+    fs::permissions(output, fs::perms(0777));
+    for (const TUnsavableCase& c : cases) {
+        fs::permissions(shared, fs::perms(0755));
+        const std::string text =
+            GroupsText({{"1", GroupKeys("ASCII", output + "/1.txt", {"A.Stage"})}}) +
+            DatabaseText(source_);
+        WriteFileText(settings, text);
+        fs::permissions(settings, fs::perms(0666));
+        // The lock file is there already, as another program left it.
+        WriteFileText(settings + ".lock", "");
+        fs::permissions(settings + ".lock", fs::perms(0644));
+        fs::permissions(shared, c.folder);
+        const std::string posted = PostedByUnprivilegedChild(settings, c.exports);
+        fs::permissions(shared, fs::perms(0755));
+        EXPECT_NE(posted.find(c.posted + "\n"), std::string::npos) << c.name << "\n" << posted;
+        EXPECT_EQ(ReadFileText(settings), text) << c.name;
+        EXPECT_FALSE(fs::exists(output + "/1.txt")) << c.name;
+        EXPECT_EQ(FileNamesIn(shared.string()),
+                  (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.lock"}))
+            << c.name;
+    }
 }
 
 } // namespace

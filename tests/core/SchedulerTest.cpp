@@ -280,9 +280,22 @@ TEST_F(SchedulerTest, FailedConnectionPostsError1300ForEachDueGroup) {
     EXPECT_EQ(Count("Error 1300: Unable to connect to database"), 2);
     EXPECT_EQ(Count("\"NOSUCHSOURCE\" database NOT connected"), 3);
     EXPECT_FALSE(Exists("First.txt"));
-    EXPECT_EQ(boxes_.size(), 3u);
+    // A scheduled export waits for nobody: its failures go to the status list,
+    // only the start-up's is a box.
+    EXPECT_EQ(boxes_.size(), 1u);
+    EXPECT_EQ(std::count_if(observer_.posted.begin(), observer_.posted.end(),
+                            [](const std::string& m) {
+                                return m.starts_with(
+                                    "Error 1312: Unable to connect to database - ");
+                            }),
+              2);
     EXPECT_EQ(Scheduler().PollGroupText(), "First");
     EXPECT_EQ(Scheduler().Timer().Interval(), 3600000);
+
+    // Export Data is a person's request: the box answers it.
+    Scheduler().ExportNow({"First"});
+    EXPECT_EQ(boxes_.size(), 2u);
+    EXPECT_TRUE(boxes_.back().starts_with("Error 1312: Unable to connect to database - "));
 }
 
 // A view that fails when told of a connection: a failure that the export
@@ -333,15 +346,16 @@ TEST_F(SchedulerTest, ExportNowRunsTheChosenGroupsInGroupOrder) {
     EXPECT_LT(Position("PollGroup 2:  Retrieving data.."), observer_.posted.size());
     EXPECT_EQ(Count("PollGroup 3:  Retrieving data.."), 0);
     EXPECT_EQ(FileNamesIn(folder_.Path()),
-              (std::vector<std::string>{"1.txt", "2.txt", "ZURarezi.NFG"}));
+              (std::vector<std::string>{"1.txt", "2.txt", "ZURarezi.NFG", "ZURarezi.NFG.lock"}));
     ASSERT_FALSE(intervals.empty());
     EXPECT_TRUE(std::all_of(intervals.begin(), intervals.end(), [](int64_t i) { return i == 0; }));
-    // Re-scheduled, both databases closed, and the moved starts only in memory.
+    // Re-scheduled, both databases closed, and the moved starts saved.
     EXPECT_EQ(Scheduler().Timer().Interval(), 55 * 60 * 1000);
     EXPECT_FALSE(core_.Databases().Primary().IsConnected());
     EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 13:00:00");
     EXPECT_EQ(core_.Table().Records[2].Start, "01/05/2004 10:00:00");
-    EXPECT_EQ(ReadFileText(settings_), settingsText_);
+    EXPECT_EQ(ReadFileText(settings_), WithStarts(settingsText_, {{"1", "01/05/2004 13:00:00"},
+                                                                  {"2", "01/05/2004 13:00:00"}}));
     EXPECT_FALSE(Scheduler().ExportBusy());
 }
 

@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -99,6 +102,39 @@ TEST_F(EventLoopTest, TheIdleHandlerReschedulesAfterAClockChange) {
     RunUntil([&] { return !core.Scheduler().TimeChangePending(); }, 5000);
     EXPECT_FALSE(core.Scheduler().TimeChangePending());
     EXPECT_EQ(core.Scheduler().ScheduleBase(), now);
+}
+
+// The host steps the clock ten times a second, on time: the group due at
+// 10:15:00 is still exported while the storm lasts.
+TEST_F(EventLoopTest, AStormOfClockChangesStillExportsTheDueGroup) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings, GroupsText({{"Q", GroupKeys("ASCII", folder.File("Q.txt"), {"A.Stage"},
+                                                        {{"Enable", "YES"},
+                                                         {"TypeInterval", "0"},
+                                                         {"BaseTime", "00:15:00"}})}}) +
+                                DatabaseText(source));
+    const TimeValue base = At(2004, 1, 5, 10, 14, 59);
+    int64_t elapsedMs = 0;
+    TAppCore core{[&] { return static_cast<TimeValue>(base + elapsedMs / 1000); }};
+    core.Start(settings);
+    TCoreEventLoop loop(core);
+    ASSERT_EQ(loop.Timer().Remaining(), 1000);
+
+    QTimer storm;
+    QObject::connect(&storm, &QTimer::timeout, [&] {
+        elapsedMs += 100;
+        core.Scheduler().SystemTimeChanged();
+    });
+    storm.start(100);
+    RunUntil([&] { return fs::exists(folder.File("Q.txt")) && !core.Scheduler().Exporting(); },
+             4000);
+    storm.stop();
+    EXPECT_TRUE(fs::exists(folder.File("Q.txt")));
+    EXPECT_EQ(core.Scheduler().PollTimeText(), "01/05/2004 11:15:00");
+    core.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
 }
 
 } // namespace
