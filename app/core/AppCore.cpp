@@ -322,15 +322,12 @@ void TAppCore::ExportGroup(int index) {
             failure = FormatText("Error 1302: PollGroup %p: Data export failed: %p",
                                  {name, std::string(run.what())});
         }
-        if (failure.empty() && !fileOpened)
-            failure = FormatText("Error 1303: PollGroup %p: Unable to open Output File", {name});
-        else if (failure.empty() && !written)
-            failure = FormatText("Error 1302: PollGroup %p: Data export failed: %p",
-                                 {name, "the records could not be written"});
-        if (!failure.empty()) {
+        // A run that refused the group has posted why (Error 1309).
+        if (!failure.empty() || !written) {
             // The start stays, and no Run program hands the unchanged file on again.
             engine_.GroupStore().PutGroup(group, index);
-            status_.PostStatus(failure);
+            if (!failure.empty())
+                status_.PostStatus(failure);
             return;
         }
         const std::string writtenFile = outputName;

@@ -132,7 +132,8 @@ TEST_P(CliExportTest, UnwritableOutputFolderGivesError1303AndStatus1) {
     const ProcessResult result = Cli({"export", "--settings", settings_});
     EXPECT_EQ(result.exitCode, 1) << result.output;
     EXPECT_TRUE(
-        Contains(result.output, "    Error 1303: PollGroup Ascii: Unable to open Output File\n"))
+        Contains(result.output, "    Error 1303: PollGroup Ascii: Unable to open Output File: " +
+                                    folder_.File("a file/ascii.txt") + ": Not a directory\n"))
         << result.output;
     const std::string after = ReadFileText(settings_);
     EXPECT_EQ(after, WithStarts(text_, {{"Excel", "01/05/2004 13:00:00"},

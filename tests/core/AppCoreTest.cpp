@@ -174,7 +174,9 @@ TEST_F(AppCoreTest, UnwritableOutputGivesError1303AndKeepsTheStart) {
     WriteFileText(folder_.File("a file"), "");
     Start({{"1", GroupKeys("ASCII", folder_.File("a file/1.txt"), {"A.Stage"})}});
     ExportNow("1");
-    EXPECT_EQ(Count("Error 1303: PollGroup 1: Unable to open Output File"), 1);
+    EXPECT_EQ(Count("Error 1303: PollGroup 1: Unable to open Output File: " +
+                    folder_.File("a file/1.txt") + ": Not a directory"),
+              1);
     EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 10:00:00");
 }
 
@@ -272,7 +274,9 @@ struct TFailedRunCase {
 
 TEST_F(AppCoreTest, AFailedRunIsReportedKeepsTheStartAndRunsNoProgram) {
     const TFailedRunCase cases[] = {
-        {"output cannot be opened", true, "Error 1303: PollGroup 1: Unable to open Output File"},
+        {"output cannot be opened", true,
+         "Error 1303: PollGroup 1: Unable to open Output File: " + folder_.File("a file/1.txt") +
+             ": Not a directory"},
         {"failure escapes the run", false,
          "Error 1302: PollGroup 1: Data export failed: the view failed"},
     };
