@@ -4,28 +4,87 @@
 #include "settings/GroupStore.h"
 #include "settings/IniValues.h"
 #include "settings/SettingsFileIO.h"
+#include "support/Format.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace {
 
-std::optional<TIniFile> LoadCopy(const std::string& path) {
+std::optional<TIniFile> LoadCopy(const std::string& path, std::string* failure = nullptr) {
     std::string content;
     FileReadResult result = ReadWholeFile(path, content);
-    if (result == FileReadResult::Failed)
+    if (result == FileReadResult::Failed) {
+        if (failure != nullptr)
+            *failure = FormatText("cannot read the settings file \"%p\": %p",
+                                  {path, std::strerror(errno)});
         return std::nullopt;
+    }
     TIniFile copy;
     if (result == FileReadResult::Read)
         copy.Parse(content);
     return copy;
 }
 
-// Reads keys of one section with the file's value encodings.
+bool IsGroupSection(std::string_view section) {
+    const std::string_view prefix = GroupSectionPrefix;
+    return section.size() >= prefix.size() && SameText(section.substr(0, prefix.size()), prefix);
+}
+
+// Why a copy read from path must not be written back; empty when it may be.
+// Only a file that shows signs of a list that was not read is refused: one
+// that holds database settings alone is what a first login makes.
+std::string UnreadExportSection(const TIniFile& file, const std::string& path) {
+    if (file.SectionExists(ExportSection))
+        return {};
+    for (const std::string& line : file.Preamble()) {
+        if (line.front() != ';') {
+            return FormatText("\"%p\" has no [Export] section: \"%p\" stands before the first "
+                              "section heading; the file is left as it is",
+                              {path, line});
+        }
+    }
+    for (const std::string& section : file.SectionNames()) {
+        if (IsGroupSection(section)) {
+            return FormatText("\"%p\" has no [Export] section to list its poll groups (such as "
+                              "[%p]); the file is left as it is",
+                              {path, section});
+        }
+    }
+    return {};
+}
+
+// The group a section belongs to, as warnings name it.
+std::string GroupOfSection(const std::string& section) {
+    const size_t prefix = std::string_view(GroupSectionPrefix).size();
+    return IsGroupSection(section) ? section.substr(prefix) : section;
+}
+
+// The highest site number among the items of a "POLL" text; 0 for none.
+int32_t HighestSiteNumber(const std::string& poll) {
+    int32_t highest = 0;
+    if (poll.empty())
+        return highest;
+    for (const std::string& item : SplitList(poll)) {
+        int32_t number = 0;
+        if (ParseWholeNumber(item, number))
+            highest = std::max(highest, number);
+    }
+    return highest;
+}
+
+// Reads keys of one section with the file's value encodings. A value that
+// does not read as its kind gives a stand-in and a warning that names both.
 class SectionReader {
   public:
-    SectionReader(const TIniFile& file, std::string section)
-        : file_(file), section_(std::move(section)) {}
+    SectionReader(const TIniFile& file, std::string section, std::string group,
+                  std::vector<TSettingsWarning>& warnings)
+        : file_(file), section_(std::move(section)), group_(std::move(group)), warnings_(warnings) {
+    }
 
     std::string Text(const char* key, const char* defaultValue = "") const {
         return file_.ReadString(section_, key, defaultValue);
@@ -34,20 +93,49 @@ class SectionReader {
         return AsciiUpper(Text(key, defaultValue));
     }
     bool Flag(const char* key, bool defaultValue) const {
-        return ReadYesNo(Text(key), defaultValue);
+        if (!Exists(key))
+            return defaultValue;
+        const std::string text = Text(key);
+        if (SameText(text, "YES") || SameText(text, "NO"))
+            return ReadYesNo(text, defaultValue);
+        Warn(key, text, FormatText("neither YES nor NO; %p is used", {YesNo(defaultValue)}));
+        return defaultValue;
     }
     int32_t Duration(const char* key) const {
+        if (!Exists(key))
+            return 0;
+        const std::string text = Text(key);
         int32_t seconds = 0;
-        return ScanDuration(Text(key, "00:00:00"), seconds) ? seconds : 0;
+        if (ScanDuration(text, seconds))
+            return seconds;
+        Warn(key, text, "not a duration hh:mm:ss; 00:00:00 is used");
+        return 0;
     }
-    bool Whole(const char* key, const char* defaultValue, int32_t& value) const {
-        return ParseWholeNumber(Text(key, defaultValue), value);
+    // The whole number of the key, missing when it is absent; a value that is
+    // no whole number gives fallback, which used describes when not empty.
+    int32_t Whole(const char* key, int32_t missing, int32_t fallback,
+                  const std::string& used = {}) const {
+        if (!Exists(key))
+            return missing;
+        const std::string text = Text(key);
+        int32_t value = 0;
+        if (ParseWholeNumber(text, value))
+            return value;
+        Warn(key, text,
+             FormatText("not a whole number; %p is used",
+                        {used.empty() ? std::to_string(fallback) : used}));
+        return fallback;
     }
     bool Exists(const char* key) const { return file_.ValueExists(section_, key); }
+    void Warn(const std::string& key, const std::string& text, std::string consequence) const {
+        warnings_.push_back(TSettingsWarning{group_, key, text, std::move(consequence)});
+    }
 
   private:
     const TIniFile& file_;
     std::string section_;
+    std::string group_;
+    std::vector<TSettingsWarning>& warnings_;
 };
 
 // Writes keys of one section with the file's value encodings.
@@ -94,45 +182,138 @@ uint8_t TypeOfInterval(int32_t& interval) {
     return 6;
 }
 
+// The keys that a save writes again into a group section: the record's, the
+// site keys and both option records'. Every other line there is kept.
+bool IsGroupKey(std::string_view key) {
+    static const std::unordered_set<std::string> keys = [] {
+        std::unordered_set<std::string> all;
+        for (const char* key : {"DataTable",
+                                "Format",
+                                "BaseTime",
+                                "Interval",
+                                "TypeInterval",
+                                "DataInterval",
+                                "DataOffset",
+                                "AlignData",
+                                "Use24Hour",
+                                "AddMissingRecords",
+                                "MissingData",
+                                "Enable",
+                                "SkipTimeUpdate",
+                                "AppendFile",
+                                "Stop",
+                                "Start",
+                                "FilterFile",
+                                "OutputFile",
+                                "TotalSites",
+                                "POLL",
+                                "AllData",
+                                "TimeBoundary",
+                                "Run",
+                                "OutputHeader",
+                                "HeaderText",
+                                "PollHeader",
+                                "HeaderPos",
+                                "HeaderFirst",
+                                "CustomHeader",
+                                "CustomText1",
+                                "CustomText2",
+                                "DateFormat",
+                                "TimeFormat",
+                                "Extra",
+                                "ExtraField",
+                                "DateTimeOne",
+                                "Separator",
+                                "BlankNum",
+                                "SHEFFormat",
+                                "RightDigits",
+                                "Metric",
+                                "TimeZone"})
+            all.insert(AsciiLower(key));
+        for (const THeaderFlag& flag : HeaderFlags)
+            all.insert(AsciiLower(flag.key));
+        return all;
+    }();
+    const std::string lower = AsciiLower(key);
+    if (keys.contains(lower))
+        return true;
+    // The numbered site keys; one that names no number was never read as one.
+    int32_t number = 0;
+    return lower.starts_with("poll") && ParseWholeNumber(lower.substr(4), number);
+}
+
 } // namespace
 
 bool TIniSetup::OpenSettings(const std::string& path) {
     copy_.reset();
-    if (path.empty())
+    refusal_.clear();
+    failure_.clear();
+    warnings_.clear();
+    if (path.empty()) {
+        failure_ = "no settings file is named";
         return false;
-    copy_ = LoadCopy(path);
+    }
+    copy_ = LoadCopy(path, &failure_);
     if (!copy_)
         return false;
     path_ = path;
+    refusal_ = UnreadExportSection(*copy_, path);
     return true;
 }
 
 bool TIniSetup::FlushSettings() {
     if (!copy_)
         return false;
-    bool ok = ReplaceFileContents(path_, copy_->Text());
+    bool ok = refusal_.empty() && ReplaceFileContents(path_, copy_->Text());
     copy_.reset();
+    refusal_.clear();
     return ok;
 }
 
 bool TIniSetup::ReadGroupList(TExportIniRec& exportRecord,
                               std::vector<std::string>& groupNames) const {
-    if (!copy_)
+    if (!copy_) {
+        if (failure_.empty())
+            failure_ = "no settings file is open";
         return false;
-    SectionReader reader(*copy_, ExportSection);
-    int32_t total = 0;
-    if (!reader.Whole("TotalPollGroups", "0", total))
-        return false;
-    exportRecord.TotalPollGroups = total;
-    exportRecord.PollGroups = reader.Text("PollGroups");
+    }
     groupNames.clear();
+    if (!refusal_.empty()) {
+        exportRecord = TExportIniRec{};
+        failure_ = refusal_;
+        return false;
+    }
+    SectionReader reader(*copy_, ExportSection, {}, warnings_);
+    exportRecord.PollGroups = reader.Text("PollGroups");
+    std::vector<std::string> listed;
+    if (!exportRecord.PollGroups.empty())
+        listed = SplitList(exportRecord.PollGroups);
+    // A count that does not read would load nothing: every listed name is taken.
+    const int32_t names = static_cast<int32_t>(listed.size());
+    const int32_t total =
+        reader.Whole("TotalPollGroups", 0, names,
+                     FormatText("%w, the number of names in \"PollGroups\",", {names}));
+    exportRecord.TotalPollGroups = total;
     if (total <= 0)
         return true;
-    for (std::string& name : SplitList(exportRecord.PollGroups)) {
+    std::unordered_set<std::string> taken;
+    for (std::string& name : listed) {
         if (static_cast<int32_t>(groupNames.size()) >= total)
             break;
-        if (copy_->SectionExists(GroupSectionPrefix + name))
-            groupNames.push_back(std::move(name));
+        if (!copy_->SectionExists(GroupSectionPrefix + name))
+            continue;
+        // Sections are found without regard to case, so "a" and "A" are one group.
+        if (!taken.insert(AsciiLower(name)).second) {
+            const auto first =
+                std::find_if(groupNames.begin(), groupNames.end(),
+                             [&](const std::string& n) { return SameText(n, name); });
+            warnings_.push_back(TSettingsWarning{
+                *first, "PollGroups", exportRecord.PollGroups,
+                FormatText("which names the group twice; the second (\"%p\") is left out",
+                           {name})});
+            continue;
+        }
+        groupNames.push_back(std::move(name));
     }
     // A count above the names kept would ask for groups that are not there.
     if (static_cast<int32_t>(groupNames.size()) < total)
@@ -143,22 +324,25 @@ bool TIniSetup::ReadGroupList(TExportIniRec& exportRecord,
 bool TIniSetup::ReadGroup(const std::string& section, TIniRecord& record) const {
     if (!copy_)
         return false;
-    SectionReader reader(*copy_, section);
+    SectionReader reader(*copy_, section, GroupOfSection(section), warnings_);
     record.DataTable = reader.Upper("DataTable", "NV_DATA1");
     record.Format = reader.Upper("Format", "ASCII");
     record.BaseTime = reader.Duration("BaseTime");
 
     // A period that does not read is no period at all, as for the durations.
-    const std::string interval = reader.Text("Interval", "0");
-    int32_t seconds = 0;
-    bool read = interval.find(':') != std::string::npos ? ScanDuration(interval, seconds)
-                                                        : ParseWholeNumber(interval, seconds);
-    record.Interval = read ? seconds : 0;
+    record.Interval = 0;
+    if (reader.Exists("Interval")) {
+        const std::string interval = reader.Text("Interval");
+        int32_t seconds = 0;
+        if (interval.find(':') != std::string::npos ? ScanDuration(interval, seconds)
+                                                    : ParseWholeNumber(interval, seconds))
+            record.Interval = seconds;
+        else
+            reader.Warn("Interval", interval, "neither seconds nor a duration hh:mm:ss; 0 is used");
+    }
     if (reader.Exists("TypeInterval")) {
-        int32_t type = 0;
         // Only the low byte fits the field, as for any 8-bit value.
-        record.TypeInterval =
-            static_cast<uint8_t>(reader.Whole("TypeInterval", "", type) ? type : 3);
+        record.TypeInterval = static_cast<uint8_t>(reader.Whole("TypeInterval", 3, 3, "3 (daily)"));
     } else {
         record.TypeInterval = TypeOfInterval(record.Interval);
     }
@@ -176,12 +360,20 @@ bool TIniSetup::ReadGroup(const std::string& section, TIniRecord& record) const 
     record.Start = reader.Text("Start", "Yesterday");
     record.FilterFile = reader.Text("FilterFile");
     record.OutputFile = reader.Text("OutputFile");
-    if (!reader.Whole("TotalSites", "0", record.TotalSites))
-        return false;
     record.Poll = reader.Text("POLL");
+    // Sites above the count are neither exported nor saved: the count covers
+    // every site number listed, so that no site is lost.
+    const int32_t listed = HighestSiteNumber(record.Poll);
+    record.TotalSites = reader.Whole(
+        "TotalSites", listed, listed,
+        listed > 0 ? FormatText("%w, the highest site number in \"POLL\",", {listed}) : "0");
+    if (record.TotalSites < listed) {
+        reader.Warn("TotalSites", reader.Text("TotalSites"),
+                    FormatText("below the site numbers in \"POLL\"; %w is used", {listed}));
+        record.TotalSites = listed;
+    }
     record.AllData = reader.Flag("AllData", true);
-    int32_t boundary = 0;
-    record.TimeBoundary = reader.Whole("TimeBoundary", "0", boundary) ? boundary : 0;
+    record.TimeBoundary = reader.Whole("TimeBoundary", 0, 0);
     record.Run = reader.Text("Run");
     return true;
 }
@@ -194,8 +386,15 @@ bool TIniSetup::ReadGroupSites(const std::string& section, const std::string& po
         return true;
     for (const std::string& number : SplitList(poll)) {
         int32_t siteNumber = 0;
-        if (!ParseWholeNumber(number, siteNumber))
-            return false;
+        if (!ParseWholeNumber(number, siteNumber)) {
+            // Its entries stay in the file under their key, which no save removes.
+            SectionReader(*copy_, section, GroupOfSection(section), warnings_)
+                .Warn("POLL", poll,
+                      FormatText("in which \"%p\" is not a site number; the entries of "
+                                 "\"POLL%p\" are not exported",
+                                 {number, number}));
+            continue;
+        }
         const std::string value = copy_->ReadString(section, "POLL" + number, "");
         for (const std::string& entry : SplitList(value)) {
             const size_t dot = entry.find('.');
@@ -213,7 +412,7 @@ bool TIniSetup::ReadAsciiOptions(TGroupStore& store, const std::string& section,
                                  const std::string& format) const {
     if (!copy_)
         return false;
-    SectionReader reader(*copy_, section);
+    SectionReader reader(*copy_, section, GroupOfSection(section), warnings_);
     TASCIIRec options;
     options.OutputHeader = reader.Flag("OutputHeader", true);
     options.HeaderText = reader.Flag("HeaderText", false);
@@ -231,8 +430,7 @@ bool TIniSetup::ReadAsciiOptions(TGroupStore& store, const std::string& section,
     options.ExtraField = reader.Text("ExtraField");
     options.DateTimeOne = reader.Flag("DateTimeOne", false);
     options.Separator = SeparatorFromFile(reader.Text("Separator", "COMMA"));
-    if (!reader.Whole("BlankNum", "0", options.BlankNum))
-        return false;
+    options.BlankNum = reader.Whole("BlankNum", 0, 0);
     store.PutAsciiOptions(options, index, format);
     return true;
 }
@@ -240,11 +438,10 @@ bool TIniSetup::ReadAsciiOptions(TGroupStore& store, const std::string& section,
 bool TIniSetup::ReadShefOptions(TGroupStore& store, const std::string& section, int index) const {
     if (!copy_)
         return false;
-    SectionReader reader(*copy_, section);
+    SectionReader reader(*copy_, section, GroupOfSection(section), warnings_);
     TShefRec options;
     options.SHEFFormat = reader.Text("SHEFFormat", ".A");
-    if (!reader.Whole("RightDigits", "2", options.RightDigits))
-        return false;
+    options.RightDigits = reader.Whole("RightDigits", 2, 2);
     options.Metric = reader.Flag("Metric", false);
     options.TimeZone = reader.Text("TimeZone", "Z");
     options.CustomHeader = reader.Flag("CustomHeader", false);
@@ -265,7 +462,9 @@ void TIniSetup::WriteGroupList(const TExportIniRec& exportRecord) {
 void TIniSetup::WriteGroup(const TIniRecord& record, const std::string& section) {
     if (!copy_)
         return;
-    copy_->EraseSection(section);
+    // Comments and keys of the operator's own stay; the program's keys are
+    // written anew in their order.
+    copy_->RestartSection(section, IsGroupKey);
     SectionWriter writer(*copy_, section);
     writer.TextUnless("DataTable", record.DataTable, "NV_DATA1");
     writer.TextUnless("Format", record.Format, "ASCII");
@@ -407,6 +606,8 @@ bool TIniSetup::WriteDatabaseSettings(
             return false;
         file = &*fromDisk;
     }
+    if (copy_ ? !refusal_.empty() : !UnreadExportSection(*file, path_).empty())
+        return false;
     for (const auto& [key, value] : values)
         file->WriteString(section, key, value);
     return ReplaceFileContents(path_, file->Text());

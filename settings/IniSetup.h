@@ -2,6 +2,7 @@
 
 #include "settings/IniFile.h"
 #include "settings/IniRecord.h"
+#include "settings/SettingsWarning.h"
 
 #include <initializer_list>
 #include <optional>
@@ -23,15 +24,25 @@ inline constexpr const char* UseSecondDbKey = "Use Second DB";
 // Reads and writes the settings file. Everything works on the in-memory
 // copy that OpenSettings makes; only FlushSettings and the database writers
 // reach the disk. With no copy open every read fails and writes are dropped.
+//
+// A file that is not empty but has no Export section (a mistyped heading, a
+// section renamed by hand) is read but never written back: its group list
+// would be lost. Values that do not read as their kind take a stand-in and
+// leave a warning; the rest of the group is read as usual.
 class TIniSetup {
   public:
     // True when a copy is open afterwards; a missing file opens empty.
     bool OpenSettings(const std::string& path);
-    // False when there was no copy or the file could not be written; the
-    // copy is dropped either way.
+    // False when there was no copy, the copy may not be written back, or the
+    // file could not be written; the copy is dropped either way.
     bool FlushSettings();
     bool IsOpen() const { return copy_.has_value(); }
     const std::string& Path() const { return path_; }
+    // Why the last OpenSettings or ReadGroupList failed, a sentence for the
+    // operator; empty when they did not.
+    const std::string& FailureReason() const { return failure_; }
+    // The values read since OpenSettings that did not read as their kind.
+    const std::vector<TSettingsWarning>& Warnings() const { return warnings_; }
 
     bool ReadGroupList(TExportIniRec& exportRecord, std::vector<std::string>& groupNames) const;
     bool ReadGroup(const std::string& section, TIniRecord& record) const;
@@ -65,4 +76,9 @@ class TIniSetup {
   private:
     std::optional<TIniFile> copy_;
     std::string path_;
+    // Set while the open copy must not be written back: the reason.
+    std::string refusal_;
+    // Reads are const to their callers; what they met is noted here.
+    mutable std::string failure_;
+    mutable std::vector<TSettingsWarning> warnings_;
 };

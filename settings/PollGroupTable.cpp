@@ -14,8 +14,10 @@ bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& pat
     table = TPollGroupTable{};
     store.Clear();
     setup.OpenSettings(path);
-    if (!setup.ReadGroupList(table.ExportRecord, table.Names))
+    if (!setup.ReadGroupList(table.ExportRecord, table.Names)) {
+        table.Warnings = setup.Warnings();
         return false;
+    }
     const int count = table.ExportRecord.TotalPollGroups;
     for (int i = 0; i < count; ++i) {
         const std::string section = GroupSectionPrefix + table.Names[static_cast<size_t>(i)];
@@ -35,6 +37,7 @@ bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& pat
         table.Records.push_back(std::move(record));
         table.SiteLists.push_back(std::move(siteList));
     }
+    table.Warnings = setup.Warnings();
     return true;
 }
 

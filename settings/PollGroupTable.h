@@ -1,6 +1,7 @@
 #pragma once
 
 #include "settings/IniRecord.h"
+#include "settings/SettingsWarning.h"
 
 #include <string>
 #include <vector>
@@ -16,11 +17,14 @@ struct TPollGroupTable {
     std::vector<std::string> Sections;
     std::vector<TIniRecord> Records;
     std::vector<TSiteListPtr> SiteLists;
+    // What did not read as its kind when the groups were loaded.
+    std::vector<TSettingsWarning> Warnings;
 };
 
 // Drops the groups held so far, opens the file and loads every group into the
 // table and the store; the copy stays open for the database settings. False
-// when the group list could not be read (no groups are loaded then).
+// when the group list could not be read (no groups are loaded then; the
+// setup's FailureReason says why).
 bool LoadPollGroups(TIniSetup& setup, TGroupStore& store, const std::string& path,
                     TPollGroupTable& table);
 

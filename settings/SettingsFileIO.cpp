@@ -1,11 +1,16 @@
 #include "settings/SettingsFileIO.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -19,6 +24,7 @@ class FileDescriptor {
             ::close(fd_);
     }
     int get() const { return fd_; }
+    void Release() { fd_ = -1; }
     // Closing reports the last deferred write error, so it is checked.
     bool Close() {
         int fd = fd_;
@@ -60,6 +66,81 @@ void SyncFolder(const std::string& folder) {
         ::fsync(fd.get());
 }
 
+// The temporary files of a save are ".<name>.XXXXXX" beside the file. The
+// save holds an exclusive flock on its own from creation to rename, so one
+// whose lock can be taken belongs to no running save: a save that was killed
+// left it behind.
+bool IsTemporaryOf(std::string_view entry, std::string_view name) {
+    constexpr size_t suffix = 7; // "." and the six characters mkstemp chose
+    if (entry.size() != 1 + name.size() + suffix || entry.front() != '.' ||
+        entry.substr(1, name.size()) != name || entry[1 + name.size()] != '.')
+        return false;
+    for (char c : entry.substr(entry.size() - 6)) {
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            return false;
+    }
+    return true;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Removes the temporary files that killed saves of this file left behind.
+// What cannot be removed stays; the save goes on either way.
+void RemoveLeftovers(const std::string& folder, const std::string& name) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr)
+        return;
+    std::vector<std::string> candidates;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (IsTemporaryOf(entry->d_name, name))
+            candidates.emplace_back(entry->d_name);
+    }
+    ::closedir(dir);
+    for (const std::string& candidate : candidates) {
+        const std::string path = folder + candidate;
+        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat opened {};
+        struct stat named {};
+        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        // Still the file that was locked: a name is never given out twice
+        // while it exists, so the name is this dead save's to remove.
+        if (::lstat(path.c_str(), &named) == 0 && SameFile(opened, named))
+            ::unlink(path.c_str());
+    }
+}
+
+// Creates ".<name>.XXXXXX" in folder and locks it. A save that cleans up may
+// have removed the file between its creation and the lock; then another is made.
+int CreateLockedTemporary(const std::string& folder, const std::string& name,
+                          std::string& temporary) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = folder + "." + name + ".XXXXXX";
+        FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (fd.get() < 0)
+            return -1;
+        int locked = 0;
+        do
+            locked = ::flock(fd.get(), LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        struct stat opened {};
+        struct stat named {};
+        if (locked != 0 || ::fstat(fd.get(), &opened) != 0) {
+            ::unlink(temporary.c_str());
+            return -1;
+        }
+        if (::lstat(temporary.c_str(), &named) == 0 && SameFile(opened, named)) {
+            const int result = fd.get();
+            fd.Release();
+            return result;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
@@ -67,8 +148,12 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
     if (fd.get() < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd.get(), &info) != 0)
         return FileReadResult::Failed;
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return FileReadResult::Failed;
+    }
     std::string text;
     char buffer[65536];
     for (;;) {
@@ -103,12 +188,16 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "./" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temporary = folder + "." + name + ".XXXXXX";
+    RemoveLeftovers(folder, name);
 
-    FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    FileDescriptor fd(CreateLockedTemporary(folder, name, temporary));
     if (fd.get() < 0)
         return false;
-    bool ok = WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    // A second descriptor of the same open file holds the lock until the
+    // rename is done, while the first is closed and checked before it.
+    FileDescriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
+    bool ok = lock.get() >= 0 && WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     // Another owner's file stays theirs when we may give it back; when we may
     // not, it becomes ours, which still loses nothing.
     if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))

@@ -65,17 +65,29 @@ std::string CheckSettingsFile(const std::string& path) {
     return {};
 }
 
+// The settings file's own reason when it gives one.
+int SettingsNotLoaded(TAppCore& core, const std::string& settingsFile) {
+    const std::string& reason = core.Setup().FailureReason();
+    return WrongUse(reason.empty() ? "cannot read the group list of \"" + settingsFile + "\""
+                                   : reason);
+}
+
 int ListGroups(TAppCore& core, const std::string& settingsFile) {
     if (!core.LoadSettings(settingsFile))
-        return WrongUse("cannot read the group list of \"" + settingsFile + "\"");
+        return SettingsNotLoaded(core, settingsFile);
     std::cout << AlignColumns(GroupRows(core.Table(), CurrentTime()));
+    // A group's warnings stand in its row; those of the group list have none.
+    for (const TSettingsWarning& warning : core.Table().Warnings) {
+        if (warning.group.empty())
+            std::cerr << "zurarezi-cli: " << warning.Message() << '\n';
+    }
     return 0;
 }
 
 int Export(TAppCore& core, const TLogPrinter& printer, const TCliArguments& arguments,
            const std::string& settingsFile) {
     if (!core.LoadSettings(settingsFile))
-        return WrongUse("cannot read the group list of \"" + settingsFile + "\"");
+        return SettingsNotLoaded(core, settingsFile);
     const TPollGroupTable& table = core.Table();
     std::vector<std::string> names = arguments.groups;
     for (const std::string& name : names) {
@@ -101,7 +113,7 @@ int Run(TAppCore& core, const TCliArguments& arguments, const std::string& setti
         core.Status().StartLogging(arguments.logFile, true);
     core.Scheduler().StartSchedule();
     if (!core.LoadSettings(settingsFile))
-        return WrongUse("cannot read the group list of \"" + settingsFile + "\"");
+        return SettingsNotLoaded(core, settingsFile);
     core.ConnectAtStartUp();
     TCoreEventLoop loop(core);
     const TSignalPipe signalPipe({SIGINT, SIGTERM}, [&core](int) {

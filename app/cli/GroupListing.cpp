@@ -36,6 +36,11 @@ std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, Ti
             if (!KnownFormat(group.Format))
                 note = "never exported: unknown format \"" + group.Format + "\"";
         }
+        // What did not read in the group's settings, after the reason it never runs.
+        for (const TSettingsWarning& warning : table.Warnings) {
+            if (SameText(warning.group, table.Names[i]))
+                note = JoinNonEmpty(note, "; ", warning.Detail());
+        }
         rows.push_back({table.Names[i], group.Format, YesNo(group.Enable), ScheduleText(group),
                         next, group.Start, group.Stop, group.OutputFile, note});
     }

@@ -9,8 +9,9 @@ struct TPollGroupTable;
 
 // The groups of a table as the groups command lists them: a heading row,
 // then one row per group with its name, format, enabled switch, schedule,
-// next export time after now, start, stop, output file and, for a group that
-// is never exported, the reason.
+// next export time after now, start, stop, output file and a note: for a group
+// that is never exported the reason, then the values of its settings that did
+// not read, joined by "; ".
 std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, TimeValue now);
 
 // Rows as lines of columns two blanks apart; a row's last column is not padded.

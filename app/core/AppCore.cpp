@@ -31,6 +31,17 @@ bool IsAsciiFormat(const std::string& format) {
 // How often a program waiting for the settings file tries its lock again.
 constexpr std::chrono::milliseconds LockRetry{50};
 
+// Once per load: each value that did not read (kept with the table for the
+// group listing), and the reason when the group list could not be read.
+void PostLoadNotes(TStatusLog& status, const TIniSetup& setup, TPollGroupTable& table,
+                   bool listRead) {
+    table.Warnings = setup.Warnings();
+    for (const TSettingsWarning& warning : table.Warnings)
+        status.PostStatus(warning.Message());
+    if (!listRead && !setup.FailureReason().empty())
+        status.PostStatus(setup.FailureReason());
+}
+
 } // namespace
 
 // Holds the settings file's lock for its life unless a pass holds it already,
@@ -88,6 +99,7 @@ bool TAppCore::LoadSettings(const std::string& settingsFile) {
     if (listRead && LoadGroups())
         scheduler_.StartSchedule();
     RebuildSections(SavedSectionPrefix);
+    PostLoadNotes(status_, setup_, table_, listRead);
     return listRead;
 }
 
@@ -161,7 +173,8 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
     SaveSettings();
     ClearGroups();
     setup_.OpenSettings(path);
-    if (setup_.ReadGroupList(table_.ExportRecord, table_.Names)) {
+    const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
+    if (listRead) {
         scheduler_.Timer().SetEnabled(false);
         if (LoadGroups())
             scheduler_.StartSchedule();
@@ -173,6 +186,7 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
     }
     if (!table_.Names.empty())
         RebuildSections(GroupSectionPrefix);
+    PostLoadNotes(status_, setup_, table_, listRead);
 
     std::error_code error;
     const std::string fullPath = std::filesystem::absolute(path, error).lexically_normal().string();

@@ -171,7 +171,7 @@ TEST(Cli, WrongUseGivesStatus2AndOneLine) {
     TempFolder folder;
     const std::string missing = folder.File("missing.NFG");
     const std::string unreadable = folder.File("unreadable.NFG");
-    WriteFileText(unreadable, "[Export]\r\nTotalPollGroups=many\r\n");
+    WriteFileText(unreadable, "[Export\r\nTotalPollGroups=1\r\nPollGroups=1\r\n[Pollgroup:1]\r\n");
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {{}, "zurarezi-cli: no command given (see zurarezi-cli --help)\n"},
         {{"export", "--fast"},
@@ -180,7 +180,9 @@ TEST(Cli, WrongUseGivesStatus2AndOneLine) {
          "zurarezi-cli: cannot read the settings file \"" + missing +
              "\": No such file or directory\n"},
         {{"groups", "--settings", unreadable},
-         "zurarezi-cli: cannot read the group list of \"" + unreadable + "\"\n"},
+         "zurarezi-cli: \"" + unreadable +
+             "\" has no [Export] section: \"[Export\" stands before the first section heading; "
+             "the file is left as it is\n"},
         {{"run", "--settings", folder.Path()},
          "zurarezi-cli: cannot read the settings file \"" + folder.Path() + "\": it is a folder\n"},
     };
@@ -190,6 +192,18 @@ TEST(Cli, WrongUseGivesStatus2AndOneLine) {
         EXPECT_EQ(result.output, output);
     }
     EXPECT_FALSE(fs::exists(missing));
+    // Neither command writes back a file whose group list it could not read.
+    for (const char* command : {"export", "run"}) {
+        const ProcessResult result = Cli({command, "--settings", unreadable});
+        EXPECT_EQ(result.exitCode, 2) << command;
+        EXPECT_TRUE(result.output.ends_with(
+            "zurarezi-cli: \"" + unreadable +
+            "\" has no [Export] section: \"[Export\" stands before the first section heading; "
+            "the file is left as it is\n"))
+            << result.output;
+    }
+    EXPECT_EQ(ReadFileText(unreadable),
+              "[Export\r\nTotalPollGroups=1\r\nPollGroups=1\r\n[Pollgroup:1]\r\n");
 }
 
 TEST(Cli, HelpOnEachCommand) {

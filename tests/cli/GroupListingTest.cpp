@@ -45,6 +45,29 @@ TEST(GroupRows, OneRowPerGroupWithTheReasonItNeverRuns) {
                                         "never exported: unknown format \"CSV\""}));
 }
 
+TEST(GroupRows, NoteHoldsTheValuesThatDidNotRead) {
+    TPollGroupTable table;
+    table.Names = {"Levels", "Odd", "Csv"};
+    table.Records = {Group("ASCII", true, 0, 900), Group("SHEF", true, 9, 0),
+                     Group("ASCII", false, 3, 0)};
+    table.Warnings = {
+        {"levels", "Enable", "maybe", "neither YES nor NO; NO is used"},
+        {"Odd", "RightDigits", "two", "not a whole number; 2 is used"},
+        {"", "TotalPollGroups", "x",
+         "not a whole number; 3, the number of names in "
+         "\"PollGroups\", is used"},
+        {"Levels", "BlankNum", "", "not a whole number; 0 is used"},
+    };
+    const std::vector<std::vector<std::string>> rows =
+        GroupRows(table, EncodeTimeValue(2004, 1, 5, 10, 14, 59));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1].back(), "\"Enable\" is \"maybe\", neither YES nor NO; NO is used; "
+                              "\"BlankNum\" is \"\", not a whole number; 0 is used");
+    EXPECT_EQ(rows[2].back(), "never exported: TypeInterval 9 names no export period; "
+                              "\"RightDigits\" is \"two\", not a whole number; 2 is used");
+    EXPECT_EQ(rows[3].back(), "");
+}
+
 TEST(AlignColumns, PadsEveryColumnButTheLast) {
     EXPECT_EQ(AlignColumns({{"A", "BB", "C"}, {"AAA", "B", ""}, {"x"}}), "A    BB  C\nAAA  B\nx\n");
 }

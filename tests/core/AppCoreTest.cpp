@@ -71,23 +71,50 @@ TEST_F(AppCoreTest, LoadsTheGroupsIntoTheTableAndTheStore) {
     EXPECT_TRUE(core_.LoadGroups());
 }
 
-TEST_F(AppCoreTest, LoadGroupsGivesTheResultOfTheLastGroup) {
-    // A site number that is not a number fails a group's loading.
-    Start({{"Bad", GroupKeys("ASCII", "a.txt", {"A.Stage"}, {{"POLL", "x"}})},
+// A value that does not read fails no group: it is posted once, kept for the
+// group listing, and the schedule starts whichever group holds it.
+TEST_F(AppCoreTest, ValuesThatDoNotReadArePostedAndFailNoGroup) {
+    const TKeys bad = {{"POLL", "1,x"}, {"RightDigits", "two"}};
+    Start({{"Bad", GroupKeys("SHEF", "a.txt", {"A.Stage"}, bad)},
            {"Good", GroupKeys("ASCII", "b.txt", {"A.Stage"}, {{"Enable", "YES"}})}});
-    EXPECT_TRUE(core_.LoadGroups());
+    const std::vector<std::string> warnings = {
+        "PollGroup Bad: \"POLL\" is \"1,x\", in which \"x\" is not a site number; the entries "
+        "of \"POLLx\" are not exported",
+        "PollGroup Bad: \"RightDigits\" is \"two\", not a whole number; 2 is used"};
+    for (const std::string& warning : warnings)
+        EXPECT_EQ(Count(warning), 1) << warning;
+    EXPECT_FALSE(Posted("Error 13"));
+    ASSERT_EQ(core_.Table().Warnings.size(), 2u);
+    EXPECT_EQ(core_.Table().Warnings[1].Message(), warnings[1]);
+    EXPECT_EQ(core_.Engine().GroupStore().GetShefOptions(0).RightDigits, 2);
     EXPECT_EQ(core_.Scheduler().PollGroupText(), "Good");
 
     TAppCore other{[this] { return now_; }};
     WriteFileText(
         settings_,
         GroupsText({{"Good", GroupKeys("ASCII", "b.txt", {"A.Stage"}, {{"Enable", "YES"}})},
-                    {"Bad", GroupKeys("ASCII", "a.txt", {"A.Stage"}, {{"POLL", "x"}})}}));
-    other.LoadSettings(settings_);
-    EXPECT_FALSE(other.LoadGroups());
-    // Only a true result starts the schedule.
-    EXPECT_EQ(other.Scheduler().PollGroupText(), "Disabled");
-    EXPECT_FALSE(other.Scheduler().Timer().Enabled());
+                    {"Bad", GroupKeys("SHEF", "a.txt", {"A.Stage"}, bad)}}));
+    EXPECT_TRUE(other.LoadSettings(settings_));
+    EXPECT_TRUE(other.LoadGroups());
+    EXPECT_EQ(other.Scheduler().PollGroupText(), "Good");
+    EXPECT_TRUE(other.Scheduler().Timer().Enabled());
+}
+
+// A mistyped Export heading loads nothing, says why, and no save at shutdown
+// writes the file: its group list would be gone.
+TEST_F(AppCoreTest, FileWithoutItsExportSectionIsReportedAndLeftAsItIs) {
+    std::string text = GroupsText({{"1", GroupKeys("ASCII", folder_.File("1.txt"), {"A.Stage"})}});
+    text.replace(text.find("[Export]"), 8, "[Export");
+    WriteFileText(settings_, text);
+    EXPECT_FALSE(core_.LoadSettings(settings_));
+    EXPECT_EQ(Count("\"" + settings_ +
+                    "\" has no [Export] section: \"[Export\" stands before the first section "
+                    "heading; the file is left as it is"),
+              1);
+    EXPECT_TRUE(core_.Table().Names.empty());
+    core_.SaveSettings();
+    core_.Shutdown(TAppCore::TShutdownSave::AllGroups);
+    EXPECT_EQ(ReadFileText(settings_), text);
 }
 
 TEST_F(AppCoreTest, MissingSettingsFileLoadsNoGroupsAndIsNotWrittenAtShutdown) {

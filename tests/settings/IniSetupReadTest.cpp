@@ -76,7 +76,7 @@ TEST_F(IniSetupRead, GroupList) {
     const std::string sections123 = "[Pollgroup:1]\r\n[Pollgroup:2]\r\n[Pollgroup:3]\r\n";
     const std::vector<GroupListCase> cases = {
         {"no groups", "[Export]\r\nTotalPollGroups=0\r\n", true, {0, ""}, {}},
-        {"no Export section", sections123, true, {0, ""}, {}},
+        {"group sections without an Export section", sections123, false, {}, {}},
         {"count limits the names",
          "[Export]\r\nTotalPollGroups=2\r\nPollGroups=1,2,3\r\n" + sections123,
          true,
@@ -107,11 +107,11 @@ TEST_F(IniSetupRead, GroupList) {
          true,
          {-1, "1"},
          {}},
-        {"count that is no number fails",
+        {"count that is no number takes every listed name",
          "[Export]\r\nTotalPollGroups=two\r\nPollGroups=1,2\r\n" + sections123,
-         false,
-         {},
-         {}},
+         true,
+         {2, "1,2"},
+         {"1", "2"}},
     };
     for (const GroupListCase& c : cases) {
         Open(c.file);
@@ -213,19 +213,23 @@ TEST_F(IniSetupRead, GroupKeysAndDefaults) {
     }
 }
 
-TEST_F(IniSetupRead, TotalSitesThatIsNoNumberStopsTheGroup) {
-    Open("[Pollgroup:1]\r\nEnable=YES\r\nTotalSites=many\r\nPOLL=1\r\nAllData=NO\r\n"
+TEST_F(IniSetupRead, TotalSitesThatIsNoNumberCountsTheSitesListed) {
+    Open("[Pollgroup:1]\r\nEnable=YES\r\nTotalSites=many\r\nPOLL=1,3\r\nAllData=NO\r\n"
          "TimeBoundary=1\r\nRun=x\r\n");
     TIniRecord record;
     record.TotalSites = 9;
-    EXPECT_FALSE(setup.ReadGroup("Pollgroup:1", record));
+    EXPECT_TRUE(setup.ReadGroup("Pollgroup:1", record));
     EXPECT_TRUE(record.Enable);
     EXPECT_EQ(record.Start, "Yesterday");
-    EXPECT_EQ(record.TotalSites, 9);
-    EXPECT_EQ(record.Poll, "");
+    EXPECT_EQ(record.TotalSites, 3);
+    EXPECT_EQ(record.Poll, "1,3");
     EXPECT_FALSE(record.AllData);
-    EXPECT_EQ(record.TimeBoundary, 0);
-    EXPECT_EQ(record.Run, "");
+    EXPECT_EQ(record.TimeBoundary, 1);
+    EXPECT_EQ(record.Run, "x");
+    ASSERT_EQ(setup.Warnings().size(), 1u);
+    EXPECT_EQ(setup.Warnings()[0].Message(),
+              "PollGroup 1: \"TotalSites\" is \"many\", not a whole number; 3, the highest site "
+              "number in \"POLL\", is used");
 }
 
 struct SitesCase {
@@ -254,11 +258,11 @@ TEST_F(IniSetupRead, GroupSites) {
         {"empty numbered key", "POLL1=", "1", true, {{1, "", ""}}},
         {"keys without regard to case", "poll1=A.x", "1", true, {{1, "A", "x"}}},
         {"empty poll text", "POLL1=A.x", "", true, {}},
-        {"site number that is no number keeps what came before",
+        {"site number that is no number is left out",
          "POLL1=A.x\r\nPOLL2=B.y",
          "1,x,2",
-         false,
-         {{1, "A", "x"}}},
+         true,
+         {{1, "A", "x"}, {2, "B", "y"}}},
     };
     for (const SitesCase& c : cases) {
         Open("[Pollgroup:1]\r\n" + c.body + "\r\n");
@@ -395,15 +399,19 @@ TEST_F(IniSetupRead, EveryHeaderFlagHasItsOwnKey) {
     }
 }
 
-TEST_F(IniSetupRead, BlankNumThatIsNoNumberLeavesTheSlot) {
-    Open("[Pollgroup:1]\r\nOutputHeader=NO\r\nBlankNum=three\r\n");
+TEST_F(IniSetupRead, BlankNumThatIsNoNumberReadsAsZero) {
+    Open("[Pollgroup:1]\r\nOutputHeader=NO\r\nBlankNum=three\r\nCustomText2=after\r\n");
     TASCIIRec before;
-    before.CustomText1 = "kept";
+    before.CustomText1 = "replaced";
     store.PutAsciiOptions(before, 0, "ASCII");
-    EXPECT_FALSE(setup.ReadAsciiOptions(store, "Pollgroup:1", 0, "ASCII"));
-    EXPECT_FALSE(setup.ReadAsciiOptions(store, "Pollgroup:1", 1, "ASCII"));
-    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), before);
-    EXPECT_EQ(store.GetAsciiOptions(1, "ASCII"), TASCIIRec{});
+    EXPECT_TRUE(setup.ReadAsciiOptions(store, "Pollgroup:1", 0, "ASCII"));
+    TASCIIRec expected = AsciiDefaults();
+    expected.OutputHeader = false;
+    expected.CustomText2 = "after";
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), expected);
+    ASSERT_EQ(setup.Warnings().size(), 1u);
+    EXPECT_EQ(setup.Warnings()[0],
+              (TSettingsWarning{"1", "BlankNum", "three", "not a whole number; 0 is used"}));
 }
 
 struct ShefCase {
@@ -448,10 +456,15 @@ TEST_F(IniSetupRead, ShefOptions) {
     }
 }
 
-TEST_F(IniSetupRead, RightDigitsThatIsNoNumberLeavesTheSlot) {
+TEST_F(IniSetupRead, RightDigitsThatIsNoNumberReadsAsTwo) {
     Open("[Pollgroup:1]\r\nRightDigits=2.5\r\nMetric=YES\r\n");
-    EXPECT_FALSE(setup.ReadShefOptions(store, "Pollgroup:1", 0));
-    EXPECT_EQ(store.GetShefOptions(0), TShefRec{});
+    EXPECT_TRUE(setup.ReadShefOptions(store, "Pollgroup:1", 0));
+    TShefRec expected = ShefDefaults();
+    expected.Metric = true;
+    EXPECT_EQ(store.GetShefOptions(0), expected);
+    ASSERT_EQ(setup.Warnings().size(), 1u);
+    EXPECT_EQ(setup.Warnings()[0].Message(),
+              "PollGroup 1: \"RightDigits\" is \"2.5\", not a whole number; 2 is used");
 }
 
 } // namespace

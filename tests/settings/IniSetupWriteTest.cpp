@@ -110,16 +110,63 @@ TEST_F(IniSetupWrite, GroupKeysInOrderLeavingDefaultsOut) {
     }
 }
 
-TEST_F(IniSetupWrite, GroupSectionIsErasedAndGoesToTheEnd) {
-    const std::string before = CrLf({"[Export]", "TotalPollGroups=1", "", "[pollgroup:1]",
-                                     "Stale=1", "Enable=YES", "", "[Other]", "k=v", ""});
+TEST_F(IniSetupWrite, GroupSectionIsRewrittenAndGoesToTheEnd) {
+    const std::string before = CrLf({"[Export]", "TotalPollGroups=1", "", "[pollgroup:1]", "Own=1",
+                                     "Enable=YES", "AlignData=NO", "Poll7=Old.Site", "BlankNum=2",
+                                     "Metric=YES", "", "[Other]", "k=v", ""});
     TIniRecord record = GroupDefaults();
     record.Enable = true;
     const std::string after = Written(before, [&] { setup.WriteGroup(record, "PollGroup:1"); });
+    // The program's own keys are written anew; the key it does not know stays.
     EXPECT_EQ(after, CrLf({"[Export]", "TotalPollGroups=1", "", "[Other]", "k=v", "",
-                           "[PollGroup:1]", "BaseTime=00:00:00", "Interval=0", "TypeInterval=6",
-                           "DataInterval=00:00:00", "DataOffset=00:00:00", "Enable=YES", "Stop=Now",
-                           "TotalSites=0", "Start=Yesterday", ""}));
+                           "[PollGroup:1]", "Own=1", "BaseTime=00:00:00", "Interval=0",
+                           "TypeInterval=6", "DataInterval=00:00:00", "DataOffset=00:00:00",
+                           "Enable=YES", "Stop=Now", "TotalSites=0", "Start=Yesterday", ""}));
+}
+
+TEST_F(IniSetupWrite, CommentsAndUnknownKeysOfAGroupStayInPlace) {
+    const std::string before =
+        CrLf({"[Export]", "TotalPollGroups=1", "PollGroups=1", "", "[Pollgroup:1]",
+              "; for the flood office", "Enable=YES", "; mounted at boot",
+              "OutputFile=/share/a.csv", "Contact=Jo", "TotalSites=1", "POLL1=A.Stage", "POLL=1",
+              "OutputHeader=YES", "; no site column", "OutputSiteID=NO", "Note=last", ""});
+    TIniRecord record = GroupDefaults();
+    record.Enable = true;
+    record.OutputFile = "/share/b.csv";
+    record.TotalSites = 1;
+    TASCIIRec options = AsciiDefaults();
+    options.OutputSiteID = false;
+    store.PutAsciiOptions(options, 0, "ASCII");
+    const TSiteList sites{{1, "A", "Stage"}};
+    const std::string after = Written(before, [&] {
+        setup.WriteGroup(record, "Pollgroup:1");
+        setup.WriteGroupSites(store, &sites, "Pollgroup:1", 0, "ASCII", 1);
+    });
+    EXPECT_EQ(after, CrLf({"[Export]",
+                           "TotalPollGroups=1",
+                           "PollGroups=1",
+                           "",
+                           "[Pollgroup:1]",
+                           "; for the flood office",
+                           "BaseTime=00:00:00",
+                           "Interval=0",
+                           "TypeInterval=6",
+                           "DataInterval=00:00:00",
+                           "DataOffset=00:00:00",
+                           "Enable=YES",
+                           "Stop=Now",
+                           "; mounted at boot",
+                           "OutputFile=/share/b.csv",
+                           "Contact=Jo",
+                           "TotalSites=1",
+                           "Start=Yesterday",
+                           "POLL1=A.Stage",
+                           "POLL=1",
+                           "OutputHeader=YES",
+                           "; no site column",
+                           "OutputSiteID=NO",
+                           "Note=last",
+                           ""}));
 }
 
 TEST_F(IniSetupWrite, SitesGroupedBySiteNumber) {

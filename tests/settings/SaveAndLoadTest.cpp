@@ -167,6 +167,7 @@ TEST_F(SaveAndLoad, RoundTripOfEveryFormat) {
     EXPECT_EQ(loaded.GetShefOptions(0), TShefRec{});
     EXPECT_EQ(loaded.GetAsciiOptions(3, "SHEF"), TASCIIRec{});
 
+    EXPECT_TRUE(table.Warnings.empty());
     // Saving what was loaded writes the same bytes.
     ASSERT_TRUE(loaded.SaveAllGroups(reader, path, table.ExportRecord, table.Sections));
     EXPECT_EQ(ReadBytes(path), saved);
@@ -174,9 +175,9 @@ TEST_F(SaveAndLoad, RoundTripOfEveryFormat) {
 
 TEST_F(SaveAndLoad, SavedSectionsFollowAllOthers) {
     WriteBytes(path, CrLf({"[Export]", "TotalPollGroups=9", "Comment=kept", "", "[Pollgroup:4]",
-                           "Enable=YES", "Old=gone", ""}) +
+                           "Enable=YES", "Old=kept 4", ""}) +
                          DatabaseSections + CrLf({"[Pollgroup:Retired]", "Enable=YES", ""}) +
-                         UnknownSection + CrLf({"[pollgroup:1]", "Old=gone", ""}));
+                         UnknownSection + CrLf({"[pollgroup:1]", "Old=kept 1", ""}));
     std::vector<Group> groups = EveryFormat();
     ASSERT_TRUE(Save(groups, store));
     const std::string text = ReadBytes(path);
@@ -194,7 +195,9 @@ TEST_F(SaveAndLoad, SavedSectionsFollowAllOthers) {
             EXPECT_GT(positions[i], positions[i - 1]);
         }
     }
-    EXPECT_EQ(text.find("Old="), std::string::npos);
+    // Keys the program does not know stay in their group's section.
+    EXPECT_NE(text.find(CrLf({"[Pollgroup:1]", "Old=kept 1"}) + "BaseTime="), std::string::npos);
+    EXPECT_NE(text.find(CrLf({"CustomText1=:SHEF", "Old=kept 4", ""})), std::string::npos);
     EXPECT_EQ(text.find("[pollgroup:1]"), std::string::npos);
 }
 
@@ -367,15 +370,22 @@ TEST_F(SaveAndLoad, LoadOfAnOnlyEnabledGroup) {
     EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), AsciiDefaults());
 }
 
-TEST_F(SaveAndLoad, BadOptionsLeaveTheSlotZeroFilledAndLoadGoesOn) {
+TEST_F(SaveAndLoad, BadOptionsTakeTheirDefaultAndLoadGoesOn) {
     WriteBytes(path, CrLf({"[Export]", "TotalPollGroups=2", "PollGroups=1,2", "[Pollgroup:1]",
                            "OutputHeader=NO", "BlankNum=x", "[Pollgroup:2]", "Format=SHEF",
-                           "RightDigits=x", ""}));
+                           "RightDigits=x", "SHEFFormat=.E", ""}));
     TPollGroupTable table;
     ASSERT_TRUE(LoadPollGroups(setup, store, path, table));
     EXPECT_EQ(table.Records.size(), 2u);
-    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), TASCIIRec{});
-    EXPECT_EQ(store.GetShefOptions(1), TShefRec{});
+    TASCIIRec ascii = AsciiDefaults();
+    ascii.OutputHeader = false;
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), ascii);
+    TShefRec shef = ShefDefaults();
+    shef.SHEFFormat = ".E";
+    EXPECT_EQ(store.GetShefOptions(1), shef);
+    EXPECT_EQ(table.Warnings, (std::vector<TSettingsWarning>{
+                                  {"1", "BlankNum", "x", "not a whole number; 0 is used"},
+                                  {"2", "RightDigits", "x", "not a whole number; 2 is used"}}));
 }
 
 TEST_F(SaveAndLoad, UnreadableFileLoadsNothing) {
