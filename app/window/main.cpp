@@ -3,9 +3,13 @@
 
 #include <QApplication>
 
+#include <csignal>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // A file size limit then fails the write, which the export reports and
+    // undoes, instead of killing the program in the middle of a line.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZURarezi");
     QApplication::setApplicationVersion(ZURAREZI_VERSION);
