@@ -123,6 +123,7 @@ class TExpdata {
     bool OpenOutputFile(const std::string& name, bool append);
     void CloseOutputFile();
     void CommitOutput();
+    void SetUndoLog(TUndoLog* log) { journal_.SetUndoLog(log); }
     // Empty, or what could not be put back.
     std::string RollbackOutput();
     // Puts the run's files back and raises the error as the run's TExportFailure.

@@ -1,5 +1,7 @@
 #include "engine/OutputJournal.h"
 
+#include "engine/UndoLog.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -81,7 +83,11 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
         entry.length = info.st_size;
         entry.device = info.st_dev;
         entry.inode = info.st_ino;
+        if (log_ != nullptr)
+            log_->Appending(name, entry.length, entry.device, entry.inode);
     } else if (append) {
+        if (log_ != nullptr)
+            log_->Creating(name);
         const TDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.Get() < 0)
             Fail("Unable to open", name, errno);
@@ -89,6 +95,8 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
         ::fstat(fd.Get(), &info);
         entry.device = info.st_dev;
         entry.inode = info.st_ino;
+        if (log_ != nullptr)
+            log_->Created(name, entry.device, entry.inode);
     } else {
         const std::string real = LinkTarget(name);
         const size_t slash = real.rfind('/');
@@ -101,6 +109,8 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
         entry.temporary = temporary;
         // Noted at once, so that a failure below still removes it.
         Note(entry);
+        if (log_ != nullptr)
+            log_->Temporary(temporary);
         // The new file gets the old one's permissions, or those of any new file.
         if (::fchmod(fd.Get(), exists ? (info.st_mode & 07777) : NewFileMode()) != 0)
             Fail("Unable to open", name, errno);

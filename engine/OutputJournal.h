@@ -6,6 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TUndoLog;
+
 // The output files of one run, kept so that the run is one unit: when it
 // fails, every file it touched is put back as it was (an appended file is cut
 // back to its length before the run, a file it made is removed); when it
@@ -19,6 +21,10 @@ class TOutputJournal {
     TOutputJournal& operator=(const TOutputJournal&) = delete;
     // A run that neither committed nor rolled back leaves no temporary file.
     ~TOutputJournal();
+
+    // Where each change is announced before it is made, so that a program
+    // killed in the middle of a run is undone by the next; none by default.
+    void SetUndoLog(TUndoLog* log) { log_ = log; }
 
     // Where the writer opens the file called name. Only its first opening in
     // the run replaces or notes it; later openings append to what the run
@@ -57,4 +63,5 @@ class TOutputJournal {
 
     std::unordered_map<std::string, TEntry> entries_;
     std::vector<std::string> order_;
+    TUndoLog* log_ = nullptr;
 };

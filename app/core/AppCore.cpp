@@ -53,8 +53,10 @@ class TAppCore::TLockScope {
             problem_ = core_.LockSettingsFile();
             taken_ = problem_.empty();
         }
-        if (problem_.empty())
+        if (problem_.empty()) {
+            core_.UndoInterruptedExports();
             core_.TakeMovedStartTimes();
+        }
     }
     TLockScope(const TLockScope&) = delete;
     TLockScope& operator=(const TLockScope&) = delete;
@@ -74,6 +76,7 @@ TAppCore::TAppCore(TClock clock)
     : clock_(std::move(clock)), status_(clock_), shef_(engine_),
       databases_(setup_, status_, engine_), scheduler_(table_, status_, *this, clock_) {
     engine_.SetStatusSink(&status_);
+    engine_.SetUndoLog(&undoLog_);
 }
 
 std::string TAppCore::DefaultSettingsFile() {
@@ -228,6 +231,7 @@ void TAppCore::WriteStarts() {
     }
     for (size_t i = 0; i < table_.Names.size() && i < table_.Records.size(); ++i)
         startsOnDisk_[table_.Names[i]] = table_.Records[i].Start;
+    undoLog_.Discard();
 }
 
 std::string TAppCore::LockSettingsFile() {
@@ -245,6 +249,24 @@ std::string TAppCore::LockSettingsFile() {
         std::this_thread::sleep_for(LockRetry);
     }
     return {};
+}
+
+void TAppCore::UndoInterruptedExports() {
+    std::string content;
+    ReadWholeFile(setup_.Path(), content);
+    TIniFile file;
+    file.Parse(content);
+    std::string problems;
+    const std::vector<std::string> undone = TUndoLog::Recover(
+        setup_.Path(),
+        [&file](const std::string& group) {
+            return file.ReadString(GroupSectionPrefix + group, "Start", "");
+        },
+        problems);
+    for (const std::string& group : undone)
+        status_.PostStatus(FormatText(ExportUndoneText, {group}));
+    if (!problems.empty())
+        status_.PostStatus(FormatText(UndoFailedText, {problems}));
 }
 
 void TAppCore::TakeMovedStartTimes() {
@@ -284,6 +306,7 @@ bool TAppCore::BeginPass() {
         passLocked_ = problem.empty();
     }
     if (problem.empty()) {
+        UndoInterruptedExports();
         TakeMovedStartTimes();
         problem = SettingsFileProblem(setup_.Path());
     }
@@ -326,6 +349,10 @@ void TAppCore::ExportGroup(int index) {
         std::string failure;
         bool written = true;
         try {
+            if (!setup_.Path().empty()) {
+                undoLog_.Open(TUndoLog::LogFileOf(setup_.Path()));
+                undoLog_.GroupBegins(name, group.Start);
+            }
             if (IsAsciiFormat(format))
                 written = engine_.RunExport(index, outputName, dataExported, errors, fileOpened);
             else if (format == "SHEF")
@@ -349,6 +376,14 @@ void TAppCore::ExportGroup(int index) {
         // The run has moved the start time on in the group store.
         table_.Records.at(i) = engine_.GroupStore().GetGroup(index);
         const TIniRecord& exported = table_.Records[i];
+        try {
+            if (undoLog_.IsOpen())
+                undoLog_.GroupEnds(name, exported.Start);
+        } catch (const std::exception& log) {
+            // The files are complete: only a program killed before the save
+            // would now put them back, which the kept start then exports again.
+            status_.PostStatus(log.what());
+        }
         if (!exported.Run.empty()) {
             RunAfterExport(name, exported, writtenFile, ShellOpen,
                            [this](const std::string& message) { status_.PostStatus(message); });

@@ -6,6 +6,7 @@
 #include "app/core/SettingsLock.h"
 #include "app/core/StatusLog.h"
 #include "engine/Expdata.h"
+#include "engine/UndoLog.h"
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 #include "shef/ShefExport.h"
@@ -92,6 +93,8 @@ class TAppCore : private TSchedulerHost {
     // Under the lock: a Start that another program changed in the file since
     // this one last read or wrote it replaces the group's own.
     void TakeMovedStartTimes();
+    // Puts back the files of exports that a program ended in the middle of.
+    void UndoInterruptedExports();
     void WriteStarts();
     bool UseSecondDatabase() const override { return databases_.UseSecondDatabase(); }
     void DisconnectPrimary() override { databases_.Primary().Disconnect(); }
@@ -115,6 +118,7 @@ class TAppCore : private TSchedulerHost {
     std::function<void()> pump_;
     TSettingsLock lock_;
     bool passLocked_ = false;
+    TUndoLog undoLog_;
     // By group name, the Start text last read from or written to the file.
     std::map<std::string, std::string> startsOnDisk_;
 };
