@@ -99,7 +99,9 @@ class TExpdata {
     // Series assembly.
     void PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
                        const TIniRecord& group, TimeValue start);
-    void TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
+    // True when the row went into the series (into its slot, or appended);
+    // false when it was dropped (no slot: reported; off the grid: silently).
+    bool TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
                    std::string_view valueText, const std::string& site, const std::string& sensor,
                    const TIniRecord& group);
     TimeValue BuildAlignedRows(int group, int n, const std::string& separator);

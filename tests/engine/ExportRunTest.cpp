@@ -686,12 +686,13 @@ const std::vector<std::string> SecondaryFailsHigh = {
     "Primary database data for \"A.Rain\" at \"01/05/2004 10:30:00\", 2.5",
     "Total records retrieved for \"A.Rain\" - 2"};
 
-const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 6",
+const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 5",
                                            "Error data: 01/05/2004 12:30:00 - B.Flow - 4.50."};
 
 std::vector<std::string> MergeHigh() {
     std::vector<std::string> slots;
-    for (const char* hour : {"10", "11", "12", "13", "14", "15"})
+    // The slots end before the stop, 15:00.
+    for (const char* hour : {"10", "11", "12", "13", "14"})
         slots.push_back("Added missing data for \"B.Flow\" at \"01/05/2004 " + std::string(hour) +
                         ":00:00\", -9999");
     std::vector<std::string> messages = slots;
@@ -699,7 +700,7 @@ std::vector<std::string> MergeHigh() {
          {"10:00:00\", 5.10", "11:00:00\", -1.00", "13:00:00\", 4.20", "14:00:00\", 4.00"})
         messages.push_back("Primary database data for \"B.Flow\" at \"01/05/2004 " +
                            std::string(row));
-    messages.push_back("Total records retrieved for \"B.Flow\" - 6");
+    messages.push_back("Total records retrieved for \"B.Flow\" - 5");
     messages.insert(messages.end(), slots.begin(), slots.end());
     for (const char* row : {"10:00:00\", 5.05", "11:00:00\", 3.00", "12:00:00\", 4.40"})
         messages.push_back("Secondary database data for \"B.Flow\" at \"01/05/2004 " +
