@@ -162,8 +162,10 @@ class TExpdata {
                               TimeValue earliest, TimeValue stop, TimeValue& last);
     int64_t AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
                            TimeValue& last);
-    void Repair(TDataList& base, const TDataList& other, size_t i, const std::string& missing,
-                bool basePrimary);
+    void Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
+                const std::string& missing);
+    void AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
+                          const std::string& missing);
     void WriteLines(const std::string& columnLabels, int group, const TIniRecord& record,
                     const TASCIIRec& options);
 

@@ -436,12 +436,15 @@ const TRunCase RunCases[] = {
                              "01/05/2004,14:00:00,4.00"})}},
      "01/05/2004 14:00:00",
      "out.txt"},
+    // Without slots the series pair by time, the primary as base: at 11:00 the
+    // smaller secondary -0.70 replaces 0.50 (the comparison case), and the
+    // secondary's 12:00 goes into the primary as a missing primary value.
     {"LongerSecondarySeries",
      [](TIniRecord&, TASCIIRec&) {},
      GateOnly,
      true,
      {},
-     {{"out.txt", CrLfLines({"01/05/2004,10:00:00,1.50", "01/05/2004,11:00:00,0.50",
+     {{"out.txt", CrLfLines({"01/05/2004,10:00:00,1.50", "01/05/2004,11:00:00,-0.70",
                              "01/05/2004,12:00:00,0.80"})}},
      "01/05/2004 12:00:00",
      "out.txt"},
