@@ -103,7 +103,9 @@ class TExpdata {
     // Series assembly.
     void PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
                        const TIniRecord& group, TimeValue start);
-    void TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
+    // True when the row went into the series (into its slot, or appended);
+    // false when it was dropped (no slot: reported; off the grid: silently).
+    bool TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
                    std::string_view valueText, const std::string& site, const std::string& sensor,
                    const TIniRecord& group);
     TimeValue BuildAlignedRows(int group, int n, const std::string& separator);
@@ -176,8 +178,10 @@ class TExpdata {
                               TimeValue earliest, TimeValue stop, TimeValue& last);
     int64_t AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
                            TimeValue& last);
-    void Repair(TDataList& base, const TDataList& other, size_t i, const std::string& missing,
-                bool basePrimary);
+    void Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
+                const std::string& missing);
+    void AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
+                          const std::string& missing);
     void WriteLines(const std::string& columnLabels, int group, const TIniRecord& record,
                     const TASCIIRec& options);
 

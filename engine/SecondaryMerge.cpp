@@ -5,6 +5,8 @@
 #include "support/Format.h"
 
 #include <charconv>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -42,33 +44,92 @@ void TExpdata::MergeSecondary(int k, const std::string& missing) {
         static_cast<size_t>(k) >= SecondarySeries.size())
         return;
     TDataList* primary = PrimarySeries[static_cast<size_t>(k)].get();
-    TDataList* secondary = SecondarySeries[static_cast<size_t>(k)].get();
+    const TDataList* secondary = SecondarySeries[static_cast<size_t>(k)].get();
     if (primary == nullptr || secondary == nullptr)
         return;
-    // Entries pair by position: both series were pre-filled with the same slots.
-    if (primary->Count() >= secondary->Count()) {
-        for (size_t i = 0; i < secondary->Count(); ++i)
-            Repair(*primary, *secondary, i, missing, true);
-        return;
+    // Entries pair by time, in one walk over both series (each in ascending
+    // time order). Pre-filled series hold the same slots, so that every entry
+    // finds its partner at the same place; series without slots may differ.
+    // A time of the primary alone stays as it is; a time of the secondary
+    // alone is a reading the primary lacks, and goes into it in time order.
+    // Only then is the primary rebuilt; otherwise it is repaired in place.
+    const TTextList& primaryTimes = primary->Times();
+    const TTextList& secondaryTimes = secondary->Times();
+    const size_t primaryCount = primary->Count();
+    const size_t secondaryCount = secondary->Count();
+    std::optional<TDataList> merged;
+    // The primary's entries before copied are in the merged series already.
+    size_t copied = 0;
+    const auto addSecondary = [&](size_t i, size_t j) {
+        if (!merged) {
+            merged.emplace();
+            merged->Reserve(primaryCount + secondaryCount);
+        }
+        for (; copied < i; ++copied)
+            merged->Append(primaryTimes[copied], primary->Values()[copied]);
+        AddSecondaryOnly(*merged, *secondary, j, missing);
+    };
+    size_t i = 0;
+    size_t j = 0;
+    // Times are read only where the texts differ, and each once.
+    std::optional<TimeValue> primaryTime;
+    std::optional<TimeValue> secondaryTime;
+    while (i < primaryCount && j < secondaryCount) {
+        int order = 0;
+        if (primaryTimes[i] != secondaryTimes[j]) {
+            if (!primaryTime)
+                primaryTime = ScanTime(primaryTimes[i]);
+            if (!secondaryTime)
+                secondaryTime = ScanTime(secondaryTimes[j]);
+            order = *primaryTime < *secondaryTime ? -1 : *primaryTime > *secondaryTime ? 1 : 0;
+        }
+        if (order >= 0) {
+            if (order == 0)
+                Repair(*primary, i, *secondary, j, missing);
+            else
+                addSecondary(i, j);
+            ++j;
+            secondaryTime.reset();
+        }
+        if (order <= 0) {
+            ++i;
+            primaryTime.reset();
+        }
     }
-    for (size_t i = 0; i < primary->Count(); ++i)
-        Repair(*secondary, *primary, i, missing, false);
-    *primary = *secondary;
+    for (; j < secondaryCount; ++j)
+        addSecondary(i, j);
+    if (!merged)
+        return;
+    for (; copied < primaryCount; ++copied)
+        merged->Append(primaryTimes[copied], primary->Values()[copied]);
+    *primary = std::move(*merged);
 }
 
-void TExpdata::Repair(TDataList& base, const TDataList& other, size_t i, const std::string& missing,
-                      bool basePrimary) {
-    const std::string_view b = base.Values()[i];
-    const std::string_view x = other.Values()[i];
-    const std::string_view time = base.Times()[i];
+// A time of the secondary series that the primary lacks: a missing primary
+// value, which the secondary value replaces.
+void TExpdata::AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
+                                const std::string& missing) {
+    const std::string_view time = secondary.Times()[j];
+    const std::string_view x = secondary.Values()[j];
+    merged.Append(time, x);
+    if (x != missing && High())
+        Post(FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
+                        {time, x}));
+}
+
+// The repair rule with the primary series as base: entry i of the primary
+// and entry j of the secondary are of the same time.
+void TExpdata::Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
+                      const std::string& missing) {
+    const std::string_view b = primary.Values()[i];
+    const std::string_view x = secondary.Values()[j];
+    const std::string_view time = primary.Times()[i];
     if (b == missing) {
         if (x == missing)
             return;
-        base.SetValue(i, x);
+        primary.SetValue(i, x);
         if (High())
-            Post(FormatText(basePrimary
-                                ? "Primary value at \"%p\" is missing, using secondary value - %p"
-                                : "Secondary value at \"%p\" is missing, using primary value - %p",
+            Post(FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
                             {time, x}));
         return;
     }
@@ -77,25 +138,22 @@ void TExpdata::Repair(TDataList& base, const TDataList& other, size_t i, const s
     if (IsNegative(b) && !IsNegative(x)) {
         // The message names the value replaced; the list may reuse its place.
         const std::string message =
-            High() ? FormatText(basePrimary ? "Primary value at \"%p\" is negative - %p, using "
-                                              "secondary value - %p"
-                                            : "Secondary value at \"%p\" is negative - %p, using "
-                                              "primary value - %p",
+            High() ? FormatText("Primary value at \"%p\" is negative - %p, using "
+                                "secondary value - %p",
                                 {time, b, x})
                    : std::string();
-        base.SetValue(i, x);
+        primary.SetValue(i, x);
         if (!message.empty())
             Post(message);
         return;
     }
     const std::string message =
-        basePrimary && High()
-            ? FormatText(
-                  "Both values positive. Primary value at \"%p\" is - %p , secondary value - %p",
-                  {time, b, x})
-            : std::string();
+        High() ? FormatText(
+                     "Both values positive. Primary value at \"%p\" is - %p , secondary value - %p",
+                     {time, b, x})
+               : std::string();
     if (ValueNumber(x) < ValueNumber(b))
-        base.SetValue(i, x);
+        primary.SetValue(i, x);
     if (!message.empty())
         Post(message);
 }

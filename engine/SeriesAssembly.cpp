@@ -25,15 +25,33 @@ void AppendField(std::string& row, size_t i, const std::string& separator, std::
     row += field;
 }
 
+// The first instant of the grid base + k × interval (k whole, of any sign)
+// strictly after t; interval above 0. For t at or after base this is
+// NextAlignedTime(t, interval, base); for t before base it is still the next
+// grid instant, where NextAlignedTime's truncation would skip one.
+int64_t FirstGridInstantAfter(int64_t t, int64_t interval, int64_t base) {
+    const int64_t distance = t - base;
+    int64_t steps = distance / interval;
+    if (distance % interval != 0 && distance < 0)
+        --steps;
+    return base + (steps + 1) * interval;
+}
+
 } // namespace
 
 void TExpdata::PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
                              const TIniRecord& group, TimeValue start) {
     const TimeValue stop = ParseTimeText(group.Stop, CurrentTime());
     const int64_t interval = IntervalOf(group);
+    // Without a data interval there is no grid, and so no slot: the intake
+    // then takes the rows as they come.
+    if (interval == 0)
+        return;
+    // The slots are the grid instants of the interval and the offset after
+    // the start and before the stop: a reading at the stop belongs to the
+    // next window, one on the start was exported by the run before.
     std::string time;
-    // Without a data interval only the first slot is added; more would never end.
-    for (int64_t slot = static_cast<int64_t>(start) + group.DataOffset + interval;;
+    for (int64_t slot = FirstGridInstantAfter(start, interval, group.DataOffset); slot < stop;
          slot += interval) {
         SetUse24HourConvention(group.Use24Hour);
         time.clear();
@@ -42,25 +60,28 @@ void TExpdata::PreFillSeries(TDataList& series, const std::string& site, const s
         if (High())
             Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
                             {site, sensor, time, group.MissingData}));
-        if (interval == 0 || slot >= stop)
-            break;
     }
 }
 
-void TExpdata::TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
+bool TExpdata::TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
                          std::string_view valueText, const std::string& site,
                          const std::string& sensor, const TIniRecord& group) {
-    if (group.AddMissingRecords) {
-        const size_t index = series.IndexOf(timeText);
-        if (index != TDataList::npos)
-            series.SetValue(index, valueText);
-        else
-            Post(FormatText("Error data: %p - %p.%p - %p.", {timeText, site, sensor, valueText}));
-        return;
-    }
     const int64_t interval = IntervalOf(group);
-    if (interval == 0 || (static_cast<int64_t>(t) - group.DataOffset) % interval == 0)
-        series.Append(timeText, valueText);
+    // Without a data interval the pre-fill adds no slots, so every row is
+    // taken as it comes, as without missing records.
+    if (group.AddMissingRecords && interval != 0) {
+        const size_t index = series.IndexOf(timeText);
+        if (index == TDataList::npos) {
+            Post(FormatText("Error data: %p - %p.%p - %p.", {timeText, site, sensor, valueText}));
+            return false;
+        }
+        series.SetValue(index, valueText);
+        return true;
+    }
+    if (interval != 0 && (static_cast<int64_t>(t) - group.DataOffset) % interval != 0)
+        return false;
+    series.Append(timeText, valueText);
+    return true;
 }
 
 TimeValue TExpdata::EarliestFirstTime(TimeValue initial, int n) const {

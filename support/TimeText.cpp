@@ -5,14 +5,16 @@
 #include "support/TextOps.h"
 #include "support/UserMessages.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 namespace {
 
 // A whole number as written: optional sign, then decimal digits or "$"/"0x"
-// and hexadecimal digits. Anything else, trailing blanks included, is 0.
-int32_t WholeNumber(std::string_view field) {
+// and hexadecimal digits. Anything else, trailing blanks included, is not one.
+bool ReadWholeNumber(std::string_view field, int32_t& number) {
+    number = 0;
     bool negative = false;
     if (!field.empty() && (field[0] == '+' || field[0] == '-')) {
         negative = field[0] == '-';
@@ -27,19 +29,21 @@ int32_t WholeNumber(std::string_view field) {
         field.remove_prefix(2);
     }
     if (field.empty() || field[0] == '+' || field[0] == '-')
-        return 0;
+        return false;
     int64_t value = 0;
     const auto result = std::from_chars(field.data(), field.data() + field.size(), value, base);
     if (result.ec != std::errc() || result.ptr != field.data() + field.size())
-        return 0;
+        return false;
     if (negative)
         value = -value;
     if (value < INT32_MIN || value > INT32_MAX)
-        return 0;
-    return static_cast<int32_t>(value);
+        return false;
+    number = static_cast<int32_t>(value);
+    return true;
 }
 
 // Reads the six fields of a date-time or offset text, each up to its delimiter.
+// A field that is not a whole number reads as 0 and makes the text invalid.
 class FieldReader {
   public:
     explicit FieldReader(std::string_view text) : text_(text) {}
@@ -58,6 +62,13 @@ class FieldReader {
         second = Field(' ');
     }
 
+    // Whether every field read was a whole number.
+    bool AllValid() const { return valid_; }
+    // How many fields were read before the text was used up.
+    int FieldsRead() const { return read_; }
+    // What the six fields left unread.
+    std::string_view Rest() const { return text_.substr(std::min(position_, text_.size())); }
+
   private:
     int32_t Field(char delimiter) {
         if (position_ >= text_.size())
@@ -73,11 +84,17 @@ class FieldReader {
             field = text_.substr(position_, end - position_);
             position_ = end + 1;
         }
-        return WholeNumber(field);
+        ++read_;
+        int32_t number = 0;
+        if (!ReadWholeNumber(field, number))
+            valid_ = false;
+        return number;
     }
 
     std::string_view text_;
     size_t position_ = 0;
+    bool valid_ = true;
+    int read_ = 0;
 };
 
 enum class WeekRule { None, ThisWeek, LastWeek, NextWeek };
@@ -116,22 +133,122 @@ constexpr Keyword Keywords[] = {
     {"NEXT YEAR", true, true, true, 1, 0, 0, 0, WeekRule::None},
 };
 
-} // namespace
+// The main part and the offset part of a time text, split at its sign as
+// ParseTimeText splits it: the first "+", else the first "-".
+struct SplitText {
+    std::string_view main;
+    std::string_view offset;
+    bool signed_ = false;
+    char sign = 0;
+};
 
-TimeValue ParseTimeText(std::string_view text, TimeValue base) {
+SplitText Split(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-
-    int32_t addMonths = 0, addDays = 0, addYears = 0, addHours = 0, addMinutes = 0, addSeconds = 0;
-    std::string_view main = text;
+    SplitText split{text, {}, false, 0};
     size_t sign = text.find('+');
     if (sign == std::string_view::npos)
         sign = text.find('-');
     if (sign != std::string_view::npos) {
-        main = text.substr(0, sign);
-        FieldReader(text.substr(sign + 1))
+        split.main = text.substr(0, sign);
+        split.offset = text.substr(sign + 1);
+        split.signed_ = true;
+        split.sign = text[sign];
+    }
+    return split;
+}
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+    const size_t last = text.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+bool IsKeyword(std::string_view main) {
+    main = WithoutTrailingBlanks(main);
+    for (const Keyword& keyword : Keywords) {
+        if (SameText(main, keyword.name))
+            return true;
+    }
+    return false;
+}
+
+// Reads minDigits to maxDigits decimal digits at position.
+bool Digits(std::string_view text, size_t& position, size_t minDigits, size_t maxDigits,
+            int32_t& value) {
+    const size_t start = position;
+    value = 0;
+    while (position < text.size() && position - start < maxDigits && text[position] >= '0' &&
+           text[position] <= '9') {
+        value = value * 10 + (text[position] - '0');
+        ++position;
+    }
+    return position - start >= minDigits;
+}
+
+bool Literal(std::string_view text, size_t& position, char c) {
+    if (position >= text.size() || text[position] != c)
+        return false;
+    ++position;
+    return true;
+}
+
+// A full date-time in the "%j" layout: month, day (one or two digits each)
+// and a four-digit year with the date separator, one blank, then hour,
+// minute and second (one or two digits each) with the time separator; a
+// real date from 1985 up to the end of the time values, a time of day up
+// to 24:00:00.
+bool IsFullDateTime(std::string_view main) {
+    main = WithoutTrailingBlanks(main);
+    const RegionalPatterns& regional = Regional();
+    size_t at = 0;
+    int32_t month, day, year, hour, minute, second;
+    if (!Digits(main, at, 1, 2, month) || !Literal(main, at, regional.dateSeparator) ||
+        !Digits(main, at, 1, 2, day) || !Literal(main, at, regional.dateSeparator) ||
+        !Digits(main, at, 4, 4, year) || !Literal(main, at, ' ') || !Digits(main, at, 1, 2, hour) ||
+        !Literal(main, at, regional.timeSeparator) || !Digits(main, at, 1, 2, minute) ||
+        !Literal(main, at, regional.timeSeparator) || !Digits(main, at, 1, 2, second) ||
+        at != main.size())
+        return false;
+    static constexpr int32_t DaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1985 || month < 1 || month > 12 || day < 1)
+        return false;
+    if (day > DaysIn[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0))
+        return false;
+    if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0)))
+        return false;
+    // Time values end at 2053-01-18 03:14:07; a later instant would wrap around.
+    if (year > 2053 || static_cast<int64_t>(DayNumber(year, month, day)) * SecondsPerDay +
+                               HmsToSeconds(hour, minute, second) >
+                           INT32_MAX)
+        return false;
+    // The field reader of ParseTimeText must read the same fields.
+    FieldReader reader(main);
+    int32_t readMonth, readDay, readYear, readHour, readMinute, readSecond;
+    reader.ReadAll(readMonth, readDay, readYear, readHour, readMinute, readSecond);
+    return reader.AllValid() && readMonth == month && readDay == day && readYear == year &&
+           readHour == hour && readMinute == minute && readSecond == second;
+}
+
+// An offset that the field reader reads whole: at least one field, every
+// field a whole number, nothing but blanks after the last.
+bool IsOffset(std::string_view offset) {
+    FieldReader reader(offset);
+    int32_t month, day, year, hour, minute, second;
+    reader.ReadAll(month, day, year, hour, minute, second);
+    return reader.FieldsRead() > 0 && reader.AllValid() &&
+           reader.Rest().find_first_not_of(' ') == std::string_view::npos;
+}
+
+} // namespace
+
+TimeValue ParseTimeText(std::string_view text, TimeValue base) {
+    const SplitText split = Split(text);
+    int32_t addMonths = 0, addDays = 0, addYears = 0, addHours = 0, addMinutes = 0, addSeconds = 0;
+    std::string_view main = split.main;
+    if (split.signed_) {
+        FieldReader(split.offset)
             .ReadAll(addMonths, addDays, addYears, addHours, addMinutes, addSeconds);
-        if (text[sign] == '-') {
+        if (split.sign == '-') {
             addMonths = -addMonths;
             addDays = -addDays;
             addYears = -addYears;
@@ -145,8 +262,7 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
     if (!main.empty() && main[0] >= '0' && main[0] <= '9') {
         FieldReader(main).ReadAll(month, day, year, hour, minute, second);
     } else {
-        const size_t last = main.find_last_not_of(' ');
-        main = last == std::string_view::npos ? std::string_view() : main.substr(0, last + 1);
+        main = WithoutTrailingBlanks(main);
         DecodeTimeValue(base != 0 ? base : CurrentTime(), year, month, day, hour, minute, second);
         if (!SameText(main, "NOW")) {
             minute = 0;
@@ -196,4 +312,14 @@ double TextToDateTime(std::string_view text) {
         return 0.0;
     }
     return dateTime;
+}
+
+bool IsTimeText(std::string_view text) {
+    const SplitText split = Split(text);
+    if (split.signed_ && !IsOffset(split.offset))
+        return false;
+    const std::string_view main = split.main;
+    if (!main.empty() && main[0] >= '0' && main[0] <= '9')
+        return IsFullDateTime(main);
+    return IsKeyword(main);
 }

@@ -8,6 +8,15 @@
 // optional signed offset, relative to base (0 = the current time).
 TimeValue ParseTimeText(std::string_view text, TimeValue base);
 
+// Whether a start or stop text means what it says: one of the keywords of
+// ParseTimeText (any letter case, blanks around it) or a full date-time
+// "mm/dd/yyyy hh:mm:ss" (one- or two-digit fields, four-digit year) of a real
+// date from 1985 on and a time of day up to 24:00:00, either optionally
+// followed by a sign and an offset whose every field is a whole number.
+// Anything else, which ParseTimeText would read as the current hour, as a
+// date of 1984 or with fields as 0, is not.
+bool IsTimeText(std::string_view text);
+
 // The calendar date-time of a time text; 0.0 for an empty text or, after an
 // error message, for fields that form no valid date and time.
 double TextToDateTime(std::string_view text);

@@ -78,6 +78,17 @@ OdbcConfig::~OdbcConfig() {
 }
 
 void OdbcConfig::AddDsn(DsnEntry entry) {
+    // A SQLite data source whose file is missing fails to connect, as in the
+    // demo installation, instead of making a new empty database; an entry may
+    // still say otherwise.
+    bool sqlite = false;
+    bool noCreat = false;
+    for (const auto& [key, value] : entry.attributes) {
+        sqlite = sqlite || (key == "Driver" && value == SqliteDriverName);
+        noCreat = noCreat || key == "NoCreat";
+    }
+    if (sqlite && !noCreat)
+        entry.attributes.emplace_back("NoCreat", "1");
     std::string text = "[" + entry.name + "]\n";
     for (const auto& [key, value] : entry.attributes)
         text += key + " = " + value + "\n";

@@ -32,6 +32,7 @@ class OdbcConfig {
     OdbcConfig& operator=(const OdbcConfig&) = delete;
     ~OdbcConfig();
 
+    // A SQLite data source gets NoCreat = 1 unless the entry names NoCreat.
     void AddDsn(DsnEntry entry);
     const std::string& IniFile() const { return iniFile_; }
 

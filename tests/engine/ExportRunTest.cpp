@@ -436,12 +436,15 @@ const TRunCase RunCases[] = {
                              "01/05/2004,14:00:00,4.00"})}},
      "01/05/2004 14:00:00",
      "out.txt"},
+    // Without slots the series pair by time, the primary as base: at 11:00 the
+    // smaller secondary -0.70 replaces 0.50 (the comparison case), and the
+    // secondary's 12:00 goes into the primary as a missing primary value.
     {"LongerSecondarySeries",
      [](TIniRecord&, TASCIIRec&) {},
      GateOnly,
      true,
      {},
-     {{"out.txt", CrLfLines({"01/05/2004,10:00:00,1.50", "01/05/2004,11:00:00,0.50",
+     {{"out.txt", CrLfLines({"01/05/2004,10:00:00,1.50", "01/05/2004,11:00:00,-0.70",
                              "01/05/2004,12:00:00,0.80"})}},
      "01/05/2004 12:00:00",
      "out.txt"},
@@ -687,12 +690,13 @@ const std::vector<std::string> SecondaryFailsHigh = {
     "Primary database data for \"A.Stage\" at \"01/05/2004 10:00:00\", 1.20",
     "Total records retrieved for \"A.Stage\" - 1"};
 
-const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 6",
+const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 5",
                                            "Error data: 01/05/2004 12:30:00 - B.Flow - 4.50."};
 
 std::vector<std::string> MergeHigh() {
     std::vector<std::string> slots;
-    for (const char* hour : {"10", "11", "12", "13", "14", "15"})
+    // The slots end before the stop, 15:00.
+    for (const char* hour : {"10", "11", "12", "13", "14"})
         slots.push_back("Added missing data for \"B.Flow\" at \"01/05/2004 " + std::string(hour) +
                         ":00:00\", -9999");
     std::vector<std::string> messages = slots;
@@ -700,7 +704,7 @@ std::vector<std::string> MergeHigh() {
          {"10:00:00\", 5.10", "11:00:00\", -1.00", "13:00:00\", 4.20", "14:00:00\", 4.00"})
         messages.push_back("Primary database data for \"B.Flow\" at \"01/05/2004 " +
                            std::string(row));
-    messages.push_back("Total records retrieved for \"B.Flow\" - 6");
+    messages.push_back("Total records retrieved for \"B.Flow\" - 5");
     messages.insert(messages.end(), slots.begin(), slots.end());
     for (const char* row : {"10:00:00\", 5.05", "11:00:00\", 3.00", "12:00:00\", 4.40"})
         messages.push_back("Secondary database data for \"B.Flow\" at \"01/05/2004 " +

@@ -140,22 +140,72 @@ INSTANTIATE_TEST_SUITE_P(
                    {{T1, "1.0"}},
                    {{T1, "1.0"}, {T2, "2.0"}, {T3, "-9999"}},
                    {"Primary value at \"" + T1 + "\" is missing, using secondary value - 1.0"}},
-        TMergeCase{
-            "LongerSecondaryIsTheBase",
-            "-9999",
-            {{T1, "1.0"}, {T2, "-2.0"}, {T3, "3.0"}},
-            {{T1, "-9999"}, {T2, "-9999"}, {T3, "-1.0"}, {T4, "4.0"}, {T5, "-9999"}},
-            {{T1, "1.0"}, {T2, "-2.0"}, {T3, "3.0"}, {T4, "4.0"}, {T5, "-9999"}},
-            {"Secondary value at \"" + T1 + "\" is missing, using primary value - 1.0",
-             "Secondary value at \"" + T2 + "\" is missing, using primary value - -2.0",
-             "Secondary value at \"" + T3 + "\" is negative - -1.0, using primary value - 3.0"}},
-        // The secondary as base posts nothing in the comparison case.
-        TMergeCase{"LongerSecondaryComparesSilently",
+        // Entries pair by time: a time of the secondary alone is a missing
+        // primary value, one of the primary alone stays as it is.
+        TMergeCase{"LongerSecondaryAddsItsTimes",
+                   "-9999",
+                   {{T1, "1.0"}, {T2, "-2.0"}, {T3, "3.0"}},
+                   {{T1, "-9999"}, {T2, "-9999"}, {T3, "-1.0"}, {T4, "4.0"}, {T5, "-9999"}},
+                   {{T1, "1.0"}, {T2, "-2.0"}, {T3, "-1.0"}, {T4, "4.0"}, {T5, "-9999"}},
+                   {"Both values positive. Primary value at \"" + T3 +
+                        "\" is - 3.0 , secondary value - -1.0",
+                    "Primary value at \"" + T4 + "\" is missing, using secondary value - 4.0"}},
+        TMergeCase{"LongerSecondaryComparesWithThePrimaryAsBase",
                    "-9999",
                    {{T1, "1.0"}},
                    {{T1, "2.0"}, {T2, "5.0"}},
                    {{T1, "1.0"}, {T2, "5.0"}},
-                   {}}),
+                   {"Both values positive. Primary value at \"" + T1 +
+                        "\" is - 1.0 , secondary value - 2.0",
+                    "Primary value at \"" + T2 + "\" is missing, using secondary value - 5.0"}},
+        TMergeCase{
+            "PairsByTimeNotByPosition",
+            "-9999",
+            {{T1, "1"}, {T3, "3"}},
+            {{T1, "9"}, {T2, "2"}, {T3, "9"}},
+            {{T1, "1"}, {T2, "2"}, {T3, "3"}},
+            {"Both values positive. Primary value at \"" + T1 + "\" is - 1 , secondary value - 9",
+             "Primary value at \"" + T2 + "\" is missing, using secondary value - 2",
+             "Both values positive. Primary value at \"" + T3 + "\" is - 3 , secondary value - 9"}},
+        TMergeCase{"PrimaryOnlyTimesStay",
+                   "-9999",
+                   {{T1, "1"}, {T2, "-9999"}, {T3, "3"}, {T5, "5"}},
+                   {{T2, "2"}, {T4, "4"}},
+                   {{T1, "1"}, {T2, "2"}, {T3, "3"}, {T4, "4"}, {T5, "5"}},
+                   {"Primary value at \"" + T2 + "\" is missing, using secondary value - 2",
+                    "Primary value at \"" + T4 + "\" is missing, using secondary value - 4"}},
+        TMergeCase{"SecondaryBeforeAndAfterThePrimary",
+                   "-9999",
+                   {{T3, "3"}},
+                   {{T1, "1"}, {T2, "-9999"}, {T4, "4"}},
+                   {{T1, "1"}, {T2, "-9999"}, {T3, "3"}, {T4, "4"}},
+                   {"Primary value at \"" + T1 + "\" is missing, using secondary value - 1",
+                    "Primary value at \"" + T4 + "\" is missing, using secondary value - 4"}},
+        TMergeCase{"EmptyPrimaryTakesTheSecondary",
+                   "M",
+                   {},
+                   {{T1, "1"}, {T2, "M"}},
+                   {{T1, "1"}, {T2, "M"}},
+                   {"Primary value at \"" + T1 + "\" is missing, using secondary value - 1"}},
+        TMergeCase{"EmptySecondaryChangesNothing", "M", {{T1, "M"}}, {}, {{T1, "M"}}, {}},
+        // Repeated times pair in their order; a repetition of one series
+        // alone is kept.
+        TMergeCase{"RepeatedTimesPairInOrder",
+                   "-9999",
+                   {{T1, "-9999"}, {T1, "5"}, {T2, "2"}},
+                   {{T1, "1"}, {T2, "2"}, {T2, "7"}},
+                   {{T1, "1"}, {T1, "5"}, {T2, "2"}, {T2, "7"}},
+                   {"Primary value at \"" + T1 + "\" is missing, using secondary value - 1",
+                    "Primary value at \"" + T2 + "\" is missing, using secondary value - 7"}},
+        // Times are compared by value: midnight under the 24-hour convention
+        // is the same time as 00:00:00 of the next day.
+        TMergeCase{"SameTimeInOtherWords",
+                   "-9999",
+                   {{"01/04/2004 24:00:00", "-9999"}, {T1, "1"}},
+                   {{"01/05/2004 00:00:00", "4"}, {T1, "1"}},
+                   {{"01/04/2004 24:00:00", "4"}, {T1, "1"}},
+                   {"Primary value at \"01/04/2004 24:00:00\" is missing, using secondary "
+                    "value - 4"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MergeSecondaryState, LeavesAFailedSeriesAlone) {
@@ -165,6 +215,19 @@ TEST(MergeSecondaryState, LeavesAFailedSeriesAlone) {
     engine.MergeSecondary(0, "-9999");
     EXPECT_EQ(EntriesOf(*engine.PrimarySeries[0]), (TEntries{{T1, "-9999"}}));
     engine.MergeSecondary(3, "-9999");
+}
+
+TEST(MergeSecondaryState, MergedSeriesFindsItsTimes) {
+    TExpdata engine;
+    engine.PrimarySeries.push_back(MakeSeries({{T1, "1"}, {T3, "3"}}));
+    engine.SecondarySeries.push_back(MakeSeries({{T2, "2"}, {T4, "4"}}));
+    engine.MergeSecondary(0, "-9999");
+    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T1), 0u);
+    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T2), 1u);
+    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T3), 2u);
+    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T4), 3u);
+    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T5), TDataList::npos);
+    EXPECT_EQ(EntriesOf(*engine.SecondarySeries[0]), (TEntries{{T2, "2"}, {T4, "4"}}));
 }
 
 TEST(MergeSecondaryState, PrimaryTakesACopyOfTheLongerSecondary) {

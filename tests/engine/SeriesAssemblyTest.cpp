@@ -32,15 +32,16 @@ struct TPreFillCase {
     int32_t interval;
     int32_t offset;
     std::vector<std::string> slots;
+    TimeValue start = At(2004, 1, 1, 0);
 };
 
 void PrintTo(const TPreFillCase& c, std::ostream* os) {
-    *os << c.stop;
+    *os << J(c.start) << " to " << c.stop << ", " << c.interval << " + " << c.offset;
 }
 
 class PreFill : public SeriesAssembly, public ::testing::WithParamInterface<TPreFillCase> {};
 
-TEST_P(PreFill, AddsTheSlotsFromTheStartUpToTheStop) {
+TEST_P(PreFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
     const TPreFillCase& c = GetParam();
     TIniRecord group;
     group.Stop = c.stop;
@@ -49,7 +50,7 @@ TEST_P(PreFill, AddsTheSlotsFromTheStartUpToTheStop) {
     group.AddMissingRecords = true;
     group.MissingData = "-9999";
     TDataList series;
-    engine.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
+    engine.PreFillSeries(series, "A", "Stage", group, c.start);
     std::vector<std::string> messages;
     TEntries expected;
     for (const std::string& slot : c.slots) {
@@ -63,26 +64,61 @@ TEST_P(PreFill, AddsTheSlotsFromTheStartUpToTheStop) {
 INSTANTIATE_TEST_SUITE_P(
     Slots, PreFill,
     ::testing::Values(
-        TPreFillCase{"01/01/2004 03:00:00",
-                     3600,
-                     0,
-                     {Jan1 + "01:00:00", Jan1 + "02:00:00", Jan1 + "03:00:00"}},
+        // A slot at the stop belongs to the next window.
+        TPreFillCase{"01/01/2004 03:00:00", 3600, 0, {Jan1 + "01:00:00", Jan1 + "02:00:00"}},
         TPreFillCase{"01/01/2004 03:30:00",
                      3600,
                      0,
-                     {Jan1 + "01:00:00", Jan1 + "02:00:00", Jan1 + "03:00:00", Jan1 + "04:00:00"}},
-        // The slots start from the start instant plus the offset, not from the grid.
-        TPreFillCase{"01/01/2004 02:00:00", 3600, 900, {Jan1 + "01:15:00", Jan1 + "02:15:00"}},
-        // The first slot is added even when it lies after the stop.
-        TPreFillCase{"01/01/2003 00:00:00", 3600, 0, {Jan1 + "01:00:00"}},
-        // Without a data interval only the first slot could ever be added.
-        TPreFillCase{"01/01/2004 05:00:00", 0, 0, {Jan1 + "00:00:00"}}));
+                     {Jan1 + "01:00:00", Jan1 + "02:00:00", Jan1 + "03:00:00"}},
+        // The slots lie on the grid of the interval and the offset: the first
+        // is the first grid instant after the start.
+        TPreFillCase{"01/01/2004 02:00:00", 3600, 900, {Jan1 + "00:15:00", Jan1 + "01:15:00"}},
+        // A start on the grid (the last data time of the run before) is not
+        // a slot again; one off the grid goes on to the next grid instant.
+        TPreFillCase{"01/01/2004 05:00:00",
+                     3600,
+                     900,
+                     {Jan1 + "03:15:00", Jan1 + "04:15:00"},
+                     At(2004, 1, 1, 2, 15)},
+        TPreFillCase{"01/01/2004 05:00:00",
+                     3600,
+                     900,
+                     {Jan1 + "03:15:00", Jan1 + "04:15:00"},
+                     At(2004, 1, 1, 2, 20)},
+        TPreFillCase{"01/01/2004 04:15:00", 3600, 900, {Jan1 + "03:15:00"}, At(2004, 1, 1, 2, 15)},
+        // An offset beyond the interval, or below 0, is the same grid.
+        TPreFillCase{"01/01/2004 03:00:00",
+                     3600,
+                     5400,
+                     {Jan1 + "00:30:00", Jan1 + "01:30:00", Jan1 + "02:30:00"}},
+        TPreFillCase{"01/01/2004 02:00:00", 3600, -900, {Jan1 + "00:45:00", Jan1 + "01:45:00"}},
+        // A data interval below 0 spans as much as its magnitude.
+        TPreFillCase{"01/01/2004 02:00:00", -3600, 0, {Jan1 + "01:00:00"}},
+        // A stop at or before the first grid instant leaves no slot.
+        TPreFillCase{"01/01/2004 01:00:00", 3600, 0, {}},
+        TPreFillCase{"01/01/2003 00:00:00", 3600, 0, {}},
+        // Without a data interval there is no grid and no slot.
+        TPreFillCase{"01/01/2004 05:00:00", 0, 0, {}}));
+
+TEST_F(SeriesAssembly, PreFillStartsAtNextAlignedTime) {
+    TIniRecord group;
+    group.Stop = "01/02/2004 00:00:00";
+    group.DataInterval = 900;
+    group.DataOffset = 300;
+    for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
+        TDataList series;
+        engine.PreFillSeries(series, "A", "Stage", group, start);
+        ASSERT_FALSE(series.Empty());
+        EXPECT_EQ(series.Times().Front(), J(NextAlignedTime(start, 900, 300)));
+        EXPECT_EQ(series.Times().Back(), Jan1 + "23:50:00");
+    }
+}
 
 TEST_F(SeriesAssembly, PreFillPostsNothingBelowHigh) {
     TCollectingSink medium(TDetailLevel::Medium);
     engine.SetStatusSink(&medium);
     TIniRecord group;
-    group.Stop = "01/01/2004 02:00:00";
+    group.Stop = "01/01/2004 03:00:00";
     group.DataInterval = 3600;
     TDataList series;
     engine.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
@@ -92,7 +128,7 @@ TEST_F(SeriesAssembly, PreFillPostsNothingBelowHigh) {
 
 TEST_F(SeriesAssembly, PreFillPrintsMidnightUnderTheGroupsConvention) {
     TIniRecord group;
-    group.Stop = "01/01/2004 00:00:00";
+    group.Stop = "01/01/2004 01:00:00";
     group.DataInterval = 3600;
     group.Use24Hour = true;
     TDataList series;
@@ -128,7 +164,7 @@ TEST_P(Intake, PlacesEachRow) {
     group.DataInterval = c.interval;
     group.DataOffset = c.offset;
     group.MissingData = "M";
-    group.Stop = "01/01/2004 02:00:00";
+    group.Stop = "01/01/2004 03:00:00";
     TDataList series;
     if (c.addMissing)
         engine.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
@@ -170,6 +206,22 @@ INSTANTIATE_TEST_SUITE_P(
                                   {{At(2004, 1, 1, 10), "1"}, {At(2004, 1, 1, 10, 30), "2"}},
                                   {{Jan1 + "10:00:00", "1"}},
                                   {}},
+                      // Without a data interval there are no slots: the rows
+                      // are taken as they come, also with missing records.
+                      TIntakeCase{"WithoutIntervalSlotsAreNone",
+                                  true,
+                                  0,
+                                  0,
+                                  {{At(2004, 1, 1, 10, 0, 7), "1"}, {At(2004, 1, 1, 11), "2"}},
+                                  {{Jan1 + "10:00:07", "1"}, {Jan1 + "11:00:00", "2"}},
+                                  {}},
+                      TIntakeCase{"RowAtTheStopHasNoSlot",
+                                  true,
+                                  3600,
+                                  0,
+                                  {{At(2004, 1, 1, 3), "3.00"}},
+                                  {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "M"}},
+                                  {"Error data: 01/01/2004 03:00:00 - A.Stage - 3.00."}},
                       TIntakeCase{
                           "WithoutIntervalEveryRowIsTaken",
                           false,
@@ -179,6 +231,28 @@ INSTANTIATE_TEST_SUITE_P(
                           {{Jan1 + "10:00:07", "1"}, {Jan1 + "10:00:07", "2"}},
                           {}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SeriesAssembly, IntakeTellsWhetherTheRowWasTaken) {
+    TIniRecord group;
+    group.AddMissingRecords = true;
+    group.DataInterval = 3600;
+    group.Stop = "01/01/2004 02:00:00";
+    TDataList slots;
+    engine.PreFillSeries(slots, "A", "Stage", group, At(2004, 1, 1, 0));
+    EXPECT_TRUE(
+        engine.TakeInRow(slots, At(2004, 1, 1, 1), J(At(2004, 1, 1, 1)), "1", "A", "Stage", group));
+    // The stop has no slot.
+    EXPECT_FALSE(
+        engine.TakeInRow(slots, At(2004, 1, 1, 2), J(At(2004, 1, 1, 2)), "2", "A", "Stage", group));
+    group.AddMissingRecords = false;
+    group.DataOffset = 900;
+    TDataList rows;
+    EXPECT_TRUE(engine.TakeInRow(rows, At(2004, 1, 1, 1, 15), J(At(2004, 1, 1, 1, 15)), "3", "A",
+                                 "Stage", group));
+    EXPECT_FALSE(engine.TakeInRow(rows, At(2004, 1, 1, 1, 30), J(At(2004, 1, 1, 1, 30)), "4", "A",
+                                  "Stage", group));
+    EXPECT_EQ(EntriesOf(rows), (TEntries{{Jan1 + "01:15:00", "3"}}));
+}
 
 // Aligned records ----------------------------------------------------------
 
@@ -339,6 +413,43 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
     engine.SetMessagePump([&] { ++passes; });
     engine.BuildAlignedRows(0, 1, ",");
     EXPECT_EQ(passes, 3);
+}
+
+// Two runs of an hourly group with a data offset of 15 minutes and missing
+// records, the second from the last data time of the first: each reading
+// goes into one record of one run.
+TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
+    TIniRecord group;
+    group.AlignData = true;
+    group.AddMissingRecords = true;
+    group.DataInterval = 3600;
+    group.DataOffset = 900;
+    group.MissingData = "M";
+    group.Start = "01/01/2004 00:00:00";
+    std::vector<std::string> written;
+    for (const char* stop : {"01/01/2004 03:15:00", "01/01/2004 06:00:00"}) {
+        group.Stop = stop;
+        PutGroup(engine, group, AsciiDefaults(), {});
+        auto series = std::make_unique<TDataList>();
+        engine.PreFillSeries(*series, "A", "Stage", group, ScanTime(group.Start));
+        // The rows of the window after the start up to the stop, included.
+        for (int hour = 0; hour < 6; ++hour) {
+            const TimeValue t = At(2004, 1, 1, hour, 15);
+            if (t > ScanTime(group.Start) && t <= ScanTime(group.Stop))
+                engine.TakeInRow(*series, t, J(t), std::to_string(hour), "A", "Stage", group);
+        }
+        engine.PrimarySeries.clear();
+        engine.PrimarySeries.push_back(std::move(series));
+        const TimeValue last = engine.BuildAlignedRows(0, 1, ",");
+        for (size_t i = 0; i < engine.RowTimes.Count(); ++i)
+            written.push_back(std::string(engine.RowTimes[i]) + "=" +
+                              std::string(engine.RowTexts[i]));
+        group.Start = J(last);
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{Jan1 + "00:15:00=0", Jan1 + "01:15:00=1",
+                                                 Jan1 + "02:15:00=2", Jan1 + "03:15:00=3",
+                                                 Jan1 + "04:15:00=4", Jan1 + "05:15:00=5"}));
+    EXPECT_EQ(group.Start, Jan1 + "05:15:00");
 }
 
 // Sequential records -------------------------------------------------------

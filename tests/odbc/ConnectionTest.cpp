@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -109,6 +112,46 @@ INSTANTIATE_TEST_SUITE_P(
                        [](TestDataSource&, TOdbcConnection& c) { c.AddLoginParam("TIMEOUT"); },
                        "has no \"=\"", ""}),
     [](const ::testing::TestParamInfo<ConnectFailure>& info) { return info.param.name; });
+
+// A SQLite data source names its database file with NoCreat: when the file is
+// missing the driver refuses to connect, and makes no new empty database.
+TEST(SqliteDataSourceTest, MissingDatabaseFileFailsAndCreatesNothing) {
+    TestDataSource source(Backend::Sqlite);
+    const std::string missing = source.Folder().File("missing.db");
+    source.Config().AddDsn({"NOFILE", {{"Driver", SqliteDriverName}, {"Database", missing}}});
+    std::ifstream ini(source.Config().IniFile());
+    const std::string written{std::istreambuf_iterator<char>(ini), {}};
+    EXPECT_THAT(written,
+                HasSubstr("[NOFILE]\nDriver = SQLite3\nDatabase = " + missing + "\nNoCreat = 1\n"));
+
+    TOdbcConnection connection;
+    connection.SetDatabaseName("NOFILE");
+    try {
+        connection.Open();
+        ADD_FAILURE() << "the connection opened";
+    } catch (const TDatabaseError& error) {
+        EXPECT_THAT(error.what(), HasSubstr("connect failed"));
+        EXPECT_EQ(error.SqlState(), "HY000");
+    }
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_EQ(TOdbcConnection::Find(connection.DatabaseName()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// Without NoCreat the same driver makes the missing file and connects to an
+// empty database: what NoCreat is there to prevent.
+TEST(SqliteDataSourceTest, WithoutNoCreatAMissingFileBecomesAnEmptyDatabase) {
+    TestDataSource source(Backend::Sqlite);
+    const std::string missing = source.Folder().File("created.db");
+    source.Config().AddDsn(
+        {"MAKESFILE", {{"Driver", SqliteDriverName}, {"Database", missing}, {"NoCreat", "0"}}});
+    TOdbcConnection connection;
+    connection.SetDatabaseName("MAKESFILE");
+    EXPECT_NO_THROW(connection.Open());
+    EXPECT_TRUE(connection.Connected());
+    connection.Close();
+    EXPECT_TRUE(std::filesystem::exists(missing));
+}
 
 class ConnectionTest : public DatabaseTest {};
 

@@ -59,9 +59,27 @@ std::vector<TShefCase> ACases() {
                               ".A ABCD1 20041231 Z DH1005/DUE/HG  1.24",
                               ".A ABCD1 20041231 Z DH1000/DUE/PC  0.50"})}},
          "12/31/2004 10:00:00"},
-        // The slots 10:00 and 11:00; Stage has nothing at 11:00. The last
-        // record lies at the stop: the start stays.
+        // The slots 10:00 and 11:00, before the stop at 12:00; Stage has
+        // nothing at 11:00.
         {"MissingSlotWithEmptyMissingText",
+         {AbcdStage, AbcdRain},
+         "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.23),\n"
+         "('Abcd', 'Rain', '2004-12-31 10:00:00', 0.5),\n"
+         "('Abcd', 'Rain', '2004-12-31 11:00:00', 0.75)",
+         [](TIniRecord& record, TShefRec& options) {
+             MorningOf31December(record, options);
+             record.Stop = "12/31/2004 12:00:00";
+             record.AlignData = true;
+             record.DataInterval = 3600;
+             record.AddMissingRecords = true;
+         },
+         {},
+         {{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG 1.23/PC 0.50",
+                              ".A ABCD1 20041231 Z DH1100/DUE/HG /PC 0.75"})}},
+         "12/31/2004 11:00:00"},
+        // The slots end before the stop, 11:00, which is the next window's
+        // first: Rain's 11:00 waits for it, and the start moves to 10:00.
+        {"SlotsEndBeforeTheStop",
          {AbcdStage, AbcdRain},
          "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.23),\n"
          "('Abcd', 'Rain', '2004-12-31 10:00:00', 0.5),\n"
@@ -73,9 +91,27 @@ std::vector<TShefCase> ACases() {
              record.AddMissingRecords = true;
          },
          {},
-         {{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG 1.23/PC 0.50",
-                              ".A ABCD1 20041231 Z DH1100/DUE/HG /PC 0.75"})}},
-         "12/31/2004 09:00:00"},
+         {{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG 1.23/PC 0.50"})}},
+         "12/31/2004 10:00:00"},
+        // With a data offset the slots lie on the grid after the start
+        // (10:15, 11:15), not at the start plus the offset (10:30, 11:30).
+        {"SlotsOnTheGridOfTheOffset",
+         {AbcdStage},
+         "('Abcd', 'Stage', '2004-12-31 10:15:00', 1.1),\n"
+         "('Abcd', 'Stage', '2004-12-31 11:15:00', 1.2)",
+         [](TIniRecord& record, TShefRec& options) {
+             MorningOf31December(record, options);
+             record.Start = "12/31/2004 09:15:00";
+             record.Stop = "12/31/2004 12:00:00";
+             record.AlignData = true;
+             record.DataInterval = 3600;
+             record.DataOffset = 900;
+             record.AddMissingRecords = true;
+         },
+         {},
+         {{"out.shef", Lines({".A ABCD1 20041231 Z DH1015/DUE/HG 1.10",
+                              ".A ABCD1 20041231 Z DH1115/DUE/HG 1.20"})}},
+         "12/31/2004 11:15:00"},
         // Without a data interval there are no slots: the rows come as they are.
         {"MissingRecordsWithoutDataInterval",
          {AbcdStage},

@@ -8,7 +8,7 @@ const TSiteRec AbcdStage{1, "Abcd", "Stage"};
 const TSiteRec AbcdRain{1, "Abcd", "Rain"};
 const TSiteRec PineStage{2, "Pine", "Stage"};
 
-// Hourly from 12:00 to 14:30 on 31 December 2004: the slots 13:00, 14:00 and 15:00.
+// Hourly from 12:00 to 14:30 on 31 December 2004: the slots 13:00 and 14:00.
 void HourlyTo1430(TIniRecord& record, TShefRec&) {
     record.Start = "12/31/2004 12:00:00";
     record.Stop = "12/31/2004 14:30:00";
@@ -20,10 +20,10 @@ const char* const StageAndRainRows = "('Abcd', 'Stage', '2004-12-31 13:00:00', 1
                                      "('Abcd', 'Rain', '2004-12-31 14:00:00', 0.25)";
 
 std::vector<TShefCase> ECases() {
-    const std::string stageLine = ".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.50/M/M";
-    const std::string rainLine = ".E ABCD1 041231 Z DH1300/DUE/PC/DIH1/M/0.25/M";
+    const std::string stageLine = ".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.50/M";
+    const std::string rainLine = ".E ABCD1 041231 Z DH1300/DUE/PC/DIH1/M/0.25";
     return {
-        // Slots 13:00 to 16:00, the last one the first at or after the stop.
+        // Slots 13:00 to 15:00, the grid instants before the stop.
         {"HourlyWithMissingSlots",
          {AbcdStage},
          "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.234),\n"
@@ -34,7 +34,7 @@ std::vector<TShefCase> ECases() {
              record.DataInterval = 3600;
          },
          {},
-         {{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.23/M/1.25/M"})}},
+         {{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.23/M/1.25"})}},
          "12/31/2004 15:00:00"},
         {"QuarterHourlyWithMissingSlots",
          {AbcdRain},
@@ -46,7 +46,7 @@ std::vector<TShefCase> ECases() {
              record.DataInterval = 900;
          },
          {},
-         {{"out.shef", Lines({".E ABCD1 041231 Z DH1215/DUE/PC/DIN15/0.50/M/M/0.75/M"})}},
+         {{"out.shef", Lines({".E ABCD1 041231 Z DH1215/DUE/PC/DIN15/0.50/M/M/0.75"})}},
          "12/31/2004 13:00:00"},
         // Abcd has no zone of its own and takes the group's; Pine's Stage has
         // no element code and is written with its name, upper-cased.
@@ -59,8 +59,8 @@ std::vector<TShefCase> ECases() {
              options.TimeZone = "E";
          },
          {},
-         {{"out.shef", Lines({".E ABCD1 041231 E DH1300/DUE/HG/DIH1/1.50/M/M",
-                              ".E PINE 041231 PST DH1300/DUE/STAGE/DIH1/M/2.3/M"})}},
+         {{"out.shef", Lines({".E ABCD1 041231 E DH1300/DUE/HG/DIH1/1.50/M",
+                              ".E PINE 041231 PST DH1300/DUE/STAGE/DIH1/M/2.3"})}},
          "12/31/2004 14:00:00"},
         {"MetricUnits",
          {AbcdStage},
@@ -70,7 +70,7 @@ std::vector<TShefCase> ECases() {
              options.Metric = true;
          },
          {},
-         {{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUS/HG/DIH1/1.50/M/M"})}},
+         {{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUS/HG/DIH1/1.50/M"})}},
          "12/31/2004 13:00:00"},
         // The first slot, midnight, is 24:00 of 30 December for the file name
         // and the stored start, but the message gives the calendar's date.
@@ -85,7 +85,7 @@ std::vector<TShefCase> ECases() {
              record.OutputFile = "out_yyyymmdd.shef";
          },
          {},
-         {{"out_20041230.shef", Lines({".E ABCD1 041231 Z DH0000/DUE/HG/DIH1/1.50/M"})}},
+         {{"out_20041230.shef", Lines({".E ABCD1 041231 Z DH0000/DUE/HG/DIH1/1.50"})}},
          "12/30/2004 24:00:00"},
         {"TwoSiteSensorsInOneFile",
          {AbcdStage, AbcdRain},
@@ -131,7 +131,8 @@ std::vector<TShefCase> ECases() {
          {{"out.shef", Lines({stageLine, rainLine})}},
          "12/31/2004 14:00:00"},
         // 1152 quarter-hour slots from 00:15 on 31 December to 00:00 on 12
-        // January. The first line's head ".E ABCD1 041231 Z DH0015/DUE/HG/DIN15"
+        // January, the last grid instant before the stop at 00:15. The first line's head ".E ABCD1
+        // 041231 Z DH0015/DUE/HG/DIN15"
         // has 37 characters; "/1.50" and 478 "/M" make 998, and slot 480's
         // "/2.25" would pass 1000. ".E1 /2.25" and 495 "/M" make 999; the
         // remaining 176 "/M" and slot 1152's "/3.50" go to ".E2".
@@ -142,15 +143,14 @@ std::vector<TShefCase> ECases() {
          "('Abcd', 'Stage', '2005-01-12 00:00:00', 3.5)",
          [](TIniRecord& record, TShefRec&) {
              record.Start = "12/31/2004 00:00:00";
-             record.Stop = "01/12/2005 00:00:00";
+             record.Stop = "01/12/2005 00:15:00";
              record.DataInterval = 900;
          },
          {},
          {{"out.shef",
            Lines({".E ABCD1 041231 Z DH0015/DUE/HG/DIN15/1.50" + Repeat("/M", 478),
                   ".E1 /2.25" + Repeat("/M", 495), ".E2 " + Repeat("/M", 176) + "/3.50"})}},
-         // The last data lies at the stop: the start stays.
-         "12/31/2004 00:00:00"},
+         "01/12/2005 00:00:00"},
         // Only ".A" exactly makes .A messages.
         {"LowerCaseFormatMakesE",
          {AbcdStage},

@@ -19,7 +19,7 @@ const char* const AbcdFirstRows = "('Abcd', 'Stage', '2004-12-31 23:00:00', 1.5)
 
 std::vector<TShefCase> StartCases() {
     return {
-        // Hourly slots 23:00 to 02:00.
+        // Hourly slots 23:00 to 01:00, before the stop at 01:30.
         {"TwoSitesE",
          {AbcdStage, PineStage},
          AbcdFirstRows,
@@ -30,8 +30,8 @@ std::vector<TShefCase> StartCases() {
              record.DataInterval = 3600;
          },
          {},
-         {{"out.shef", Lines({".E ABCD1 041231 Z DH2300/DUE/HG/DIH1/1.50/M/M/M",
-                              ".E PINE 041231 PST DH2300/DUE/STAGE/DIH1/M/M/2.5/M"})}},
+         {{"out.shef", Lines({".E ABCD1 041231 Z DH2300/DUE/HG/DIH1/1.50/M/M",
+                              ".E PINE 041231 PST DH2300/DUE/STAGE/DIH1/M/M/2.5"})}},
          "01/01/2005 01:00:00"},
         {"TwoSitesA",
          {AbcdStage, PineStage},
@@ -207,7 +207,7 @@ TEST_F(ShefRunSqlite, MessagesOfAnERun) {
     TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.234),\n"
                                             "('Abcd', 'Stage', '2004-12-31 13:30:00', 1.3),\n"
                                             "('Abcd', 'Stage', '2004-12-31 14:00:00', 1.25)");
-    const TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600);
+    const TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:30:00", 3600);
     const TempFolder folder;
     const TShefOutcome outcome =
         database.Run(record, ShefOptions(".E"), {AbcdStage}, folder.Path(), TDetailLevel::High);
@@ -223,6 +223,50 @@ TEST_F(ShefRunSqlite, MessagesOfAnERun) {
                       "/out.shef\", Last data: \"12/31/2004 14:00:00\""}));
     EXPECT_EQ(outcome.files,
               (TFiles{{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.23/1.25"})}}));
+}
+
+// A reading at the stop has no slot: the .E message ends before it, and the
+// reading belongs to the next window.
+TEST_F(ShefRunSqlite, EReadingAtTheStopIsNotInTheMessage) {
+    TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.234),\n"
+                                            "('Abcd', 'Stage', '2004-12-31 14:00:00', 1.25)");
+    const TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600);
+    const TempFolder folder;
+    const TShefOutcome outcome =
+        database.Run(record, ShefOptions(".E"), {AbcdStage}, folder.Path());
+    EXPECT_EQ(outcome.messages[0], "Error data: 12/31/2004 14:00:00 - Abcd.Stage - 1.25.");
+    EXPECT_EQ(outcome.files,
+              (TFiles{{"out.shef", Lines({".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.23"})}}));
+}
+
+// Two runs one after the other, each from the start the one before left:
+// every reading is written once. With a data offset the second run's slots
+// lie on the grid (12:15, 13:15, 14:15), and a reading at the first run's
+// stop goes into the second.
+TEST_F(ShefRunSqlite, WindowAfterWindowWritesEachReadingOnce) {
+    TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:15:00', 1.1),\n"
+                                            "('Abcd', 'Stage', '2004-12-31 11:15:00', 1.2),\n"
+                                            "('Abcd', 'Stage', '2004-12-31 12:15:00', 1.3),\n"
+                                            "('Abcd', 'Stage', '2004-12-31 13:15:00', 1.4),\n"
+                                            "('Abcd', 'Stage', '2004-12-31 14:15:00', 1.5)");
+    TIniRecord record = ShefGroup("12/31/2004 09:15:00", "12/31/2004 12:15:00", 3600);
+    record.DataOffset = 900;
+    record.AlignData = true;
+    record.AddMissingRecords = true;
+    const TempFolder first;
+    const TShefOutcome one = database.Run(record, ShefOptions(".A"), {AbcdStage}, first.Path());
+    EXPECT_EQ(one.files, (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1015/DUE/HG 1.10",
+                                                     ".A ABCD1 20041231 Z DH1115/DUE/HG 1.20"})}}));
+    EXPECT_EQ(one.start, "12/31/2004 11:15:00");
+
+    record.Start = one.start;
+    record.Stop = "12/31/2004 15:00:00";
+    const TempFolder second;
+    const TShefOutcome two = database.Run(record, ShefOptions(".A"), {AbcdStage}, second.Path());
+    EXPECT_EQ(two.files, (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1215/DUE/HG 1.30",
+                                                     ".A ABCD1 20041231 Z DH1315/DUE/HG 1.40",
+                                                     ".A ABCD1 20041231 Z DH1415/DUE/HG 1.50"})}}));
+    EXPECT_EQ(two.start, "12/31/2004 14:15:00");
 }
 
 TEST_F(ShefRunSqlite, MessagesOfAnARun) {
@@ -251,7 +295,7 @@ TEST_F(ShefRunSqlite, SecondaryDatabaseRepairsAnASeries) {
     database.AddSecondary(ShefCatalogue +
                           DataRows("('Abcd', 'Stage', '2004-12-31 10:00:00', 1.2),\n"
                                    "('Abcd', 'Stage', '2004-12-31 11:00:00', 1.3)"));
-    TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 11:00:00", 3600);
+    TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 12:00:00", 3600);
     record.AlignData = true;
     record.AddMissingRecords = true;
     record.MissingData = "M";

@@ -138,4 +138,125 @@ TEST_F(TimeTextTest, TextToDateTime) {
     EXPECT_EQ(capture.messages[1], "Invalid argument to date encode");
 }
 
+// Start and stop texts -------------------------------------------------------
+
+struct TimeTextCase {
+    const char* text;
+    bool valid;
+};
+
+TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
+    const TimeTextCase cases[] = {
+        // The 22 keywords, in any letter case, with blanks around them.
+        {"NOW", true},
+        {"NEXT HOUR", true},
+        {"LAST HOUR", true},
+        {"LAST 2 HOURS", true},
+        {"LAST 3 HOURS", true},
+        {"LAST 6 HOURS", true},
+        {"LAST 12 HOURS", true},
+        {"TODAY", true},
+        {"TOMORROW", true},
+        {"YESTERDAY", true},
+        {"LAST 2 DAYS", true},
+        {"LAST 3 DAYS", true},
+        {"LAST 5 DAYS", true},
+        {"THIS WEEK", true},
+        {"LAST WEEK", true},
+        {"NEXT WEEK", true},
+        {"THIS MONTH", true},
+        {"LAST MONTH", true},
+        {"NEXT MONTH", true},
+        {"THIS YEAR", true},
+        {"LAST YEAR", true},
+        {"NEXT YEAR", true},
+        {"yesterday", true},
+        {"  Last 6 Hours  ", true},
+        // Keywords with offsets that the field reader reads whole.
+        {"TODAY +06:00", true},
+        {"TODAY+06:00", true},
+        {"YESTERDAY + 6", true},
+        {"YESTERDAY +6", true},
+        {"TODAY -1/0/0", true},
+        {"YESTERDAY -1:00:00", true},
+        {"TODAY +0/1/0 12:30:15", true},
+        {"TODAY +06:30:00 ", true},
+        {"NOW -00:00:12", true},
+        // Full date-times in the "%j" layout, optionally with an offset.
+        {"12/31/2004 13:45:00", true},
+        {"1/2/2005 3:04:05", true},
+        {" 12/31/2004 13:45:00 ", true},
+        {"12/31/2004 13:45:00 +1:00:00", true},
+        {"12/31/2004 13:45:00-1/0/0", true},
+        {"12/30/2004 24:00:00", true},
+        {"02/29/2004 00:00:00", true},
+        {"01/01/1985 00:00:00", true},
+        {"01/18/2053 03:14:07", true},
+        // Refused: what ParseTimeText would read as 1984, as this hour or with
+        // fields dropped.
+        {"12/", false},
+        {"-1/12/2026", false},
+        {"LAST 60 DAYS", false},
+        {"", false},
+        {"   ", false},
+        {"+1:00:00", false},
+        {"13/01/2026 00:00:00", false},
+        {"02/30/2026 10:00:00", false},
+        {"02/29/2005 00:00:00", false},
+        {"1/1/1980 00:00:00", false},
+        {"12/31/1984 23:59:59", false},
+        {"12/31/2004", false},
+        {"13:45", false},
+        {"12/31/04 13:45:00", false},
+        {"12/31/2004 13:45", false},
+        {"00/10/2004 00:00:00", false},
+        {"10/00/2004 00:00:00", false},
+        {"12/31/2004 24:00:01", false},
+        {"12/31/2004 24:01:00", false},
+        {"12/31/2004 25:00:00", false},
+        {"12/31/2004 13:60:00", false},
+        {"12/31/2004 13:45:60", false},
+        {"012/31/2004 13:45:00", false},
+        {"12/31/2004 13:45:000", false},
+        {"12/31/02004 13:45:00", false},
+        {"12/31/2004  13:45:00", false},
+        {"12/31/2004 13:45:00 junk", false},
+        {"12/$1F/2004 0x0D:45:00", false},
+        {"12/31/2004 13:45x:00", false},
+        {"01/18/2053 03:14:08", false},
+        {"1/1/2060 00:00:00", false},
+        {"no such word", false},
+        {"TODAYS", false},
+        {"TODAY\t", false},
+        {"LAST  6 HOURS", false},
+        // Offsets with a field that is no whole number, nothing, or more.
+        {"TODAY +x", false},
+        {"TODAY +", false},
+        {"TODAY + ", false},
+        {"TODAY +06:30 ", false},
+        {"TODAY +6:3x", false},
+        {"TODAY +1//0", false},
+        {"TODAY +06:00:00 +1", false},
+        {"TODAY +06:00:00 7", false},
+        {"TODAY -1:00:00+1", false},
+        {"12/31/2004 13:45:00 +", false},
+    };
+    for (const TimeTextCase& c : cases)
+        EXPECT_EQ(IsTimeText(c.text), c.valid) << '"' << c.text << '"';
+}
+
+// Every text taken is read by ParseTimeText as it is written.
+TEST_F(TimeTextTest, TimeTextsTakenReadAsWritten) {
+    EXPECT_TRUE(IsTimeText("12/31/2004 13:45:00 +1:00:00"));
+    EXPECT_EQ(ParseTimeText("12/31/2004 13:45:00 +1:00:00", Wednesday), 631205100);
+    EXPECT_TRUE(IsTimeText("TODAY +06:30:00 "));
+    EXPECT_EQ(FormatText("%j", {ParseTimeText("TODAY +06:30:00 ", Wednesday)}),
+              "12/29/2004 06:30:00");
+    EXPECT_TRUE(IsTimeText("1/2/2005 3:04:05"));
+    EXPECT_EQ(ParseTimeText("1/2/2005 3:04:05", Wednesday), EncodeTimeValue(2005, 1, 2, 3, 4, 5));
+    // Refused: ParseTimeText would drop the 30 minutes (the field "30 " is no number).
+    EXPECT_FALSE(IsTimeText("TODAY +06:30 "));
+    EXPECT_EQ(FormatText("%j", {ParseTimeText("TODAY +06:30 ", Wednesday)}), "12/29/2004 06:00:00");
+}
+
 } // namespace
