@@ -1,0 +1,166 @@
+#include "core/CoreTestSupport.h"
+#include "faults/FaultTestSupport.h"
+
+#include "app/core/AppCore.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int RowsPerSensor = 2500;
+
+// A.Stage and A.Rain with a reading every minute from 5 January 2004 on.
+const char* const MinuteRows = R"(
+INSERT INTO NV_SITES (STATION_ID, SHEF_ID, TZONE_CODE) VALUES ('A', 'NVA', 'MST');
+INSERT INTO NV_SITESENSORS (STE_STATION_ID, SENSORNAME, SHEF_PE_CODE, RIGHT_DIGIT) VALUES
+('A', 'Stage', 'HG', '2'), ('A', 'Rain', 'PC', '1');
+INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)
+SELECT 'A', 'Stage', TIMESTAMP '2004-01-05 00:00:00' + n * INTERVAL '1 minute', (n % 500) / 100.0
+FROM generate_series(0, 2499) AS n;
+INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)
+SELECT 'A', 'Rain', TIMESTAMP '2004-01-05 00:00:00' + n * INTERVAL '1 minute', (n % 50) / 10.0
+FROM generate_series(0, 2499) AS n;
+)";
+
+// The file an export of every reading writes: one line a minute.
+std::string EveryReading() {
+    std::string text;
+    char line[64];
+    for (int n = 0; n < RowsPerSensor; ++n) {
+        const int minutes = n % 1440;
+        std::snprintf(line, sizeof line, "01/%02d/2004,%02d:%02d:00,%d.%02d,%d.%d\r\n",
+                      5 + n / 1440, minutes / 60, minutes % 60, n % 500 / 100, n % 500 % 100,
+                      n % 50 / 10, n % 10);
+        text += line;
+    }
+    return text;
+}
+
+// Ends every other session of the test database, as a server restart or a
+// network failure would.
+void TerminateSessions(TestDatabase& database) {
+    database.Execute("SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                     "WHERE datname = current_database() AND pid <> pg_backend_pid();");
+}
+
+// Ends the export's session once it has read the given row of a sensor.
+class TerminatingObserver : public TRecordingObserver {
+  public:
+    TerminatingObserver(TestDatabase& database, std::string sensor, int row)
+        : database_(database), prefix_("Primary database data for \"A." + sensor + "\""),
+          row_(row) {}
+
+    void StatusPosted(const std::string& logLine) override {
+        TRecordingObserver::StatusPosted(logLine);
+        if (row_ > 0 && posted.back().starts_with(prefix_) && ++rows_ == row_)
+            TerminateSessions(database_);
+    }
+    bool Terminated() const { return rows_ >= row_; }
+
+  private:
+    TestDatabase& database_;
+    std::string prefix_;
+    int row_;
+    int rows_ = 0;
+};
+
+struct TBrokenFetchCase {
+    const char* name;
+    // With psqlODBC's cursor fetching: the rows stay on the server until fetched.
+    bool cursor;
+    const char* sensor;
+    // As the failure names it.
+    const char* failing;
+    // The session ends after this row; 0 ends it in the message pump
+    // before the second sensor's query. The query fetches 1024 rows a
+    // block, so row 2048 of 2500 ends it before the fetch of the last block.
+    int row;
+};
+
+// The server ends the export's session while it reads: the group fails with
+// the driver's reason, writes nothing, keeps its start, and the next export
+// (on a new connection) writes every reading once.
+TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachReadingOnce) {
+    const TBrokenFetchCase cases[] = {
+        {"cursor, first sensor at row 150", true, "Stage", "A.STAGE", 150},
+        {"cursor, second sensor at row 10", true, "Rain", "A.RAIN", 10},
+        {"cursor, second sensor before its last block", true, "Rain", "A.RAIN", 2048},
+        {"whole results, between the two queries", false, "Rain", "A.RAIN", 0},
+    };
+    TestDataSource source(Backend::Postgres);
+    source.Database().Execute(MinuteRows);
+    const std::string expected = EveryReading();
+    int dsnNumber = 0;
+    for (const TBrokenFetchCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        DsnEntry dsn = source.Database().Dsn("NVFAULTS" + std::to_string(++dsnNumber));
+        if (c.cursor)
+            dsn.attributes.insert(dsn.attributes.end(),
+                                  {{"UseDeclareFetch", "1"}, {"Fetch", "100"}});
+        source.Config().AddDsn(dsn);
+        TempFolder folder;
+        const std::string output = folder.File("out.txt");
+        const std::string settings = folder.File("ZURarezi.NFG");
+        std::string text = GroupsText({{"G", GroupKeys("ASCII", output, {"A.Stage", "A.Rain"},
+                                                       {{"Start", "01/05/2004 00:00:00"},
+                                                        {"Stop", "01/07/2004 00:00:00"}})}}) +
+                           DatabaseText(source);
+        text = Replaced(text, "ODBC Data Source=" + source.DsnName() + "\r\n",
+                        "ODBC Data Source=" + dsn.name + "\r\n");
+        WriteFileText(settings, text);
+
+        TAppCore core{[] { return At(2004, 1, 8, 0, 0, 0); }};
+        TerminatingObserver observer(source.Database(), c.sensor, c.row);
+        core.SetObserver(&observer);
+        core.Start(settings);
+        core.Status().SetDetailLevel(TDetailLevel::High);
+        bool firstRead = false;
+        bool terminated = false;
+        if (c.row == 0) {
+            core.SetMessagePump([&] {
+                firstRead = firstRead ||
+                            std::find(observer.posted.begin(), observer.posted.end(),
+                                      "Total records retrieved for \"A.Stage\" - " +
+                                          std::to_string(RowsPerSensor)) != observer.posted.end();
+                if (firstRead && !terminated) {
+                    TerminateSessions(source.Database());
+                    terminated = true;
+                }
+            });
+        }
+        core.Scheduler().ExportNow({"G"});
+        core.SetMessagePump(nullptr);
+        EXPECT_TRUE(c.row == 0 ? terminated : observer.Terminated());
+
+        const std::string failure =
+            std::string("Error 1307: Primary database query failed for \"") + c.failing + "\": ";
+        int failures = 0;
+        for (const std::string& line : observer.posted) {
+            if (line.starts_with(failure) && line.size() > failure.size())
+                ++failures;
+        }
+        EXPECT_EQ(failures, 1) << LastLines(observer.posted);
+        EXPECT_FALSE(fs::exists(output));
+        EXPECT_EQ(FileNamesIn(folder.Path()),
+                  (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.lock"}));
+        EXPECT_EQ(ReadFileText(settings), text);
+        EXPECT_EQ(core.Table().Records[0].Start, "01/05/2004 00:00:00");
+
+        core.Scheduler().ExportNow({"G"});
+        EXPECT_EQ(ReadFileText(output), expected);
+        EXPECT_EQ(core.Table().Records[0].Start, "01/06/2004 17:39:00");
+        EXPECT_EQ(StartIn(ReadFileText(settings)), "01/06/2004 17:39:00");
+        core.SetObserver(nullptr);
+        core.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
+    }
+}
+
+} // namespace
