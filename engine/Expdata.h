@@ -148,7 +148,7 @@ class TExpdata {
     // Shared by the export runs.
     // Takes the rows of an open data query into a series, printing values with
     // the given number of decimals; rowMessage is posted per row at High detail.
-    // Gives the TIME_TAG of the last row as a calendar date-time, if there was a row.
+    // Gives the TIME_TAG of the last row the series took, as a calendar date-time.
     std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
                                    const TIniRecord& group, int32_t digits, const char* rowMessage);
     // A new series of a sensor: pre-filled with the missing records when the

@@ -62,7 +62,6 @@ std::optional<double> TExpdata::ReadRows(TOdbcQuery& query, TDataList& series,
                             {query.TextAt(timeColumn), entry.Site, entry.Sensor}));
             continue;
         }
-        lastTag = tag;
         const TimeValue t = DateTimeToTimeValue(*tag);
         SetUse24HourConvention(group.Use24Hour);
         timeText.clear();
@@ -78,7 +77,9 @@ std::optional<double> TExpdata::ReadRows(TOdbcQuery& query, TDataList& series,
         FormatAppend(valueText, "%1.*r", {digits, *value});
         if (decimalSeparator != '.')
             ReplaceChar(valueText, '.', decimalSeparator);
-        TakeInRow(series, t, timeText, valueText, entry.Site, entry.Sensor, group);
+        // The last data time is that of the last row the series took.
+        if (TakeInRow(series, t, timeText, valueText, entry.Site, entry.Sensor, group))
+            lastTag = tag;
         if (High())
             Post(FormatText(rowMessage, {entry.Site, entry.Sensor, timeText, valueText}));
     }
@@ -123,6 +124,13 @@ void TExpdata::CheckGroup(const TIniRecord& group) {
     if (table != "NV_DATA1" && table != "NV_PPDATA1")
         refuse(
             FormatText("DataTable \"%p\" is neither NV_DATA1 nor NV_PPDATA1", {group.DataTable}));
+    // A typo would otherwise read as 1985 or as this hour.
+    for (const auto& [key, text] : {std::pair{"Start", &group.Start}, {"Stop", &group.Stop}}) {
+        if (!IsTimeText(*text))
+            refuse(FormatText("%p \"%p\" is neither a time keyword nor a date-time "
+                              "mm/dd/yyyy hh:mm:ss",
+                              {std::string(key), *text}));
+    }
     const std::string format = AsciiUpper(group.Format);
     if (group.AddMissingRecords && group.DataInterval == 0 && format != "SHEF")
         refuse("Add Missing records checked, but Data Interval is 00:00:00. Please specify a Data "
