@@ -1,5 +1,8 @@
 #pragma once
 
+#include "dbfixture/Process.h"
+
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,5 +28,30 @@ inline std::string LastLines(const std::vector<std::string>& lines, size_t count
     std::string text;
     for (size_t i = lines.size() > count ? lines.size() - count : 0; i < lines.size(); ++i)
         text += lines[i] + "\n";
+    return text;
+}
+
+// Empty when both folders' files are equal; otherwise which differ and where,
+// short enough to print for files of megabytes.
+inline std::string Differences(const TFiles& actual, const TFiles& expected) {
+    std::string text;
+    for (const auto& [name, bytes] : expected) {
+        const auto found = actual.find(name);
+        if (found == actual.end()) {
+            text += name + " is missing; ";
+            continue;
+        }
+        if (found->second == bytes)
+            continue;
+        const auto [at, unused] =
+            std::mismatch(bytes.begin(), bytes.end(), found->second.begin(), found->second.end());
+        text += name + " has " + std::to_string(found->second.size()) + " bytes, not " +
+                std::to_string(bytes.size()) + ", first different at " +
+                std::to_string(at - bytes.begin()) + "; ";
+    }
+    for (const auto& [name, bytes] : actual) {
+        if (!expected.contains(name))
+            text += name + " should not be there; ";
+    }
     return text;
 }
