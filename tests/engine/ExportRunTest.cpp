@@ -1,6 +1,8 @@
 #include "engine/Expdata.h"
 
 #include "engine/RunTestSupport.h"
+#include "support/Format.h"
+#include "support/TimeText.h"
 
 #include <gtest/gtest.h>
 
@@ -613,6 +615,117 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TFailedWriteCase>& info) {
         return std::string(info.param.name);
     });
+
+// Groups that cannot give a sound export ------------------------------------
+
+struct TRefusedCase {
+    const char* name;
+    std::function<void(TIniRecord&)> setup;
+    std::string cause;
+};
+
+// Refused before any query, with the group's own words in the failure line:
+// nothing written, the start kept.
+TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
+    const std::string notATime = "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss";
+    const TRefusedCase cases[] = {
+        {"StartCutShort", [](TIniRecord& r) { r.Start = "12/"; }, "Start \"12/" + notATime},
+        {"StartWithASign", [](TIniRecord& r) { r.Start = "-1/12/2026"; },
+         "Start \"-1/12/2026" + notATime},
+        {"UnknownKeyword", [](TIniRecord& r) { r.Start = "LAST 60 DAYS"; },
+         "Start \"LAST 60 DAYS" + notATime},
+        {"StopOutOfRange", [](TIniRecord& r) { r.Stop = "01/05/2004 25:00:00"; },
+         "Stop \"01/05/2004 25:00:00" + notATime},
+        {"MissingRecordsWithoutInterval",
+         [](TIniRecord& r) {
+             r.AddMissingRecords = true;
+             r.DataInterval = 0;
+         },
+         "Add Missing records checked, but Data Interval is 00:00:00. Please specify a Data "
+         "Interval."},
+        {"TableNotOfTheTwo",
+         [](TIniRecord& r) { r.DataTable = "NV_DATA1 WHERE 1=0; DELETE FROM NV_DATA1"; },
+         "DataTable \"NV_DATA1 WHERE 1=0; DELETE FROM NV_DATA1\" is neither NV_DATA1 nor "
+         "NV_PPDATA1"},
+    };
+    TRunDatabases databases(Backend::Sqlite);
+    for (const TRefusedCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder output;
+        TIniRecord record = FixtureGroup();
+        record.OutputFile = output.File("out.txt");
+        c.setup(record);
+        TCollectingSink sink(TDetailLevel::High);
+        TExpdata engine;
+        engine.SetStatusSink(&sink);
+
+        const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
+
+        EXPECT_EQ(run.failure, "Error 1302: PollGroup G: Data export failed: " + c.cause);
+        EXPECT_TRUE(sink.Messages.empty());
+        EXPECT_TRUE(engine.QueryLog.empty());
+        EXPECT_TRUE(FilesIn(output.Path()).empty());
+        EXPECT_EQ(run.start, record.Start);
+    }
+}
+
+// A cell of the value column that holds no number is reported and taken as
+// a missing reading; the group's other readings are exported as usual.
+TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
+    TRunDatabases databases(Backend::Sqlite);
+    databases.Primary().Execute("INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, "
+                                "ED_VALUE) VALUES ('A', 'Stage', '2004-01-05 12:00:00', 'abc');");
+    TempFolder output;
+    TIniRecord record = FixtureGroup();
+    record.OutputFile = output.File("out.txt");
+    TCollectingSink sink(TDetailLevel::Low);
+    TExpdata engine;
+    engine.SetStatusSink(&sink);
+
+    const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
+
+    EXPECT_EQ(run.failure, "");
+    EXPECT_EQ(sink.Messages.front(),
+              "Value \"abc\" of \"A.Stage\" at \"01/05/2004 12:00:00\" is not a number; taken as "
+              "missing");
+    EXPECT_EQ(FilesIn(output.Path()), RunCases[0].expected);
+    EXPECT_EQ(run.start, "01/05/2004 13:00:00");
+}
+
+// A group that uses the 24-hour convention does not change how the next
+// group reads its window: its stop "TODAY" stays 00:00:00, so no record is
+// made at the stop (a missing one that the next run would write again).
+TEST_F(ExportRunTest, EachGroupReadsItsWindowUnderItsOwnConvention) {
+    TRunDatabases databases(Backend::Sqlite);
+    databases.Primary().Execute(
+        "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES "
+        "('A', 'Stage', datetime('now', 'localtime', 'start of day', '-1 hour'), 7.5);");
+    TempFolder output;
+    TIniRecord earlier = FixtureGroup();
+    earlier.Use24Hour = true;
+    earlier.OutputFile = output.File("earlier.txt");
+    TIniRecord record = FixtureGroup();
+    record.Start = "YESTERDAY";
+    record.Stop = "TODAY";
+    record.AddMissingRecords = true;
+    record.DataInterval = 3600;
+    record.MissingData = "-9999";
+    record.OutputFile = output.File("out.txt");
+    TExpdata engine;
+
+    ASSERT_EQ(databases.Run(engine, earlier, PlainOptions(), StageOnly).failure, "");
+    const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageOnly);
+
+    const TimeValue yesterday = ParseTimeText("YESTERDAY", 0);
+    std::string lines;
+    for (int hour = 1; hour <= 23; ++hour) {
+        std::string line = FormatText("%j", {yesterday + hour * 3600});
+        line[10] = ',';
+        lines += line + (hour == 23 ? ",7.50\r\n" : ",-9999\r\n");
+    }
+    EXPECT_EQ(FilesIn(output.Path()).at("out.txt"), lines);
+    EXPECT_EQ(run.start, FormatText("%j", {yesterday + 23 * 3600}));
+}
 
 // Status messages at each detail level -------------------------------------
 
