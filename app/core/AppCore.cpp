@@ -252,6 +252,8 @@ std::string TAppCore::LockSettingsFile() {
 }
 
 void TAppCore::UndoInterruptedExports() {
+    if (setup_.Path().empty())
+        return;
     std::string content;
     ReadWholeFile(setup_.Path(), content);
     TIniFile file;
