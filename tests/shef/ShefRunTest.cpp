@@ -119,17 +119,19 @@ TEST_F(ShefRunSqlite, EGroupWithoutDataIntervalIsRefusedBeforeAnyQuery) {
     }
 }
 
-// A group whose data cannot all be read fails as a whole: nothing written,
+// A group whose data cannot all be read or written fails as a whole: nothing written,
 // the start kept, and the failure line gives the driver's own reason.
 struct TFailedRunCase {
     const char* name;
     const char* format;
     std::function<void(TShefDatabase&, TIniRecord&)> fault;
     std::string failure;
+    // For a failure line that goes on with the driver's or the system's reason.
+    std::string reason;
     std::vector<std::string> messages;
 };
 
-TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
+TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
     const TFailedRunCase cases[] = {
         {"AQuery",
          ".A",
@@ -137,6 +139,7 @@ TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
              database.Primary().Execute("DROP TABLE NV_DATA1;");
          },
          "Error 1310: Database query failed for \"ABCD.STAGE\": ",
+         "NV_DATA1",
          {}},
         {"EQuery",
          ".E",
@@ -144,6 +147,7 @@ TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
              database.Primary().Execute("DROP TABLE NV_DATA1;");
          },
          "Error 1310: Database query failed for \"ABCD.STAGE\": ",
+         "NV_DATA1",
          {}},
         {"SecondaryQuery",
          ".A",
@@ -151,6 +155,7 @@ TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
              database.AddSecondary(std::string(ShefCatalogue) + "DROP TABLE NV_DATA1;\n");
          },
          "Error 1308: Secondary database query failed for \"ABCD.STAGE\": ",
+         "NV_DATA1",
          {"Total records retrieved for \"Abcd.Stage\" - 1"}},
         // The table name is pasted into the SQL text: only the two data tables get there.
         {"TableNotOfTheTwo",
@@ -160,7 +165,15 @@ TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
          },
          "Error 1302: PollGroup G: Data export failed: DataTable \"NV_DATA1 WHERE 1=0; DROP "
          "TABLE NV_SITES\" is neither NV_DATA1 nor NV_PPDATA1",
+         "",
          {}},
+        {"OutputNotOpened",
+         ".A",
+         [](TShefDatabase&, TIniRecord& record) { record.OutputFile = "missing/out.shef"; },
+         "Error 1303: PollGroup G: Unable to open Output File: ",
+         "/missing/out.shef: No such file or directory",
+         {"Total records retrieved for \"Abcd.Stage\" - 1",
+          "Total records retrieved for \"Abcd.Rain\" - 0"}},
     };
     for (const TFailedRunCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -170,11 +183,11 @@ TEST_F(ShefRunSqlite, FailedQueriesFailTheWholeGroup) {
         const TempFolder folder;
         const TShefOutcome outcome =
             database.Run(record, ShefOptions(c.format), {AbcdStage, AbcdRain}, folder.Path());
-        if (c.failure.ends_with(": ")) {
-            EXPECT_TRUE(outcome.failure.starts_with(c.failure)) << outcome.failure;
-            EXPECT_NE(outcome.failure.find("NV_DATA1"), std::string::npos) << outcome.failure;
-        } else {
+        if (c.reason.empty()) {
             EXPECT_EQ(outcome.failure, c.failure);
+        } else {
+            EXPECT_TRUE(outcome.failure.starts_with(c.failure)) << outcome.failure;
+            EXPECT_NE(outcome.failure.find(c.reason), std::string::npos) << outcome.failure;
         }
         EXPECT_FALSE(outcome.dataExported);
         EXPECT_EQ(outcome.messages, c.messages);
