@@ -153,8 +153,10 @@ void TUndoLog::Append(char kind, const std::vector<std::string_view>& fields) {
     if (fd_ < 0)
         return;
     std::string line(1, kind);
-    for (const std::string_view field : fields)
-        line += "\t" + Escaped(field);
+    for (const std::string_view field : fields) {
+        line += '\t';
+        line += Escaped(field);
+    }
     line += '\n';
     // Written through before the change it announces is made.
     if (::write(fd_, line.data(), line.size()) != static_cast<ssize_t>(line.size()) ||

@@ -63,8 +63,11 @@ void TSettingsLock::Release() {
 
 std::string SettingsFileProblem(const std::string& settingsFile) {
     const fs::path target = SavedFile(settingsFile);
-    std::string temporary =
-        (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+    // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "." + name.
+    std::string name(1, '.');
+    name += target.filename().string();
+    name += ".XXXXXX";
+    std::string temporary = (target.parent_path() / name).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         return Reason("cannot create a file in \"" + target.parent_path().string() + "\"", errno);
