@@ -1,9 +1,9 @@
 #include "engine/OutputJournal.h"
 
 #include "engine/UndoLog.h"
+#include "support/PosixFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <fcntl.h>
 #include <set>
@@ -17,34 +17,9 @@ namespace {
     throw std::system_error(error, std::generic_category(), what + " " + name);
 }
 
-// Closes a descriptor on every way out.
-class TDescriptor {
-  public:
-    explicit TDescriptor(int fd) : fd_(fd) {}
-    TDescriptor(const TDescriptor&) = delete;
-    TDescriptor& operator=(const TDescriptor&) = delete;
-    ~TDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int Get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
-}
-
-// A replaced file that is a symbolic link stays one: the file it points to is replaced.
-std::string LinkTarget(const std::string& name) {
-    struct stat info {};
-    if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return name;
-    char resolved[PATH_MAX];
-    return ::realpath(name.c_str(), resolved) != nullptr ? std::string(resolved) : name;
 }
 
 mode_t NewFileMode() {
@@ -54,7 +29,7 @@ mode_t NewFileMode() {
 }
 
 void SyncPath(const std::string& path, int flags, const std::string& name) {
-    const TDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
+    const TFileDescriptor fd(::open(path.c_str(), flags | O_CLOEXEC));
     if (fd.Get() < 0 || ::fsync(fd.Get()) != 0)
         Fail("Unable to write", name, errno);
 }
@@ -88,7 +63,8 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
     } else if (append) {
         if (log_ != nullptr)
             log_->Creating(name);
-        const TDescriptor fd(::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        const TFileDescriptor fd(
+            ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (fd.Get() < 0)
             Fail("Unable to open", name, errno);
         entry.created = true;
@@ -103,7 +79,7 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
         std::string temporary = FolderOf(real) + "." +
                                 real.substr(slash == std::string::npos ? 0 : slash + 1) +
                                 ".zr-XXXXXX";
-        const TDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        const TFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
         if (fd.Get() < 0)
             Fail("Unable to open", name, errno);
         entry.temporary = temporary;
@@ -177,7 +153,7 @@ std::string TOutputJournal::Rollback() {
                 problem(*name, std::generic_category().message(errno));
             continue;
         }
-        const TDescriptor fd(::open(name->c_str(), O_WRONLY | O_CLOEXEC));
+        const TFileDescriptor fd(::open(name->c_str(), O_WRONLY | O_CLOEXEC));
         if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0)
             problem(*name, std::generic_category().message(errno));
         else if (info.st_dev != entry.device || info.st_ino != entry.inode)

@@ -1,8 +1,9 @@
 #include "settings/SettingsFileIO.h"
 
+#include "support/PosixFile.h"
+
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,28 +14,6 @@
 #include <vector>
 
 namespace {
-
-class FileDescriptor {
-  public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-    void Release() { fd_ = -1; }
-    // Closing reports the last deferred write error, so it is checked.
-    bool Close() {
-        int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0;
-    }
-
-  private:
-    int fd_;
-};
 
 bool WriteAll(int fd, std::string_view content) {
     while (!content.empty()) {
@@ -49,21 +28,10 @@ bool WriteAll(int fd, std::string_view content) {
     return true;
 }
 
-// A symbolic link stays a link: the file it points to is replaced.
-std::string ResolveTarget(const std::string& path) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
-        return path;
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
-    return resolved;
-}
-
 void SyncFolder(const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd.get() >= 0)
-        ::fsync(fd.get());
+    TFileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Get() >= 0)
+        ::fsync(fd.Get());
 }
 
 // The temporary files of a save are ".<name>.XXXXXX" beside the file. The
@@ -100,11 +68,11 @@ void RemoveLeftovers(const std::string& folder, const std::string& name) {
     ::closedir(dir);
     for (const std::string& candidate : candidates) {
         const std::string path = folder + candidate;
-        FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat opened {};
         struct stat named {};
-        if (fd.get() < 0 || ::fstat(fd.get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
-            ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+        if (fd.Get() < 0 || ::fstat(fd.Get(), &opened) != 0 || !S_ISREG(opened.st_mode) ||
+            ::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         // Still the file that was locked: a name is never given out twice
         // while it exists, so the name is this dead save's to remove.
@@ -119,23 +87,21 @@ int CreateLockedTemporary(const std::string& folder, const std::string& name,
                           std::string& temporary) {
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = folder + "." + name + ".XXXXXX";
-        FileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (fd.get() < 0)
+        TFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
+        if (fd.Get() < 0)
             return -1;
         int locked = 0;
         do
-            locked = ::flock(fd.get(), LOCK_EX);
+            locked = ::flock(fd.Get(), LOCK_EX);
         while (locked != 0 && errno == EINTR);
         struct stat opened {};
         struct stat named {};
-        if (locked != 0 || ::fstat(fd.get(), &opened) != 0) {
+        if (locked != 0 || ::fstat(fd.Get(), &opened) != 0) {
             ::unlink(temporary.c_str());
             return -1;
         }
         if (::lstat(temporary.c_str(), &named) == 0 && SameFile(opened, named)) {
-            const int result = fd.get();
-            fd.Release();
-            return result;
+            return fd.Release();
         }
     }
     return -1;
@@ -144,11 +110,11 @@ int CreateLockedTemporary(const std::string& folder, const std::string& name,
 } // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
+    TFileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0)
         return errno == ENOENT ? FileReadResult::Missing : FileReadResult::Failed;
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
+    if (::fstat(fd.Get(), &info) != 0)
         return FileReadResult::Failed;
     if (!S_ISREG(info.st_mode)) {
         errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
@@ -157,7 +123,7 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
     std::string text;
     char buffer[65536];
     for (;;) {
-        ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        ssize_t count = ::read(fd.Get(), buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -172,7 +138,7 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
 }
 
 bool ReplaceFileContents(const std::string& path, std::string_view content) {
-    const std::string target = ResolveTarget(path);
+    const std::string target = LinkTarget(path);
     mode_t mode = S_IRUSR | S_IWUSR;
     bool existed = false;
     struct stat old {};
@@ -191,18 +157,18 @@ bool ReplaceFileContents(const std::string& path, std::string_view content) {
     RemoveLeftovers(folder, name);
 
     std::string temporary;
-    FileDescriptor fd(CreateLockedTemporary(folder, name, temporary));
-    if (fd.get() < 0)
+    TFileDescriptor fd(CreateLockedTemporary(folder, name, temporary));
+    if (fd.Get() < 0)
         return false;
     // A second descriptor of the same open file holds the lock until the
     // rename is done, while the first is closed and checked before it.
-    FileDescriptor lock(::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0));
-    bool ok = lock.get() >= 0 && WriteAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    TFileDescriptor lock(::fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
+    bool ok = lock.Get() >= 0 && WriteAll(fd.Get(), content) && ::fsync(fd.Get()) == 0;
     // Another owner's file stays theirs when we may give it back; when we may
     // not, it becomes ours, which still loses nothing.
     if (ok && existed && (old.st_uid != ::geteuid() || old.st_gid != ::getegid()))
-        ok = ::fchown(fd.get(), old.st_uid, old.st_gid) == 0 || errno == EPERM;
-    ok = ok && ::fchmod(fd.get(), mode) == 0;
+        ok = ::fchown(fd.Get(), old.st_uid, old.st_gid) == 0 || errno == EPERM;
+    ok = ok && ::fchmod(fd.Get(), mode) == 0;
     ok = fd.Close() && ok;
     ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
     if (!ok) {

@@ -50,12 +50,6 @@ int64_t DaysFromCivilInRange(int32_t year, int32_t month, int32_t day) {
 
 constexpr int64_t EpochDays = DaysFromCivil(1899, 12, 30);
 
-int DaysInMonth(int32_t year, int32_t month) {
-    static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    return month == 2 && leap ? 29 : Days[month - 1];
-}
-
 // Reads exactly count digits at position pos.
 bool ReadDigits(std::string_view text, size_t& pos, size_t count, int32_t& value) {
     if (pos + count > text.size())
@@ -192,6 +186,12 @@ bool ReadWholeSeconds(std::string_view text, TDateTimeFields& f) {
 }
 
 } // namespace
+
+int DaysInMonth(int32_t year, int32_t month) {
+    static constexpr int Days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : Days[month - 1];
+}
 
 bool IsCalendarDateTimeInRange(double dateTime) {
     static const double first = static_cast<double>(DaysFromCivil(1, 1, 1) - EpochDays);

@@ -15,6 +15,9 @@ struct TDateTimeFields {
     int32_t millisecond = 0;
 };
 
+// The days of a month (1 to 12) of the Gregorian calendar.
+int DaysInMonth(int32_t year, int32_t month);
+
 // Years 1 to 9999; anything else (NaN included) decodes as 1899-12-30.
 bool IsCalendarDateTimeInRange(double dateTime);
 

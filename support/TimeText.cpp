@@ -138,21 +138,20 @@ constexpr Keyword Keywords[] = {
 struct SplitText {
     std::string_view main;
     std::string_view offset;
-    bool signed_ = false;
+    // "+" or "-"; 0 when the text has no offset.
     char sign = 0;
 };
 
 SplitText Split(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-    SplitText split{text, {}, false, 0};
+    SplitText split{text, {}, 0};
     size_t sign = text.find('+');
     if (sign == std::string_view::npos)
         sign = text.find('-');
     if (sign != std::string_view::npos) {
         split.main = text.substr(0, sign);
         split.offset = text.substr(sign + 1);
-        split.signed_ = true;
         split.sign = text[sign];
     }
     return split;
@@ -209,10 +208,7 @@ bool IsFullDateTime(std::string_view main) {
         !Literal(main, at, regional.timeSeparator) || !Digits(main, at, 1, 2, second) ||
         at != main.size())
         return false;
-    static constexpr int32_t DaysIn[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (year < 1985 || month < 1 || month > 12 || day < 1)
-        return false;
-    if (day > DaysIn[month - 1] + (month == 2 && IsLeapYear(year) ? 1 : 0))
+    if (year < 1985 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
         return false;
     if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0)))
         return false;
@@ -245,7 +241,7 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
     const SplitText split = Split(text);
     int32_t addMonths = 0, addDays = 0, addYears = 0, addHours = 0, addMinutes = 0, addSeconds = 0;
     std::string_view main = split.main;
-    if (split.signed_) {
+    if (split.sign != 0) {
         FieldReader(split.offset)
             .ReadAll(addMonths, addDays, addYears, addHours, addMinutes, addSeconds);
         if (split.sign == '-') {
@@ -316,7 +312,7 @@ double TextToDateTime(std::string_view text) {
 
 bool IsTimeText(std::string_view text) {
     const SplitText split = Split(text);
-    if (split.signed_ && !IsOffset(split.offset))
+    if (split.sign != 0 && !IsOffset(split.offset))
         return false;
     const std::string_view main = split.main;
     if (!main.empty() && main[0] >= '0' && main[0] <= '9')

@@ -53,10 +53,8 @@ class TAppCore::TLockScope {
             problem_ = core_.LockSettingsFile();
             taken_ = problem_.empty();
         }
-        if (problem_.empty()) {
-            core_.UndoInterruptedExports();
-            core_.TakeMovedStartTimes();
-        }
+        if (problem_.empty())
+            core_.TakeOverFromOtherPrograms();
     }
     TLockScope(const TLockScope&) = delete;
     TLockScope& operator=(const TLockScope&) = delete;
@@ -251,13 +249,19 @@ std::string TAppCore::LockSettingsFile() {
     return {};
 }
 
-void TAppCore::UndoInterruptedExports() {
+void TAppCore::TakeOverFromOtherPrograms() {
     if (setup_.Path().empty())
         return;
     std::string content;
-    ReadWholeFile(setup_.Path(), content);
+    const bool read = ReadWholeFile(setup_.Path(), content) == FileReadResult::Read;
     TIniFile file;
     file.Parse(content);
+    UndoInterruptedExports(file);
+    if (read)
+        TakeMovedStartTimes(file);
+}
+
+void TAppCore::UndoInterruptedExports(const TIniFile& file) {
     std::string problems;
     const std::vector<std::string> undone = TUndoLog::Recover(
         setup_.Path(),
@@ -271,12 +275,7 @@ void TAppCore::UndoInterruptedExports() {
         status_.PostStatus(FormatText(UndoFailedText, {problems}));
 }
 
-void TAppCore::TakeMovedStartTimes() {
-    std::string content;
-    if (ReadWholeFile(setup_.Path(), content) != FileReadResult::Read)
-        return;
-    TIniFile file;
-    file.Parse(content);
+void TAppCore::TakeMovedStartTimes(const TIniFile& file) {
     TGroupStore& store = engine_.GroupStore();
     const size_t count =
         std::min({table_.Names.size(), table_.Sections.size(), table_.Records.size()});
@@ -308,8 +307,7 @@ bool TAppCore::BeginPass() {
         passLocked_ = problem.empty();
     }
     if (problem.empty()) {
-        UndoInterruptedExports();
-        TakeMovedStartTimes();
+        TakeOverFromOtherPrograms();
         problem = SettingsFileProblem(setup_.Path());
     }
     if (problem.empty())

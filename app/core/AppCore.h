@@ -90,11 +90,14 @@ class TAppCore : private TSchedulerHost {
     // Takes the settings file's lock, waiting while another program holds
     // it; empty, or the reason why it cannot be taken.
     std::string LockSettingsFile();
-    // Under the lock: a Start that another program changed in the file since
-    // this one last read or wrote it replaces the group's own.
-    void TakeMovedStartTimes();
-    // Puts back the files of exports that a program ended in the middle of.
-    void UndoInterruptedExports();
+    // Under the lock, from one reading of the settings file: puts back the
+    // files of exports that a program ended in the middle of, then takes the
+    // start times that other programs moved.
+    void TakeOverFromOtherPrograms();
+    void UndoInterruptedExports(const TIniFile& file);
+    // A Start that another program changed in the file since this one last
+    // read or wrote it replaces the group's own.
+    void TakeMovedStartTimes(const TIniFile& file);
     void WriteStarts();
     bool UseSecondDatabase() const override { return databases_.UseSecondDatabase(); }
     void DisconnectPrimary() override { databases_.Primary().Disconnect(); }
