@@ -1,4 +1,4 @@
-#include "app/odbc/OdbcConnection.h"
+#include "odbc/OdbcConnection.h"
 #include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"

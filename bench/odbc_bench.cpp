@@ -1,5 +1,5 @@
-#include "app/odbc/OdbcConnection.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/OdbcConnection.h"
+#include "odbc/OdbcQuery.h"
 #include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "support/Format.h"

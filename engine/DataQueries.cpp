@@ -1,6 +1,6 @@
 #include "engine/Expdata.h"
 
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/OdbcQuery.h"
 #include "engine/HeaderParameters.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"

@@ -1,7 +1,7 @@
 #include "engine/Expdata.h"
 
-#include "app/odbc/DatabaseError.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/OdbcQuery.h"
 #include "engine/ExportFailure.h"
 #include "support/Format.h"
 #include "support/Regional.h"

@@ -2,8 +2,8 @@
 
 #include "shef/ShefExport.h"
 
-#include "app/odbc/DatabaseError.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/OdbcQuery.h"
 #include "engine/ExportFailure.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"

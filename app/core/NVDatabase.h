@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/odbc/OdbcConnection.h"
+#include "odbc/OdbcConnection.h"
 
 #include <functional>
 #include <string>

@@ -1,7 +1,7 @@
 #include "app/window/MainWindow.h"
 
 #include "app/core/HomeFolder.h"
-#include "app/odbc/OdbcEnvironment.h"
+#include "odbc/OdbcEnvironment.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/HelpViewer.h"

@@ -1,4 +1,4 @@
-#include "core/CoreTestSupport.h"
+#include "tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
 

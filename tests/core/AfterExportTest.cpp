@@ -1,7 +1,7 @@
 #include "app/core/AfterExport.h"
 #include "app/core/ShellOpen.h"
-#include "dbfixture/Process.h"
-#include "dbfixture/TempFolder.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/testkit/TempFolder.h"
 #include "settings/IniRecord.h"
 
 #include <gtest/gtest.h>

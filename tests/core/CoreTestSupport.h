@@ -2,8 +2,8 @@
 
 #include "app/core/CoreObserver.h"
 #include "app/core/Password.h"
-#include "dbfixture/DbFixture.h"
-#include "dbfixture/Process.h"
+#include "tests/dbfixture/DbFixture.h"
+#include "tests/dbfixture/Process.h"
 #include "support/TimeValue.h"
 
 #include <algorithm>

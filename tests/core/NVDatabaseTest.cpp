@@ -1,5 +1,5 @@
 #include "app/core/NVDatabase.h"
-#include "dbfixture/DbFixture.h"
+#include "tests/dbfixture/DbFixture.h"
 #include "support/UserMessages.h"
 
 #include <gtest/gtest.h>

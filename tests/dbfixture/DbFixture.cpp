@@ -1,4 +1,4 @@
-#include "DbFixture.h"
+#include "tests/dbfixture/DbFixture.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "OdbcConfig.h"
-#include "TempFolder.h"
-#include "TestDatabase.h"
+#include "tests/dbfixture/OdbcConfig.h"
+#include "tests/testkit/TempFolder.h"
+#include "tests/dbfixture/TestDatabase.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "OdbcConfig.h"
+#include "tests/dbfixture/OdbcConfig.h"
 
-#include "Process.h"
-#include "TempFolder.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <dlfcn.h>
 

@@ -1,4 +1,4 @@
-#include "Process.h"
+#include "tests/dbfixture/Process.h"
 
 #include <fcntl.h>
 #include <grp.h>

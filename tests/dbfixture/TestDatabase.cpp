@@ -1,6 +1,6 @@
-#include "TestDatabase.h"
+#include "tests/dbfixture/TestDatabase.h"
 
-#include "Process.h"
+#include "tests/dbfixture/Process.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "OdbcConfig.h"
-#include "TempFolder.h"
+#include "tests/dbfixture/OdbcConfig.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include "engine/DataList.h"
 #include "engine/TextList.h"
 
-#include "engine/EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

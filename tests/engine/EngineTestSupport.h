@@ -2,7 +2,7 @@
 
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
-#include "settings/SettingsTestData.h"
+#include "tests/settings/SettingsTestData.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 

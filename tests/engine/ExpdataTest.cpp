@@ -3,8 +3,8 @@
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 
-#include "settings/SettingsTestData.h"
-#include "settings/TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

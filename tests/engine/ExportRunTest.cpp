@@ -1,6 +1,6 @@
 #include "engine/Expdata.h"
 
-#include "engine/RunTestSupport.h"
+#include "tests/engine/RunTestSupport.h"
 #include "support/Format.h"
 #include "support/TimeText.h"
 

@@ -2,7 +2,7 @@
 #include "engine/ExportFailure.h"
 #include "engine/OutputDirectory.h"
 
-#include "engine/WriterTestSupport.h"
+#include "tests/engine/WriterTestSupport.h"
 #include "support/UserMessages.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +40,7 @@ TEST_F(OutputFiles, RecordFileNameTellsWhetherTheFileExists) {
     engine.CurrentOutputName = folder.File("d_yyyymmdd.txt");
     EXPECT_FALSE(engine.RecordFileName(At(2004, 1, 6, 1)));
     EXPECT_EQ(engine.CurrentOutputName, folder.File("d_20040106.txt"));
-    engine.CurrentOutputName = folder.Path().string() + "//d_yyyymmdd.txt";
+    engine.CurrentOutputName = folder.Path() + "//d_yyyymmdd.txt";
     EXPECT_TRUE(engine.RecordFileName(Jan5(13)));
     EXPECT_EQ(engine.CurrentOutputName, folder.File("d_20040105.txt"));
     engine.CurrentOutputName = folder.File("none/d_yyyymmdd.txt");
@@ -210,7 +210,7 @@ TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
         }
         EXPECT_FALSE(engine.FileIsOpen);
     }
-    EXPECT_THROW(engine.OpenOutputFile(folder.Path().string(), true), TExportFailure);
+    EXPECT_THROW(engine.OpenOutputFile(folder.Path(), true), TExportFailure);
     EXPECT_EQ(engine.RollbackOutput(), "");
     EXPECT_TRUE(FilesIn(folder).empty());
 }

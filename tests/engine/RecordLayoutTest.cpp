@@ -1,6 +1,6 @@
 #include "engine/Expdata.h"
 
-#include "engine/WriterTestSupport.h"
+#include "tests/engine/WriterTestSupport.h"
 #include "support/UserMessages.h"
 
 #include <gtest/gtest.h>

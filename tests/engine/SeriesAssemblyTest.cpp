@@ -1,6 +1,6 @@
 #include "engine/Expdata.h"
 
-#include "engine/EngineTestSupport.h"
+#include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 

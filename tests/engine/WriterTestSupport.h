@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/EngineTestSupport.h"
-#include "settings/TempFolder.h"
+#include "tests/engine/EngineTestSupport.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <filesystem>
 #include <map>

@@ -1,5 +1,5 @@
-#include "core/CoreTestSupport.h"
-#include "faults/FaultTestSupport.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/faults/FaultTestSupport.h"
 
 #include "app/core/AppCore.h"
 

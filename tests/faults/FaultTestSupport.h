@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dbfixture/Process.h"
+#include "tests/dbfixture/Process.h"
 
 #include <algorithm>
 #include <string>

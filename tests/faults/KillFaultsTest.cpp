@@ -1,5 +1,5 @@
-#include "core/CoreTestSupport.h"
-#include "faults/FaultTestSupport.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/faults/FaultTestSupport.h"
 
 #include <gtest/gtest.h>
 

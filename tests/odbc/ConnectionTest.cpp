@@ -1,8 +1,8 @@
-#include "OdbcTestSupport.h"
+#include "tests/odbc/OdbcTestSupport.h"
 
-#include "app/odbc/DatabaseError.h"
-#include "app/odbc/OdbcEnvironment.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/OdbcEnvironment.h"
+#include "odbc/OdbcQuery.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

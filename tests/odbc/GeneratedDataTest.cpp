@@ -1,7 +1,7 @@
-#include "OdbcTestSupport.h"
+#include "tests/odbc/OdbcTestSupport.h"
 
-#include "app/odbc/OdbcQuery.h"
-#include "dbfixture/Process.h"
+#include "odbc/OdbcQuery.h"
+#include "tests/dbfixture/Process.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/odbc/OdbcConnection.h"
-#include "dbfixture/DbFixture.h"
+#include "odbc/OdbcConnection.h"
+#include "tests/dbfixture/DbFixture.h"
 
 #include <optional>
 #include <string>

@@ -1,7 +1,7 @@
-#include "OdbcTestSupport.h"
+#include "tests/odbc/OdbcTestSupport.h"
 
-#include "app/odbc/DatabaseError.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/OdbcQuery.h"
 #include "support/CalendarDateTime.h"
 
 #include <gmock/gmock.h>

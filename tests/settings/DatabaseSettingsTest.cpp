@@ -1,7 +1,7 @@
 #include "settings/IniSetup.h"
 
-#include "SettingsTestData.h"
-#include "TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "settings/GroupStore.h"
 
-#include "SettingsTestData.h"
+#include "tests/settings/SettingsTestData.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #include "settings/GroupStore.h"
 #include "settings/IniSetup.h"
 
-#include "SettingsTestData.h"
-#include "TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +45,7 @@ TEST_F(IniSetupRead, MissingFileOpensEmpty) {
 
 TEST_F(IniSetupRead, UnreadableFileGivesNoCopyAndKeepsThePath) {
     Open("[Export]\r\nTotalPollGroups=1\r\nPollGroups=1\r\n[Pollgroup:1]\r\n");
-    const std::string folderPath = folder.Path().string();
+    const std::string folderPath = folder.Path();
     EXPECT_FALSE(setup.OpenSettings(folderPath));
     EXPECT_FALSE(setup.OpenSettings(path + "/below"));
     EXPECT_FALSE(setup.OpenSettings(""));

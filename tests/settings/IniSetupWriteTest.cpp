@@ -1,8 +1,8 @@
 #include "settings/GroupStore.h"
 #include "settings/IniSetup.h"
 
-#include "SettingsTestData.h"
-#include "TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

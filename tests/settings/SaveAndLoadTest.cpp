@@ -2,8 +2,8 @@
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 
-#include "SettingsTestData.h"
-#include "TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -261,7 +261,7 @@ TEST_F(SaveAndLoad, SaveThatCannotWriteLeavesTheFile) {
     store.PutGroup(GroupDefaults(), 0);
     store.PutGroup(GroupDefaults(), 1);
     EXPECT_FALSE(store.SaveAllGroups(setup, path + "/below", {2, "1,2"}, sections));
-    EXPECT_FALSE(store.SaveAllGroups(setup, folder.Path().string(), {2, "1,2"}, sections));
+    EXPECT_FALSE(store.SaveAllGroups(setup, folder.Path(), {2, "1,2"}, sections));
     EXPECT_EQ(ReadBytes(path), DatabaseSections);
     EXPECT_TRUE(std::filesystem::is_directory(folder.Path()));
 }
@@ -281,7 +281,7 @@ TEST_F(SaveAndLoad, MissingSectionNameFailsButSavesTheOthers) {
 // in place would change it. As root the rename is refused by a sticky folder
 // to an unprivileged user; otherwise a read-only folder refuses the save.
 TEST_F(SaveAndLoad, InterruptedSaveLeavesTheOldFile) {
-    const std::filesystem::path shared = folder.Path() / "shared";
+    const std::filesystem::path shared = std::filesystem::path(folder.Path()) / "shared";
     std::filesystem::create_directory(shared);
     path = (shared / "ZURarezi.NFG").string();
     WriteBytes(path, DatabaseSections);
@@ -390,7 +390,7 @@ TEST_F(SaveAndLoad, BadOptionsTakeTheirDefaultAndLoadGoesOn) {
 
 TEST_F(SaveAndLoad, UnreadableFileLoadsNothing) {
     TPollGroupTable table;
-    EXPECT_FALSE(LoadPollGroups(setup, store, folder.Path().string(), table));
+    EXPECT_FALSE(LoadPollGroups(setup, store, folder.Path(), table));
     EXPECT_FALSE(setup.IsOpen());
     EXPECT_TRUE(table.Names.empty());
 }

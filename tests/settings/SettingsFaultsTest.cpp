@@ -5,8 +5,8 @@
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 
-#include "SettingsTestData.h"
-#include "TempFolder.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsFileIO.h"
 
-#include "TempFolder.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ TEST(SettingsFileIO, ReadWholeFileTellsMissingFromUnreadable) {
     WriteBytes(file, std::string("[A]\r\nk=v\0x\r\n", 13));
     std::string content = "untouched";
     EXPECT_EQ(ReadWholeFile(folder.File("none.NFG"), content), FileReadResult::Missing);
-    EXPECT_EQ(ReadWholeFile(folder.Path().string(), content), FileReadResult::Failed);
+    EXPECT_EQ(ReadWholeFile(folder.Path(), content), FileReadResult::Failed);
     EXPECT_EQ(ReadWholeFile(file + "/below", content), FileReadResult::Failed);
     EXPECT_EQ(content, "untouched");
     EXPECT_EQ(ReadWholeFile(file, content), FileReadResult::Read);

@@ -1,6 +1,6 @@
 // .A groups exported from SQLite and PostgreSQL, whole output files compared.
 
-#include "ShefRunSupport.h"
+#include "tests/shef/ShefRunSupport.h"
 
 namespace {
 

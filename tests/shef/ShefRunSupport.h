@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/odbc/OdbcConnection.h"
-#include "dbfixture/DbFixture.h"
-#include "dbfixture/Process.h"
+#include "odbc/OdbcConnection.h"
+#include "tests/dbfixture/DbFixture.h"
+#include "tests/dbfixture/Process.h"
 #include "engine/Expdata.h"
 #include "engine/ExportFailure.h"
 #include "engine/StatusSink.h"
-#include "odbc/OdbcTestSupport.h"
+#include "tests/odbc/OdbcTestSupport.h"
 #include "shef/ShefExport.h"
 #include "support/TimeValue.h"
 

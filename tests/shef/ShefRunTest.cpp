@@ -1,6 +1,6 @@
 // The SHEF run's start times, messages, failures and secondary database.
 
-#include "ShefRunSupport.h"
+#include "tests/shef/ShefRunSupport.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The SHEF interval codes and line layouts, without a database.
 
 #include "engine/Expdata.h"
-#include "settings/TempFolder.h"
+#include "tests/testkit/TempFolder.h"
 #include "shef/ShefExport.h"
 #include "support/TimeValue.h"
 

@@ -1,6 +1,6 @@
-#include "dbfixture/Process.h"
-#include "dbfixture/TempFolder.h"
-#include "window/WindowTestSupport.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/testkit/TempFolder.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include "app/window/AboutBox.h"
 #include "app/window/ExportLoginForm.h"

@@ -1,5 +1,5 @@
-#include "core/CoreTestSupport.h"
-#include "window/WindowTestSupport.h"
+#include "tests/core/CoreTestSupport.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include "app/core/HomeFolder.h"
 #include "app/window/HelpViewer.h"

@@ -1,6 +1,6 @@
-#include "dbfixture/Process.h"
-#include "dbfixture/TempFolder.h"
-#include "window/WindowTestSupport.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/testkit/TempFolder.h"
+#include "tests/window/WindowTestSupport.h"
 
 #include "app/window/MainWindow.h"
 #include "app/window/SingleInstance.h"

@@ -1,4 +1,4 @@
-#include "app/odbc/DatabaseError.h"
+#include "odbc/DatabaseError.h"
 
 #include <sqlext.h>
 

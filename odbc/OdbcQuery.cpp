@@ -1,7 +1,7 @@
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/OdbcQuery.h"
 
-#include "app/odbc/OdbcConnection.h"
-#include "app/odbc/SqlParameters.h"
+#include "odbc/OdbcConnection.h"
+#include "odbc/SqlParameters.h"
 #include "support/CalendarDateTime.h"
 #include "support/TextOps.h"
 

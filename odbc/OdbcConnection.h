@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/odbc/OdbcHandle.h"
+#include "odbc/OdbcHandle.h"
 
 #include <sql.h>
 

@@ -1,4 +1,4 @@
-#include "app/odbc/SqlParameters.h"
+#include "odbc/SqlParameters.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "app/odbc/OdbcConnection.h"
+#include "odbc/OdbcConnection.h"
 
-#include "app/odbc/OdbcEnvironment.h"
-#include "app/odbc/OdbcQuery.h"
+#include "odbc/OdbcEnvironment.h"
+#include "odbc/OdbcQuery.h"
 
 #include <sqlext.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/odbc/DatabaseError.h"
+#include "odbc/DatabaseError.h"
 
 #include <sql.h>
 

@@ -1,6 +1,6 @@
-#include "app/odbc/OdbcEnvironment.h"
+#include "odbc/OdbcEnvironment.h"
 
-#include "app/odbc/OdbcHandle.h"
+#include "odbc/OdbcHandle.h"
 
 #include <sqlext.h>
 
