@@ -1,5 +1,6 @@
 #include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 
@@ -27,8 +28,8 @@ void Report(const char* what, long rows, double seconds) {
 
 // Every sensor has a reading at every time; with shift, sensor i is i
 // seconds late, so that no two sensors share a time.
-void Fill(TExpdata& engine, int readings, int shift) {
-    engine.PrimarySeries.clear();
+void Fill(TExportRun& run, int readings, int shift) {
+    run.PrimarySeries.clear();
     std::string time;
     for (int i = 0; i < Sensors; ++i) {
         auto series = std::make_unique<TDataList>();
@@ -37,7 +38,7 @@ void Fill(TExpdata& engine, int readings, int shift) {
             FormatAppend(time, "%j", {First + j * Step + i * shift});
             series->Append(time, "12.345");
         }
-        engine.PrimarySeries.push_back(std::move(series));
+        run.PrimarySeries.push_back(std::move(series));
     }
 }
 
@@ -70,25 +71,26 @@ int main(int argc, char** argv) {
         (std::filesystem::temp_directory_path() / ("assembly_bench_" + std::to_string(getpid())))
             .string();
     TExpdata engine;
+    TExportRun run(engine, 0);
 
     // Pre-fill every sensor, then take in one row per slot.
     {
         TIniRecord group = Group(output, readings);
         group.AddMissingRecords = true;
         group.DataInterval = Step;
-        engine.PrimarySeries.clear();
+        run.PrimarySeries.clear();
         const auto start = Clock::now();
         std::string time;
         for (int i = 0; i < Sensors; ++i) {
             auto series = std::make_unique<TDataList>();
             const std::string sensor = std::to_string(i);
-            engine.PreFillSeries(*series, "A", sensor, group, First - Step);
+            run.PreFillSeries(*series, "A", sensor, group, First - Step);
             for (int j = 0; j < readings; ++j) {
                 time.clear();
                 FormatAppend(time, "%j", {First + j * Step});
-                engine.TakeInRow(*series, First + j * Step, time, "12.345", "A", sensor, group);
+                run.TakeInRow(*series, First + j * Step, time, "12.345", "A", sensor, group);
             }
-            engine.PrimarySeries.push_back(std::move(series));
+            run.PrimarySeries.push_back(std::move(series));
         }
         Report("pre-fill and intake", rows, Seconds(start));
     }
@@ -99,10 +101,10 @@ int main(int argc, char** argv) {
         group.DataInterval = Step;
         PutGroup(engine, group);
         const auto start = Clock::now();
-        engine.BuildAlignedRows(0, Sensors, ",");
+        run.BuildAlignedRows(Sensors, ",");
         Report("aligned, interval form", rows, Seconds(start));
-        if (engine.RowTimes.Count() != static_cast<size_t>(readings)) {
-            std::printf("interval form gave %zu records\n", engine.RowTimes.Count());
+        if (run.RowTimes.Count() != static_cast<size_t>(readings)) {
+            std::printf("interval form gave %zu records\n", run.RowTimes.Count());
             return 1;
         }
     }
@@ -110,16 +112,16 @@ int main(int argc, char** argv) {
     // Merge form: shared times (one record per time), then distinct times
     // (one record per row).
     for (const int shift : {0, 1}) {
-        Fill(engine, readings, shift);
+        Fill(run, readings, shift);
         PutGroup(engine, Group(output, readings));
         const auto start = Clock::now();
-        engine.BuildAlignedRows(0, Sensors, ",");
+        run.BuildAlignedRows(Sensors, ",");
         Report(shift == 0 ? "aligned, merge form, shared times" : "aligned, merge form, own times",
                rows, Seconds(start));
         const size_t expected =
             shift == 0 ? static_cast<size_t>(readings) : static_cast<size_t>(rows);
-        if (engine.RowTimes.Count() != expected || !engine.AllSeriesEmpty(Sensors)) {
-            std::printf("merge form gave %zu records\n", engine.RowTimes.Count());
+        if (run.RowTimes.Count() != expected || !run.AllSeriesEmpty(Sensors)) {
+            std::printf("merge form gave %zu records\n", run.RowTimes.Count());
             return 1;
         }
     }
@@ -127,19 +129,19 @@ int main(int argc, char** argv) {
     // Writing the merged records, then sequential records.
     {
         const auto start = Clock::now();
-        engine.WriteRecords("", 0, "");
+        run.WriteRecords("", "");
         Report("write merged records", rows, Seconds(start));
     }
     {
-        Fill(engine, readings, 0);
+        Fill(run, readings, 0);
         TIniRecord group = Group(output, readings);
         group.AlignData = false;
         PutGroup(engine, group);
         auto start = Clock::now();
-        engine.BuildSequentialRows(0, Sensors, ",");
+        run.BuildSequentialRows(Sensors);
         Report("sequential records", rows, Seconds(start));
         start = Clock::now();
-        engine.WriteRecords("", 0, "");
+        run.WriteRecords("", "");
         Report("write sequential records", rows, Seconds(start));
     }
     std::filesystem::remove(output);

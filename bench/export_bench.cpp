@@ -1,7 +1,7 @@
-#include "odbc/OdbcConnection.h"
 #include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
+#include "odbc/OdbcConnection.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 
@@ -175,7 +175,6 @@ TSizeResult RunSize(int sensors, int readings, int index) {
     TExpdata engine;
     CountingSink sink;
     engine.SetStatusSink(&sink);
-    engine.PrimaryDatabaseName = dsn;
     for (size_t kind = 0; kind < std::size(Kinds); ++kind) {
         TIniRecord group;
         group.Format = "ASCII";
@@ -194,15 +193,12 @@ TSizeResult RunSize(int sensors, int readings, int index) {
             engine.GroupStore().PutAsciiOptions(options, static_cast<int>(kind), group.Format);
             // A file that exists already would get no header.
             std::filesystem::remove(group.OutputFile);
-            std::string outputName = group.OutputFile;
-            bool exported = false;
-            bool opened = false;
-            std::vector<std::string> errors;
             start = Clock::now();
-            const bool ok =
-                engine.RunExport(static_cast<int>(kind), outputName, exported, errors, opened);
+            const TExportResult exported =
+                engine.RunExport(static_cast<int>(kind), {dsn, {}, false});
             best = std::min(best, Seconds(start));
-            if (!ok || !exported || !opened || sink.last.rfind("Data exported to", 0) != 0) {
+            if (!exported.Succeeded() || !exported.DataExported || !exported.FileOpened ||
+                sink.last.rfind("Data exported to", 0) != 0) {
                 std::fprintf(stderr, "%s: the export failed: %s\n", Kinds[kind].name,
                              sink.last.c_str());
                 std::exit(1);

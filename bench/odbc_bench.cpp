@@ -1,7 +1,7 @@
-#include "odbc/OdbcConnection.h"
-#include "odbc/OdbcQuery.h"
 #include "bench/BenchSupport.h"
 #include "engine/Expdata.h"
+#include "odbc/OdbcConnection.h"
+#include "odbc/OdbcQuery.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 
@@ -32,7 +32,8 @@ constexpr const char* CliSql =
 // decimals).
 int64_t WalkLayer(TExpdata& engine, bool format, int64_t& checksum) {
     TOdbcQuery query;
-    if (!engine.OpenDataQuery(query, "SITE01", 0, engine.GroupStore().GetGroup(0).Start, "STAGE")) {
+    if (!engine.OpenDataQuery(query, Dsn, "SITE01", 0, engine.GroupStore().GetGroup(0).Start,
+                              "STAGE")) {
         std::fprintf(stderr, "the data query did not open\n");
         std::exit(1);
     }
@@ -79,7 +80,6 @@ int main(int argc, char** argv) {
     connection.Open();
 
     TExpdata engine;
-    engine.DatabaseName = Dsn;
     TIniRecord group;
     group.DataTable = "NV_DATA1";
     group.AllData = true;

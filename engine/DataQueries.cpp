@@ -1,7 +1,7 @@
 #include "engine/Expdata.h"
 
-#include "odbc/OdbcQuery.h"
 #include "engine/HeaderParameters.h"
+#include "odbc/OdbcQuery.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -68,12 +68,14 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
     return sql;
 }
 
-bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
-                             const std::string& startText, const std::string& sensor) {
-    return TryOpenDataQuery(query, site, group, startText, sensor).empty();
+bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
+                             const std::string& site, int group, const std::string& startText,
+                             const std::string& sensor) {
+    return TryOpenDataQuery(query, database, site, group, startText, sensor).empty();
 }
 
-std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& site, int group,
+std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
+                                       const std::string& site, int group,
                                        const std::string& startText, const std::string& sensor) {
     ProcessMessages();
     // The window ends are printed as ordinary clock times, never 24:00:00.
@@ -85,7 +87,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& sit
         return FormatText("TimeBoundary %p is not 0, 1 or 2",
                           {std::to_string(record.TimeBoundary)});
     try {
-        query.SetDatabaseName(DatabaseName);
+        query.SetDatabaseName(database);
         query.SetForwardOnly(true);
         query.Close();
         query.ClearSql();
@@ -97,9 +99,9 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& sit
         query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
         const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
         query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
-        if (QueryLog.size() >= QueryLogLimit)
-            QueryLog.clear();
-        QueryLog.insert(QueryLog.end(), query.SqlLines().begin(), query.SqlLines().end());
+        if (queryLog_.size() >= QueryLogLimit)
+            queryLog_.clear();
+        LogQuery(query.SqlLines());
         query.Open();
         return {};
     } catch (const std::exception& error) {
@@ -121,10 +123,15 @@ double TExpdata::QueryDateTime(std::string_view text) {
     return dateTime;
 }
 
-std::optional<std::string> TExpdata::LookupText(const std::string& sql, const std::string& site,
-                                                const std::string* sensor, const char* column) {
+void TExpdata::LogQuery(const std::vector<std::string>& lines) {
+    queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
+}
+
+std::optional<std::string> TExpdata::LookupText(const std::string& database, const std::string& sql,
+                                                const std::string& site, const std::string* sensor,
+                                                const char* column) {
     TOdbcQuery query;
-    query.SetDatabaseName(DatabaseName);
+    query.SetDatabaseName(database);
     query.SetSql(sql);
     query.Prepare();
     query.BindText("SiteID", site);
@@ -136,32 +143,36 @@ std::optional<std::string> TExpdata::LookupText(const std::string& sql, const st
     return query.Text(column);
 }
 
-std::string TExpdata::GetShefId(const std::string& site) {
-    const std::optional<std::string> id = LookupText(
-        "SELECT SHEF_ID FROM NV_SITES WHERE STATION_ID = :SiteID", site, nullptr, "SHEF_ID");
+std::string TExpdata::GetShefId(const std::string& database, const std::string& site) {
+    const std::optional<std::string> id =
+        LookupText(database, "SELECT SHEF_ID FROM NV_SITES WHERE STATION_ID = :SiteID", site,
+                   nullptr, "SHEF_ID");
     return id && !id->empty() ? *id : site;
 }
 
-std::string TExpdata::GetShefPeCode(const std::string& site, const std::string& sensor) {
+std::string TExpdata::GetShefPeCode(const std::string& database, const std::string& site,
+                                    const std::string& sensor) {
     const std::optional<std::string> code =
-        LookupText("SELECT SHEF_PE_CODE FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID AND "
+        LookupText(database,
+                   "SELECT SHEF_PE_CODE FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID AND "
                    "SENSORNAME = :Sensor",
                    site, &sensor, "SHEF_PE_CODE");
     return code && !code->empty() ? *code : sensor;
 }
 
-int32_t TExpdata::GetRightDigits(const std::string& site, const std::string& sensor,
-                                 const std::string& table) {
+int32_t TExpdata::GetRightDigits(const std::string& database, const std::string& site,
+                                 const std::string& sensor, const std::string& table) {
     if (table == "NV_PPDATA1")
         return 3;
-    return GetRightDigitsOr(site, sensor, 3);
+    return GetRightDigitsOr(database, site, sensor, 3);
 }
 
-int32_t TExpdata::GetRightDigitsOr(const std::string& site, const std::string& sensor,
-                                   int32_t fallback) {
+int32_t TExpdata::GetRightDigitsOr(const std::string& database, const std::string& site,
+                                   const std::string& sensor, int32_t fallback) {
     try {
         const std::optional<std::string> text =
-            LookupText("SELECT RIGHT_DIGIT FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID "
+            LookupText(database,
+                       "SELECT RIGHT_DIGIT FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID "
                        "AND SENSORNAME = :Sensor",
                        site, &sensor, "RIGHT_DIGIT");
         int32_t digits = 0;
@@ -171,13 +182,14 @@ int32_t TExpdata::GetRightDigitsOr(const std::string& site, const std::string& s
     }
 }
 
-std::string TExpdata::GetTimeZoneCode(const std::string& site) {
-    return LookupText("SELECT TZONE_CODE FROM NV_SITES WHERE STATION_ID = :SiteID", site, nullptr,
-                      "TZONE_CODE")
+std::string TExpdata::GetTimeZoneCode(const std::string& database, const std::string& site) {
+    return LookupText(database, "SELECT TZONE_CODE FROM NV_SITES WHERE STATION_ID = :SiteID", site,
+                      nullptr, "TZONE_CODE")
         .value_or(std::string());
 }
 
-void TExpdata::ReadSiteHeaderValues(const std::string& site, int group) {
+void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::string& site, int group,
+                                    TTextList* values) {
     const TASCIIRec options =
         groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format);
     std::string columns;
@@ -188,38 +200,39 @@ void TExpdata::ReadSiteHeaderValues(const std::string& site, int group) {
     if (columns.empty())
         return;
     TOdbcQuery query;
-    query.SetDatabaseName(DatabaseName);
+    query.SetDatabaseName(database);
     query.AddSql("Select ");
     query.AddSql(columns);
     query.AddSql("FROM NV_SITES WHERE STATION_ID = :SiteID");
     query.Prepare();
     query.BindText("SiteID", site);
-    QueryLog.insert(QueryLog.end(), query.SqlLines().begin(), query.SqlLines().end());
+    LogQuery(query.SqlLines());
     query.Open();
-    if (!HeaderValues)
+    if (values == nullptr)
         return;
     for (int i = 0; i < query.ColumnCount(); ++i)
-        HeaderValues->Append(query.Eof() ? std::string() : query.TextAt(i));
+        values->Append(query.Eof() ? std::string() : query.TextAt(i));
 }
 
-void TExpdata::ReadMike11Labels(const std::string& site, const std::string& sensor) {
+void TExpdata::ReadMike11Labels(const std::string& database, const std::string& site,
+                                const std::string& sensor, TTextList* labels, TTextList* units) {
     TOdbcQuery query;
-    query.SetDatabaseName(DatabaseName);
+    query.SetDatabaseName(database);
     query.AddSql("SELECT MIKE11_LABEL_1, MIKE11_LABEL_2 FROM NV_SITESENSORS WHERE "
                  "STE_STATION_ID = :SiteID AND SENSORNAME = :Sensor");
     query.Prepare();
     query.BindText("SiteID", site);
     query.BindText("Sensor", sensor);
-    QueryLog.insert(QueryLog.end(), query.SqlLines().begin(), query.SqlLines().end());
+    LogQuery(query.SqlLines());
     query.Open();
     if (query.Eof())
         return;
     std::string label = query.Text("MIKE11_LABEL_1");
     ReplaceChar(label, ' ', '\t');
-    if (HeaderValues)
-        HeaderValues->Append(label);
+    if (labels != nullptr)
+        labels->Append(label);
     label = query.Text("MIKE11_LABEL_2");
     ReplaceChar(label, ' ', '\t');
-    if (UnitLabels)
-        UnitLabels->Append(label);
+    if (units != nullptr)
+        units->Append(label);
 }

@@ -1,9 +1,13 @@
 #include "engine/Expdata.h"
 
+#include "engine/ExportRun.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
+#include "support/TextOps.h"
+#include "support/TimeText.h"
 
 #include <algorithm>
+#include <exception>
 
 std::string SeparatorText(const TASCIIRec& options) {
     if (AsciiUpper(options.Separator) == "BLANK")
@@ -58,8 +62,111 @@ void TExpdata::ProcessMessages() {
         pump_();
 }
 
-const TDataList* TExpdata::Series(int i) const {
-    return i >= 0 && static_cast<size_t>(i) < PrimarySeries.size()
-               ? PrimarySeries[static_cast<size_t>(i)].get()
-               : nullptr;
+void TExpdata::CheckGroup(const TIniRecord& group) {
+    const auto refuse = [](const std::string& reason) {
+        throw TExportFailure(TExportFailure::TKind::Other, reason);
+    };
+    // The table name is the one setting pasted into the SQL text: only the
+    // two data tables may get there.
+    const std::string table = AsciiUpper(group.DataTable);
+    if (table != "NV_DATA1" && table != "NV_PPDATA1")
+        refuse(
+            FormatText("DataTable \"%p\" is neither NV_DATA1 nor NV_PPDATA1", {group.DataTable}));
+    // A typo would otherwise read as 1985 or as this hour.
+    for (const auto& [key, text] : {std::pair{"Start", &group.Start}, {"Stop", &group.Stop}}) {
+        if (!IsTimeText(*text))
+            refuse(FormatText("%p \"%p\" is neither a time keyword nor a date-time "
+                              "mm/dd/yyyy hh:mm:ss",
+                              {std::string(key), *text}));
+    }
+    const std::string format = AsciiUpper(group.Format);
+    if (group.AddMissingRecords && group.DataInterval == 0 && format != "SHEF")
+        refuse("Add Missing records checked, but Data Interval is 00:00:00. Please specify a Data "
+               "Interval.");
+}
+
+TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
+    ProcessMessages();
+    TExportRun run(*this, group, databases);
+    const TIniRecord record = groupStore_.GetGroup(group);
+    const TSiteListPtr sites = groupStore_.GetSiteList(group);
+    TimeValue last = 0;
+    std::string lastText;
+    TWriteStatus status = TWriteStatus::NoData;
+    try {
+        CheckGroup(record);
+        // Times are read under this group's own convention, never the last group's.
+        SetUse24HourConvention(record.Use24Hour);
+        TASCIIRec options = groupStore_.GetAsciiOptions(group, record.Format);
+        FillWritingDefaults(options);
+        const std::string separator = SeparatorText(options);
+        const bool mike11 = record.Format == "MIKE11";
+        std::string columnLabels;
+        if ((options.HeaderText || options.HeaderPos == "TOP") && !mike11 && sites)
+            columnLabels = run.SiteSensorLabels(*sites);
+        if (options.OutputHeader) {
+            run.HeaderValues.emplace();
+            run.RecordLabels.emplace();
+            if (mike11)
+                run.UnitLabels.emplace();
+        }
+        const TimeValue start = ParseTimeText(record.Start, CurrentTime());
+
+        const int n = sites ? static_cast<int>(sites->size()) : 0;
+        run.PrimarySeries.resize(static_cast<size_t>(n));
+        run.SecondarySeries.resize(static_cast<size_t>(n));
+        using TSource = TExportRun::TSource;
+        for (int k = 0; k < n; ++k) {
+            const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
+            auto& primary = run.PrimarySeries[static_cast<size_t>(k)];
+            primary = run.ReadSensor(
+                TSource::Primary, entry, record, start,
+                run.RunDigits(TSource::Primary, entry.Site, entry.Sensor, record.DataTable),
+                "Primary database data for \"%p.%p\" at \"%p\", %p",
+                "Error 1307: Primary database query failed for \"%p.%p\"");
+            Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
+                            {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
+
+            if (databases.UseSecond) {
+                // A secondary query that fails would leave values unrepaired for
+                // good, since the start moves past them: the run fails instead.
+                run.SecondarySeries[static_cast<size_t>(k)] = run.ReadSensor(
+                    TSource::Secondary, entry, record, start,
+                    run.RunDigits(TSource::Secondary, entry.Site, entry.Sensor, record.DataTable),
+                    "Secondary database data for \"%p.%p\" at \"%p\", %p",
+                    "Error 1308: Secondary database query failed for \"%p.%p\"");
+                run.MergeSecondary(k, record.MissingData);
+            }
+
+            // The header lookups read the database queried last: the
+            // secondary one when it is in use.
+            const std::string& headerDatabase =
+                databases.UseSecond ? databases.Secondary : databases.Primary;
+            if (options.OutputHeader) {
+                if (!record.AlignData)
+                    run.HeaderValues->Append(entry.Site + "." + entry.Sensor);
+                else if (mike11)
+                    ReadMike11Labels(headerDatabase, entry.Site, entry.Sensor, &*run.HeaderValues,
+                                     run.UnitLabels ? &*run.UnitLabels : nullptr);
+                else
+                    ReadSiteHeaderValues(headerDatabase, entry.Site, group, &*run.HeaderValues);
+            }
+        }
+
+        last = record.AlignData ? run.BuildAlignedRows(n, separator) : run.BuildSequentialRows(n);
+        lastText = FormatText("%j", {last});
+        status = run.WriteRecords(columnLabels, lastText);
+        run.CommitOutput();
+    } catch (...) {
+        return run.FailedResult(std::current_exception());
+    }
+    TExportResult result = run.Result();
+    result.DataExported = status == TWriteStatus::Written;
+
+    if (!record.SkipTimeUpdate && last != 0 && status != TWriteStatus::ListsDiffer) {
+        TIniRecord moved = groupStore_.GetGroup(group);
+        moved.Start = lastText;
+        groupStore_.PutGroup(moved, group);
+    }
+    return result;
 }

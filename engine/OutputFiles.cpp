@@ -1,21 +1,20 @@
-// TExpdata: choosing, opening and closing the output file of each record.
+// TExportRun: choosing, opening and closing the output file of each record.
 
-#include "engine/Expdata.h"
-
-#include "engine/ExportFailure.h"
+#include "engine/ExportRun.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
 
-void TExpdata::BeginWritingPass() {
+void TExportRun::BeginWritingPass() {
     currentFolder_.clear();
 }
 
-bool TExpdata::RecordFileName(TimeValue t) {
-    if (CurrentOutputName.empty())
+bool TExportRun::RecordFileName(const std::string& pattern, TimeValue t) {
+    outputName_ = pattern;
+    if (outputName_.empty())
         return false;
-    size_t slash = CurrentOutputName.rfind('/');
+    size_t slash = outputName_.rfind('/');
     if (slash == std::string::npos) {
         // A bare file name lies in the current folder, looked up once a pass.
         if (currentFolder_.empty()) {
@@ -24,50 +23,52 @@ bool TExpdata::RecordFileName(TimeValue t) {
             if (currentFolder_.empty() || currentFolder_.back() != '/')
                 currentFolder_.push_back('/');
         }
-        CurrentOutputName.insert(0, currentFolder_);
+        outputName_.insert(0, currentFolder_);
         slash = currentFolder_.size() - 1;
     }
     // A folder part that already ends with "/" gets no second one.
-    const size_t folderLength =
-        slash > 0 && CurrentOutputName[slash - 1] == '/' ? slash : slash + 1;
-    const std::string_view namePart = std::string_view(CurrentOutputName).substr(slash + 1);
+    const size_t folderLength = slash > 0 && outputName_[slash - 1] == '/' ? slash : slash + 1;
+    const std::string_view namePart = std::string_view(outputName_).substr(slash + 1);
     if (!dayFile_ || dayFileSource_ != namePart) {
         dayFileSource_.assign(namePart);
         dayFile_.emplace(namePart, "", "");
     }
     const std::string& name = dayFile_->NameFor(t);
-    CurrentOutputName.resize(folderLength);
-    CurrentOutputName.append(name);
+    outputName_.resize(folderLength);
+    outputName_.append(name);
     // The open file answers for itself, without a look-up of its path per record.
-    if (outputFile_.IsOpen() && outputFile_.Name() == CurrentOutputName)
+    if (outputFile_.IsOpen() && outputFile_.Name() == outputName_)
         return outputFile_.StillLinked();
     // A file the run writes under a temporary name exists for the run.
-    if (journal_.Touched(CurrentOutputName))
+    if (journal_.Touched(outputName_))
         return true;
     std::error_code error;
-    if (!std::filesystem::is_directory(CurrentOutputName.substr(0, folderLength), error))
+    if (!std::filesystem::is_directory(outputName_.substr(0, folderLength), error))
         return false;
-    return std::filesystem::exists(CurrentOutputName, error);
+    return std::filesystem::exists(outputName_, error);
 }
 
-bool TExpdata::OpenRecordFile(TimeValue t, bool append, std::string& openName, bool& existed) {
-    existed = RecordFileName(t);
-    if (existed && FileIsOpen && openName == CurrentOutputName)
-        return false;
-    if (FileIsOpen)
-        CloseOutputFile();
-    openName = CurrentOutputName;
-    FileIsOpen = OpenOutputFile(CurrentOutputName, append);
-    return FileIsOpen;
+bool TExportRun::OpenRecordFile(const std::string& pattern, TimeValue t, bool append,
+                                std::string& openName, bool& existed) {
+    existed = RecordFileName(pattern, t);
+    const bool open = existed && fileIsOpen_ && openName == outputName_;
+    if (!open) {
+        if (fileIsOpen_)
+            CloseOutputFile();
+        openName = outputName_;
+        fileIsOpen_ = OpenOutputFile(outputName_, append);
+    }
+    openSucceeded_ = fileIsOpen_;
+    return !open && fileIsOpen_;
 }
 
-bool TExpdata::OpenOutputFile(const std::string& name, bool append) {
+bool TExportRun::OpenOutputFile(const std::string& name, bool append) {
     try {
         const TOutputJournal::TTarget target = journal_.Open(name, append);
         if (!outputFile_.Open(target.path, target.append, name))
             throw std::system_error(errno, std::generic_category(), name);
     } catch (const std::system_error& error) {
-        OpenSucceeded = false;
+        openSucceeded_ = false;
         throw TExportFailure(TExportFailure::TKind::OutputOpen,
                              name + ": " + error.code().message());
     }
@@ -75,32 +76,32 @@ bool TExpdata::OpenOutputFile(const std::string& name, bool append) {
 }
 
 // A file that cannot be closed may not hold what was written: the run fails.
-void TExpdata::CloseOutputFile() {
-    FileIsOpen = false;
+void TExportRun::CloseOutputFile() {
+    fileIsOpen_ = false;
     outputFile_.Close();
 }
 
-void TExpdata::CommitOutput() {
+void TExportRun::CommitOutput() {
     CloseOutputFile();
     journal_.Commit();
 }
 
-std::string TExpdata::RollbackOutput() {
+std::string TExportRun::RollbackOutput() {
     outputFile_.Abandon();
-    FileIsOpen = false;
+    fileIsOpen_ = false;
     return journal_.Rollback();
 }
 
-void TExpdata::FailRun(const std::exception_ptr& error) {
+TExportResult TExportRun::FailedResult(const std::exception_ptr& error) {
     const std::string problems = RollbackOutput();
     const std::string more = problems.empty() ? std::string() : " (" + problems + ")";
+    TExportResult result = Result();
     try {
         std::rethrow_exception(error);
     } catch (const TExportFailure& failure) {
-        throw TExportFailure(failure.Kind(), failure.what() + more);
+        result.Failure.emplace(failure.Kind(), failure.what() + more);
     } catch (const std::exception& failure) {
-        throw TExportFailure(TExportFailure::TKind::Other, failure.what() + more);
-    } catch (...) {
-        throw TExportFailure(TExportFailure::TKind::Other, "unknown error" + more);
+        result.Failure.emplace(TExportFailure::TKind::Other, failure.what() + more);
     }
+    return result;
 }

@@ -1,8 +1,9 @@
-// TExpdata: the record lines and header lines of ASCII, EXCEL and MIKE11 files.
+// TExportRun: the record lines and header lines of ASCII, EXCEL and MIKE11 files.
 
-#include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 
 #include "engine/DateTimeFields.h"
+#include "engine/Expdata.h"
 #include "engine/HeaderParameters.h"
 #include "settings/IniValues.h"
 #include "support/CalendarDateTime.h"
@@ -45,9 +46,9 @@ std::string NoDataMessage(const std::string& start) {
                                                fields.minute, fields.second})});
 }
 
-std::string TExpdata::TitleRecord(int group) {
-    const TASCIIRec options =
-        groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format);
+std::string TExportRun::TitleRecord() {
+    TGroupStore& store = engine_.GroupStore();
+    const TASCIIRec options = store.GetAsciiOptions(group_, store.GetGroup(group_).Format);
     const std::string separator = SeparatorText(options);
     std::string titles;
     for (const THeaderParameter& parameter : HeaderParameters) {
@@ -57,18 +58,20 @@ std::string TExpdata::TitleRecord(int group) {
     return titles;
 }
 
-std::string TExpdata::SiteSensorLabels(const TSiteList& sites, int group) {
+std::string TExportRun::SiteSensorLabels(const TSiteList& sites) {
+    TGroupStore& store = engine_.GroupStore();
     const std::string separator =
-        SeparatorText(groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format));
+        SeparatorText(store.GetAsciiOptions(group_, store.GetGroup(group_).Format));
     std::string labels;
     for (const TSiteRec& entry : sites)
         AppendJoined(labels, separator, entry.Site + "." + entry.Sensor);
     return labels;
 }
 
-std::string TExpdata::WriteHeader(const std::string& columnLabels, bool existed, int group) {
-    const TIniRecord record = groupStore_.GetGroup(group);
-    const TASCIIRec options = groupStore_.GetAsciiOptions(group, record.Format);
+std::string TExportRun::WriteHeader(const std::string& columnLabels, bool existed) {
+    TGroupStore& store = engine_.GroupStore();
+    const TIniRecord record = store.GetGroup(group_);
+    const TASCIIRec options = store.GetAsciiOptions(group_, record.Format);
     const bool mike11 = record.Format == "MIKE11";
     const std::string separator = SeparatorText(options);
     std::string line1 = mike11 ? "Time" : "";
@@ -98,7 +101,7 @@ std::string TExpdata::WriteHeader(const std::string& columnLabels, bool existed,
         }
     }
     if (!mike11 && options.HeaderText) {
-        const std::string titles = TitleRecord(group);
+        const std::string titles = TitleRecord();
         const std::string dateTime = DateTimeTitle(options, separator);
         if (!titles.empty() && options.HeaderFirst)
             line3 = titles + separator + dateTime + separator + columnLabels;
@@ -137,29 +140,30 @@ std::string TExpdata::WriteHeader(const std::string& columnLabels, bool existed,
     return line1;
 }
 
-TWriteStatus TExpdata::WriteRecords(const std::string& columnLabels, int group,
-                                    const std::string& lastText) {
-    const TIniRecord record = groupStore_.GetGroup(group);
-    TASCIIRec options = groupStore_.GetAsciiOptions(group, record.Format);
+TWriteStatus TExportRun::WriteRecords(const std::string& columnLabels,
+                                      const std::string& lastText) {
+    TGroupStore& store = engine_.GroupStore();
+    const TIniRecord record = store.GetGroup(group_);
+    TASCIIRec options = store.GetAsciiOptions(group_, record.Format);
     FillWritingDefaults(options);
-    groupStore_.PutAsciiOptions(options, group, record.Format);
+    store.PutAsciiOptions(options, group_, record.Format);
     if (RowTimes.Empty()) {
-        Post(NoDataMessage(record.Start));
+        engine_.Post(NoDataMessage(record.Start));
         return TWriteStatus::NoData;
     }
     if (RowTimes.Count() != RowTexts.Count()) {
-        Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
+        engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
         return TWriteStatus::ListsDiffer;
     }
     BeginWritingPass();
-    WriteLines(columnLabels, group, record, options);
+    WriteLines(columnLabels, record, options);
     CloseOutputFile();
-    Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {CurrentOutputName, lastText}));
+    engine_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {outputName_, lastText}));
     return TWriteStatus::Written;
 }
 
-void TExpdata::WriteLines(const std::string& columnLabels, int group, const TIniRecord& record,
-                          const TASCIIRec& options) {
+void TExportRun::WriteLines(const std::string& columnLabels, const TIniRecord& record,
+                            const TASCIIRec& options) {
     const std::string separator = SeparatorText(options);
     const std::string timeSeparator = options.DateTimeOne ? " " : separator;
     const bool noDate = AsciiUpper(options.DateFormat) == "NO DATE";
@@ -170,12 +174,11 @@ void TExpdata::WriteLines(const std::string& columnLabels, int group, const TIni
     for (size_t r = 0; r < RowTimes.Count(); ++r) {
         TimeValue t = 0;
         ScanText(RowTimes[r], "%j", {&t});
-        CurrentOutputName = record.OutputFile;
         bool existed = false;
-        const bool opened = OpenRecordFile(t, record.AppendFile, openName, existed);
-        OpenSucceeded = FileIsOpen;
+        const bool opened =
+            OpenRecordFile(record.OutputFile, t, record.AppendFile, openName, existed);
         if (record.AlignData && opened)
-            header = WriteHeader(columnLabels, existed, group);
+            header = WriteHeader(columnLabels, existed);
         line_.clear();
         if (!noDate)
             line_.append(FormatDateField(options.DateFormat, t));

@@ -1,7 +1,8 @@
-// TExpdata: repairing a primary series with the secondary database's series.
+// TExportRun: repairing a primary series with the secondary database's series.
+
+#include "engine/ExportRun.h"
 
 #include "engine/Expdata.h"
-
 #include "support/Format.h"
 
 #include <charconv>
@@ -39,7 +40,7 @@ bool IsNegative(std::string_view value) {
 
 } // namespace
 
-void TExpdata::MergeSecondary(int k, const std::string& missing) {
+void TExportRun::MergeSecondary(int k, const std::string& missing) {
     if (k < 0 || static_cast<size_t>(k) >= PrimarySeries.size() ||
         static_cast<size_t>(k) >= SecondarySeries.size())
         return;
@@ -107,20 +108,20 @@ void TExpdata::MergeSecondary(int k, const std::string& missing) {
 
 // A time of the secondary series that the primary lacks: a missing primary
 // value, which the secondary value replaces.
-void TExpdata::AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
-                                const std::string& missing) {
+void TExportRun::AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
+                                  const std::string& missing) {
     const std::string_view time = secondary.Times()[j];
     const std::string_view x = secondary.Values()[j];
     merged.Append(time, x);
-    if (x != missing && High())
-        Post(FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
-                        {time, x}));
+    if (x != missing && engine_.High())
+        engine_.Post(FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
+                                {time, x}));
 }
 
 // The repair rule with the primary series as base: entry i of the primary
 // and entry j of the secondary are of the same time.
-void TExpdata::Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
-                      const std::string& missing) {
+void TExportRun::Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
+                        const std::string& missing) {
     const std::string_view b = primary.Values()[i];
     const std::string_view x = secondary.Values()[j];
     const std::string_view time = primary.Times()[i];
@@ -128,9 +129,9 @@ void TExpdata::Repair(TDataList& primary, size_t i, const TDataList& secondary, 
         if (x == missing)
             return;
         primary.SetValue(i, x);
-        if (High())
-            Post(FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
-                            {time, x}));
+        if (engine_.High())
+            engine_.Post(FormatText(
+                "Primary value at \"%p\" is missing, using secondary value - %p", {time, x}));
         return;
     }
     if (x == missing || x == b)
@@ -138,22 +139,23 @@ void TExpdata::Repair(TDataList& primary, size_t i, const TDataList& secondary, 
     if (IsNegative(b) && !IsNegative(x)) {
         // The message names the value replaced; the list may reuse its place.
         const std::string message =
-            High() ? FormatText("Primary value at \"%p\" is negative - %p, using "
-                                "secondary value - %p",
-                                {time, b, x})
-                   : std::string();
+            engine_.High() ? FormatText("Primary value at \"%p\" is negative - %p, using "
+                                        "secondary value - %p",
+                                        {time, b, x})
+                           : std::string();
         primary.SetValue(i, x);
         if (!message.empty())
-            Post(message);
+            engine_.Post(message);
         return;
     }
     const std::string message =
-        High() ? FormatText(
-                     "Both values positive. Primary value at \"%p\" is - %p , secondary value - %p",
-                     {time, b, x})
-               : std::string();
+        engine_.High()
+            ? FormatText(
+                  "Both values positive. Primary value at \"%p\" is - %p , secondary value - %p",
+                  {time, b, x})
+            : std::string();
     if (ValueNumber(x) < ValueNumber(b))
         primary.SetValue(i, x);
     if (!message.empty())
-        Post(message);
+        engine_.Post(message);
 }

@@ -1,7 +1,8 @@
-// TExpdata: filling the series of a run and assembling the output records.
+// TExportRun: filling the series of a run and assembling the output records.
+
+#include "engine/ExportRun.h"
 
 #include "engine/Expdata.h"
-
 #include "support/Format.h"
 #include "support/TimeText.h"
 
@@ -39,8 +40,15 @@ int64_t FirstGridInstantAfter(int64_t t, int64_t interval, int64_t base) {
 
 } // namespace
 
-void TExpdata::PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
-                             const TIniRecord& group, TimeValue start) {
+const TDataList* TExportRun::Series(int i) const {
+    return i >= 0 && static_cast<size_t>(i) < PrimarySeries.size()
+               ? PrimarySeries[static_cast<size_t>(i)].get()
+               : nullptr;
+}
+
+void TExportRun::PreFillSeries(TDataList& series, const std::string& site,
+                               const std::string& sensor, const TIniRecord& group,
+                               TimeValue start) {
     const TimeValue stop = ParseTimeText(group.Stop, CurrentTime());
     const int64_t interval = IntervalOf(group);
     // Without a data interval there is no grid, and so no slot: the intake
@@ -57,22 +65,23 @@ void TExpdata::PreFillSeries(TDataList& series, const std::string& site, const s
         time.clear();
         FormatAppend(time, "%j", {static_cast<TimeValue>(slot)});
         series.Append(time, group.MissingData);
-        if (High())
-            Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
-                            {site, sensor, time, group.MissingData}));
+        if (engine_.High())
+            engine_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
+                                    {site, sensor, time, group.MissingData}));
     }
 }
 
-bool TExpdata::TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
-                         std::string_view valueText, const std::string& site,
-                         const std::string& sensor, const TIniRecord& group) {
+bool TExportRun::TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
+                           std::string_view valueText, const std::string& site,
+                           const std::string& sensor, const TIniRecord& group) {
     const int64_t interval = IntervalOf(group);
     // Without a data interval the pre-fill adds no slots, so every row is
     // taken as it comes, as without missing records.
     if (group.AddMissingRecords && interval != 0) {
         const size_t index = series.IndexOf(timeText);
         if (index == TDataList::npos) {
-            Post(FormatText("Error data: %p - %p.%p - %p.", {timeText, site, sensor, valueText}));
+            engine_.Post(
+                FormatText("Error data: %p - %p.%p - %p.", {timeText, site, sensor, valueText}));
             return false;
         }
         series.SetValue(index, valueText);
@@ -84,7 +93,7 @@ bool TExpdata::TakeInRow(TDataList& series, TimeValue t, std::string_view timeTe
     return true;
 }
 
-TimeValue TExpdata::EarliestFirstTime(TimeValue initial, int n) const {
+TimeValue TExportRun::EarliestFirstTime(TimeValue initial, int n) const {
     TimeValue earliest = initial;
     for (int i = 0; i < n; ++i) {
         const TDataList* series = Series(i);
@@ -94,7 +103,7 @@ TimeValue TExpdata::EarliestFirstTime(TimeValue initial, int n) const {
     return earliest;
 }
 
-void TExpdata::RemoveTimeEverywhere(std::string_view timeText, int n) {
+void TExportRun::RemoveTimeEverywhere(std::string_view timeText, int n) {
     // The text may be an entry of one of the series, which the removal reuses.
     removedTime_.assign(timeText);
     for (int i = 0; i < n && static_cast<size_t>(i) < PrimarySeries.size(); ++i) {
@@ -104,7 +113,7 @@ void TExpdata::RemoveTimeEverywhere(std::string_view timeText, int n) {
     }
 }
 
-bool TExpdata::AllSeriesEmpty(int n) const {
+bool TExportRun::AllSeriesEmpty(int n) const {
     for (int i = 0; i < n; ++i) {
         const TDataList* series = Series(i);
         if (series != nullptr && !series->Empty())
@@ -113,10 +122,10 @@ bool TExpdata::AllSeriesEmpty(int n) const {
     return true;
 }
 
-TimeValue TExpdata::BuildAlignedRows(int group, int n, const std::string& separator) {
+TimeValue TExportRun::BuildAlignedRows(int n, const std::string& separator) {
     RowTimes.Clear();
     RowTexts.Clear();
-    const TIniRecord record = groupStore_.GetGroup(group);
+    const TIniRecord record = engine_.GroupStore().GetGroup(group_);
     const TimeValue now = CurrentTime();
     const TimeValue stop = ParseTimeText(record.Stop, now);
     TimeValue last = 0;
@@ -129,8 +138,8 @@ TimeValue TExpdata::BuildAlignedRows(int group, int n, const std::string& separa
     return last;
 }
 
-int64_t TExpdata::AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
-                                    TimeValue earliest, TimeValue stop, TimeValue& last) {
+int64_t TExportRun::AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
+                                      TimeValue earliest, TimeValue stop, TimeValue& last) {
     const int64_t interval = IntervalOf(group);
     // A first data time up to 9 seconds after a grid instant still starts there.
     int64_t s = NextAlignedTime(static_cast<TimeValue>(static_cast<int64_t>(earliest) - 10),
@@ -160,15 +169,15 @@ int64_t TExpdata::AlignedByInterval(const TIniRecord& group, int n, const std::s
 // Each pass takes the earliest first time still present in any series, makes
 // one record of every sensor with a value at that time and removes that time
 // everywhere. A series' first time is read once per entry, not once per pass.
-int64_t TExpdata::AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
-                                 TimeValue& last) {
+int64_t TExportRun::AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
+                                   TimeValue& last) {
     const size_t count = static_cast<size_t>(std::max(n, 0));
     std::vector<TimeValue> firstTimes(count);
     std::vector<bool> known(count, false);
     int64_t s = static_cast<int64_t>(earliest) - 10;
     std::string row;
     while (!AllSeriesEmpty(n)) {
-        ProcessMessages();
+        engine_.ProcessMessages();
         TimeValue next = std::numeric_limits<TimeValue>::max();
         for (size_t i = 0; i < count; ++i) {
             const TDataList* series = Series(static_cast<int>(i));
@@ -201,12 +210,13 @@ int64_t TExpdata::AlignedByMerge(int n, const std::string& separator, TimeValue 
     return s;
 }
 
-TimeValue TExpdata::BuildSequentialRows(int group, int n, const std::string& /*separator*/) {
+TimeValue TExportRun::BuildSequentialRows(int n) {
     RowTimes.Clear();
     RowTexts.Clear();
-    const TIniRecord record = groupStore_.GetGroup(group);
-    const bool labels = groupStore_.GetAsciiOptions(group, record.Format).OutputHeader;
-    const TSiteListPtr sites = groupStore_.GetSiteList(group);
+    TGroupStore& store = engine_.GroupStore();
+    const TIniRecord record = store.GetGroup(group_);
+    const bool labels = store.GetAsciiOptions(group_, record.Format).OutputHeader;
+    const TSiteListPtr sites = store.GetSiteList(group_);
     if (labels) {
         if (!RecordLabels)
             RecordLabels.emplace();
@@ -215,7 +225,7 @@ TimeValue TExpdata::BuildSequentialRows(int group, int n, const std::string& /*s
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
     std::string label;
     for (int i = 0; i < n; ++i) {
-        ProcessMessages();
+        engine_.ProcessMessages();
         const TDataList* series = Series(i);
         if (series == nullptr || series->Empty())
             continue;

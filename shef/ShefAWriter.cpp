@@ -9,13 +9,14 @@
 #include <algorithm>
 #include <limits>
 
-const std::string& TShefExport::ElementCode(std::vector<std::optional<std::string>>& codes,
+const std::string& TShefExport::ElementCode(const TShefRun& run,
+                                            std::vector<std::optional<std::string>>& codes,
                                             const TSiteList& entries, int i) {
     // Looked up once per sensor, and only for a sensor with data.
     std::optional<std::string>& code = codes[static_cast<size_t>(i)];
     if (!code) {
         const TSiteRec& entry = entries[static_cast<size_t>(i)];
-        code = engine_.GetShefPeCode(entry.Site, entry.Sensor);
+        code = engine_.GetShefPeCode(run.Databases().Primary, entry.Site, entry.Sensor);
     }
     return *code;
 }
@@ -23,23 +24,23 @@ const std::string& TShefExport::ElementCode(std::vector<std::optional<std::strin
 // Each pass makes one record of the earliest time still present, with every
 // sensor that has a value then, in site-list order, and removes that time from
 // all series. A series' first time is read once per entry, not once per pass.
-void TShefExport::BuildShefAlignedRows(int group, const TSiteList& entries, int m,
+void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, int m,
                                        TimeValue& last) {
-    engine_.RowTimes.Clear();
-    engine_.RowTexts.Clear();
-    const TIniRecord record = engine_.GroupStore().GetGroup(group);
+    run.RowTimes.Clear();
+    run.RowTexts.Clear();
+    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
     const TimeValue now = CurrentTime();
     const size_t count = static_cast<size_t>(std::max(m, 0));
     std::vector<std::optional<std::string>> codes(count);
     std::vector<std::optional<TimeValue>> firstTimes(count);
     std::vector<size_t> sizes(count);
-    const auto series = [this](size_t i) -> TDataList* {
-        return i < engine_.PrimarySeries.size() ? engine_.PrimarySeries[i].get() : nullptr;
+    const auto series = [&run](size_t i) -> TDataList* {
+        return i < run.PrimarySeries.size() ? run.PrimarySeries[i].get() : nullptr;
     };
     bool recorded = false;
     std::string recordTime;
     std::string elements;
-    while (!engine_.AllSeriesEmpty(m)) {
+    while (!run.AllSeriesEmpty(m)) {
         engine_.ProcessMessages();
         TimeValue c = std::numeric_limits<TimeValue>::max();
         for (size_t i = 0; i < count; ++i) {
@@ -56,16 +57,16 @@ void TShefExport::BuildShefAlignedRows(int group, const TSiteList& entries, int 
             if (s == nullptr || s->Empty() || *firstTimes[i] != c)
                 continue;
             recordTime.assign(s->Times().Front());
-            elements.append("/").append(ElementCode(codes, entries, static_cast<int>(i)));
+            elements.append("/").append(ElementCode(run, codes, entries, static_cast<int>(i)));
             elements.append(" ").append(s->Values().Front());
         }
-        engine_.RowTimes.Append(recordTime);
-        engine_.RowTexts.Append(elements);
+        run.RowTimes.Append(recordTime);
+        run.RowTexts.Append(elements);
         last = c;
         recorded = true;
         for (size_t i = 0; i < count; ++i)
             sizes[i] = series(i) != nullptr ? series(i)->Count() : 0;
-        engine_.RemoveTimeEverywhere(recordTime, m);
+        run.RemoveTimeEverywhere(recordTime, m);
         for (size_t i = 0; i < count; ++i) {
             if (series(i) != nullptr && series(i)->Count() != sizes[i])
                 firstTimes[i].reset();
@@ -78,75 +79,73 @@ void TShefExport::BuildShefAlignedRows(int group, const TSiteList& entries, int 
         last = StartOrZero(record);
 }
 
-void TShefExport::BuildShefSequentialRows(int group, const TSiteList& entries, int m,
+void TShefExport::BuildShefSequentialRows(TShefRun& run, const TSiteList& entries, int m,
                                           TimeValue& last) {
-    engine_.RowTimes.Clear();
-    engine_.RowTexts.Clear();
-    const TIniRecord record = engine_.GroupStore().GetGroup(group);
+    run.RowTimes.Clear();
+    run.RowTexts.Clear();
+    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
     const size_t count = static_cast<size_t>(std::max(m, 0));
     std::vector<std::optional<std::string>> codes(count);
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
     std::string element;
     for (size_t i = 0; i < count; ++i) {
         engine_.ProcessMessages();
-        const TDataList* s =
-            i < engine_.PrimarySeries.size() ? engine_.PrimarySeries[i].get() : nullptr;
+        const TDataList* s = i < run.PrimarySeries.size() ? run.PrimarySeries[i].get() : nullptr;
         if (s == nullptr || s->Empty())
             continue;
-        const std::string& code = ElementCode(codes, entries, static_cast<int>(i));
+        const std::string& code = ElementCode(run, codes, entries, static_cast<int>(i));
         for (size_t j = 0; j < s->Count(); ++j) {
-            engine_.RowTimes.Append(s->Times()[j]);
+            run.RowTimes.Append(s->Times()[j]);
             // Not assign("/"): GCC 12 at -O3 warns falsely (-Wrestrict) on it.
             element.clear();
             element.append("/").append(code).append("  ").append(s->Values()[j]);
-            engine_.RowTexts.Append(element);
+            run.RowTexts.Append(element);
         }
         earliestLast = std::min(earliestLast, ScanTime(s->Times().Back()));
     }
     // The earliest of the sensors' last times, as for sequential ASCII output:
     // the next export then misses nothing of a sensor whose data ended earlier.
-    last = engine_.RowTimes.Empty() ? StartOrZero(record) : earliestLast;
+    last = run.RowTimes.Empty() ? StartOrZero(record) : earliestLast;
 }
 
-TWriteStatus TShefExport::WriteShefA(const std::string& site, int group,
+TWriteStatus TShefExport::WriteShefA(TShefRun& run, const std::string& site,
                                      const std::string& lastText) {
-    const TIniRecord record = engine_.GroupStore().GetGroup(group);
-    const TShefRec options = engine_.GroupStore().GetShefOptions(group);
-    const std::string id = engine_.GetShefId(site);
-    const std::string zone = ShefTimeZone(group, site);
+    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
+    const TShefRec options = engine_.GroupStore().GetShefOptions(run.Group());
+    const std::string id = engine_.GetShefId(run.Databases().Primary, site);
+    const std::string zone = ShefTimeZone(run, site);
     const std::string units = options.Metric ? "DUS" : "DUE";
 
-    if (engine_.RowTimes.Empty()) {
+    if (run.RowTimes.Empty()) {
         engine_.Post(NoDataMessage(record.Start));
         return TWriteStatus::NoData;
     }
-    if (engine_.RowTimes.Count() != engine_.RowTexts.Count()) {
+    if (run.RowTimes.Count() != run.RowTexts.Count()) {
         engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
         return TWriteStatus::ListsDiffer;
     }
-    std::string openName = KeptOpenName;
-    for (size_t j = 0; j < engine_.RowTimes.Count(); ++j) {
-        engine_.CurrentOutputName = record.OutputFile;
-        const TimeValue t = ScanTime(engine_.RowTimes[j]);
+    std::string openName = run.KeptOpenName;
+    for (size_t j = 0; j < run.RowTimes.Count(); ++j) {
+        const TimeValue t = ScanTime(run.RowTimes[j]);
         bool existed = false;
-        if (engine_.OpenRecordFile(t, record.AppendFile, openName, existed) &&
+        if (run.OpenRecordFile(record.OutputFile, t, record.AppendFile, openName, existed) &&
             options.CustomHeader && !existed)
-            WriteCustomHeader(options);
-        engine_.OpenSucceeded = engine_.FileIsOpen;
-        WriteShefALine(id, t, engine_.RowTexts[j], units, zone);
+            WriteCustomHeader(run, options);
+        WriteShefALine(run, id, t, run.RowTexts[j], units, zone);
     }
-    engine_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"",
-                            {engine_.CurrentOutputName, lastText}));
+    engine_.Post(
+        FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
     if (!record.AppendFile) {
-        KeptOpenName = engine_.CurrentOutputName;
+        run.KeptOpenName = run.OutputName();
     } else {
-        engine_.CloseOutputFile();
+        run.CloseOutputFile();
     }
     return TWriteStatus::Written;
 }
 
-void TShefExport::WriteShefALine(const std::string& station, TimeValue t, std::string_view elements,
-                                 const std::string& units, const std::string& timeZone) {
+void TShefExport::WriteShefALine(TShefRun& run, const std::string& station, TimeValue t,
+                                 std::string_view elements, const std::string& units,
+                                 const std::string& timeZone) {
     int32_t year = 0;
     int32_t month = 0;
     int32_t day = 0;
@@ -160,5 +159,5 @@ void TShefExport::WriteShefALine(const std::string& station, TimeValue t, std::s
     line_.append(" ").append(timeZone).append(" DH");
     FormatAppend(line_, "%02w%02w", {hour, minute});
     line_.append("/").append(units).append(elements);
-    engine_.WriteOutputLine(line_);
+    run.WriteOutputLine(line_);
 }

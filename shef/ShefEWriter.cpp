@@ -54,59 +54,58 @@ TShefInterval TShefExport::ShefIntervalCode(int32_t seconds) {
     return code;
 }
 
-std::string TShefExport::ShefTimeZone(int group, const std::string& site) {
-    std::string zone = engine_.GetTimeZoneCode(site);
+std::string TShefExport::ShefTimeZone(const TShefRun& run, const std::string& site) {
+    std::string zone = engine_.GetTimeZoneCode(run.Databases().Primary, site);
     if (zone.empty())
-        zone = engine_.GroupStore().GetShefOptions(group).TimeZone;
+        zone = engine_.GroupStore().GetShefOptions(run.Group()).TimeZone;
     // Options that never went through the settings file hold no zone: theirs is "Z".
     if (zone.empty())
         zone.assign(1, 'Z');
     return zone;
 }
 
-void TShefExport::WriteCustomHeader(const TShefRec& options) {
+void TShefExport::WriteCustomHeader(TShefRun& run, const TShefRec& options) {
     if (!options.CustomText1.empty())
-        engine_.WriteOutputLine(options.CustomText1);
+        run.WriteOutputLine(options.CustomText1);
     if (!options.CustomText2.empty())
-        engine_.WriteOutputLine(options.CustomText2);
+        run.WriteOutputLine(options.CustomText2);
 }
 
-std::optional<TWriteStatus> TShefExport::WriteShefE(const std::string& site,
-                                                    const std::string& sensor, int group,
+std::optional<TWriteStatus> TShefExport::WriteShefE(TShefRun& run, const std::string& site,
+                                                    const std::string& sensor,
                                                     const std::string& lastText) {
-    const TIniRecord record = engine_.GroupStore().GetGroup(group);
-    const TShefRec options = engine_.GroupStore().GetShefOptions(group);
+    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
+    const TShefRec options = engine_.GroupStore().GetShefOptions(run.Group());
+    const std::string& database = run.Databases().Primary;
     TShefEHead head;
-    head.station = AsciiUpper(engine_.GetShefId(site));
-    head.element = AsciiUpper(engine_.GetShefPeCode(site, sensor));
-    head.timeZone = ShefTimeZone(group, site);
+    head.station = AsciiUpper(engine_.GetShefId(database, site));
+    head.element = AsciiUpper(engine_.GetShefPeCode(database, site, sensor));
+    head.timeZone = ShefTimeZone(run, site);
     head.units.assign(options.Metric ? "DUS" : "DUE");
 
-    if (engine_.RowTimes.Empty()) {
+    if (run.RowTimes.Empty()) {
         engine_.Post(NoDataMessage(record.Start));
         return TWriteStatus::NoData;
     }
-    if (engine_.RowTimes.Count() != engine_.RowTexts.Count()) {
+    if (run.RowTimes.Count() != run.RowTexts.Count()) {
         engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
         return TWriteStatus::ListsDiffer;
     }
     if (record.DataInterval <= 0)
         return std::nullopt;
-    ScanText(engine_.RowTimes.Front(), "%j", {&head.first});
+    ScanText(run.RowTimes.Front(), "%j", {&head.first});
     head.interval = ShefIntervalCode(record.DataInterval);
 
-    engine_.CurrentOutputName = record.OutputFile;
-    std::string openName = KeptOpenName;
+    std::string openName = run.KeptOpenName;
     bool existed = false;
-    if (engine_.OpenRecordFile(head.first, record.AppendFile, openName, existed) &&
+    if (run.OpenRecordFile(record.OutputFile, head.first, record.AppendFile, openName, existed) &&
         options.CustomHeader && !existed)
-        WriteCustomHeader(options);
-    engine_.OpenSucceeded = engine_.FileIsOpen;
-    for (const std::string& line : ShefELines(head, engine_.RowTexts))
-        engine_.WriteOutputLine(line);
-    engine_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"",
-                            {engine_.CurrentOutputName, lastText}));
-    if (engine_.FileIsOpen)
-        KeptOpenName = engine_.CurrentOutputName;
+        WriteCustomHeader(run, options);
+    for (const std::string& line : ShefELines(head, run.RowTexts))
+        run.WriteOutputLine(line);
+    engine_.Post(
+        FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
+    if (run.FileIsOpen())
+        run.KeptOpenName = run.OutputName();
     return TWriteStatus::Written;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 #include "engine/TextList.h"
 #include "settings/FormatOptions.h"
 #include "settings/IniRecord.h"
@@ -40,45 +41,50 @@ struct TShefEHead {
 // within the limit and each value with its "/" on one line.
 std::vector<std::string> ShefELines(const TShefEHead& head, const TTextList& values);
 
-// The export run of SHEF groups and its .E and .A writers. It works on the
-// engine's working state, queries and output files.
+// The state of one SHEF run: the engine's, and the open name carried from one
+// message to the next, so that they go on in the file that is open.
+class TShefRun : public TExportRun {
+  public:
+    using TExportRun::TExportRun;
+
+    std::string KeptOpenName;
+};
+
+// The export run of SHEF groups and its .E and .A writers.
 class TShefExport {
   public:
     explicit TShefExport(TExpdata& engine) : engine_(engine) {}
 
-    // Exports one SHEF group; takes and gives what the engine's RunExport does.
-    bool RunShefExport(int group, std::string& outputName, bool& dataExported,
-                       std::vector<std::string>& errors, bool& fileOpened);
+    // Exports one SHEF group as one unit, as the engine's RunExport does.
+    TExportResult RunShefExport(int group, const TRunDatabases& databases);
 
-    // The .E message of the series in RowTimes and RowTexts. No status when
-    // the group has no data interval: nothing is written then.
-    std::optional<TWriteStatus> WriteShefE(const std::string& site, const std::string& sensor,
-                                           int group, const std::string& lastText);
-    std::string ShefTimeZone(int group, const std::string& site);
+    // The .E message of the series in the run's RowTimes and RowTexts. No
+    // status when the group has no data interval: nothing is written then.
+    std::optional<TWriteStatus> WriteShefE(TShefRun& run, const std::string& site,
+                                           const std::string& sensor, const std::string& lastText);
+    std::string ShefTimeZone(const TShefRun& run, const std::string& site);
     static TShefInterval ShefIntervalCode(int32_t seconds);
 
-    // Turn the site's series (PrimarySeries[0..m-1]) into .A records in
-    // RowTimes and RowTexts, and give the last data time in last.
-    void BuildShefAlignedRows(int group, const TSiteList& entries, int m, TimeValue& last);
-    void BuildShefSequentialRows(int group, const TSiteList& entries, int m, TimeValue& last);
-    TWriteStatus WriteShefA(const std::string& site, int group, const std::string& lastText);
-    void WriteShefALine(const std::string& station, TimeValue t, std::string_view elements,
-                        const std::string& units, const std::string& timeZone);
-
-    // The open name carried from one message of a run to the next, so that
-    // they go on in the file that is open.
-    std::string KeptOpenName;
+    // Turn the site's series (the run's PrimarySeries[0..m-1]) into .A records
+    // in its RowTimes and RowTexts, and give the last data time in last.
+    void BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, int m, TimeValue& last);
+    void BuildShefSequentialRows(TShefRun& run, const TSiteList& entries, int m, TimeValue& last);
+    TWriteStatus WriteShefA(TShefRun& run, const std::string& site, const std::string& lastText);
+    void WriteShefALine(TShefRun& run, const std::string& station, TimeValue t,
+                        std::string_view elements, const std::string& units,
+                        const std::string& timeZone);
 
   private:
-    struct TRun;
+    struct TSiteLoop;
 
-    void TakeInA(TRun& run, const TSiteRec& entry, int k);
-    void ExportE(TRun& run, const TSiteRec& entry, std::string& lastText);
-    void WriteCustomHeader(const TShefRec& options);
-    const std::string& ElementCode(std::vector<std::optional<std::string>>& codes,
+    void TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k);
+    void ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& lastText);
+    void WriteCustomHeader(TShefRun& run, const TShefRec& options);
+    const std::string& ElementCode(const TShefRun& run,
+                                   std::vector<std::optional<std::string>>& codes,
                                    const TSiteList& entries, int i);
 
     TExpdata& engine_;
-    TDataList series_;
+    // Reused from line to line, so that a line costs no allocation.
     std::string line_;
 };

@@ -71,8 +71,8 @@ class TAppCore::TLockScope {
 };
 
 TAppCore::TAppCore(TClock clock)
-    : clock_(std::move(clock)), status_(clock_), shef_(engine_),
-      databases_(setup_, status_, engine_), scheduler_(table_, status_, *this, clock_) {
+    : clock_(std::move(clock)), status_(clock_), shef_(engine_), databases_(setup_, status_),
+      scheduler_(table_, status_, *this, clock_) {
     engine_.SetStatusSink(&status_);
     engine_.SetUndoLog(&undoLog_);
 }
@@ -335,43 +335,33 @@ void TAppCore::ExportGroup(int index) {
         const size_t i = static_cast<size_t>(index);
         const std::string name = table_.Names.at(i);
         const TIniRecord group = table_.Records.at(i);
-        std::vector<std::string> errors;
-        bool dataExported = false;
-        bool fileOpened = true;
-        std::string outputName = group.OutputFile;
         if (status_.IsMedium())
             status_.PostStatus(FormatText("PollGroup %p:  Retrieving data..", {name}));
 
-        engine_.PrimaryDatabaseName = databases_.Primary().Alias;
-        engine_.SecondaryDatabaseName = databases_.Secondary().Alias;
-        engine_.UseSecondDatabase = databases_.UseSecondDatabase();
         const std::string format = AsciiUpper(group.Format);
-        std::string failure;
-        bool written = true;
+        TExportResult result;
         try {
             if (!setup_.Path().empty()) {
                 undoLog_.Open(TUndoLog::LogFileOf(setup_.Path()));
                 undoLog_.GroupBegins(name, group.Start);
             }
+            const TRunDatabases databases = databases_.RunDatabases();
             if (IsAsciiFormat(format))
-                written = engine_.RunExport(index, outputName, dataExported, errors, fileOpened);
+                result = engine_.RunExport(index, databases);
             else if (format == "SHEF")
-                written = shef_.RunShefExport(index, outputName, dataExported, errors, fileOpened);
-        } catch (const TExportFailure& run) {
-            failure = run.StatusLine(name);
+                result = shef_.RunShefExport(index, databases);
         } catch (const std::exception& run) {
-            failure = FormatText("Error 1302: PollGroup %p: Data export failed: %p",
-                                 {name, std::string(run.what())});
+            // The undo log could not be opened or written: nothing was exported.
+            result.Failure.emplace(TExportFailure::TKind::Other, run.what());
         }
         // A run that refused the group has posted why (Error 1309).
-        if (!failure.empty() || !written) {
+        if (!result.Succeeded()) {
             // The start stays, and no Run program hands the unchanged file on again.
             engine_.GroupStore().PutGroup(group, index);
-            if (!failure.empty())
-                status_.PostStatus(failure);
+            if (result.Failure)
+                status_.PostStatus(result.Failure->StatusLine(name));
             return;
         }
-        const std::string writtenFile = outputName;
 
         // The run has moved the start time on in the group store.
         table_.Records.at(i) = engine_.GroupStore().GetGroup(index);
@@ -385,12 +375,17 @@ void TAppCore::ExportGroup(int index) {
             status_.PostStatus(log.what());
         }
         if (!exported.Run.empty()) {
-            RunAfterExport(name, exported, writtenFile, ShellOpen,
+            RunAfterExport(name, exported, result.OutputName, ShellOpen,
                            [this](const std::string& message) { status_.PostStatus(message); });
         }
-    } catch (const std::exception&) {
-        // A failure outside the run (the view, a group gone meanwhile) ends
-        // the step; the next group is exported as usual.
+    } catch (const std::exception& step) {
+        // A failure outside the run (a group gone meanwhile) ends the step;
+        // the next group is exported as usual.
+        const size_t i = static_cast<size_t>(index);
+        const std::string name =
+            i < table_.Names.size() ? table_.Names[i] : std::to_string(index + 1);
+        status_.PostStatus(FormatText("Error 1302: PollGroup %p: Data export failed: %p",
+                                      {name, std::string(step.what())}));
     }
 }
 

@@ -3,7 +3,6 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
-#include "engine/Expdata.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
@@ -19,8 +18,11 @@ bool BlankText(const std::string& text) {
 
 } // namespace
 
-TDatabases::TDatabases(TIniSetup& setup, TStatusLog& status, TExpdata& engine)
-    : setup_(setup), status_(status), engine_(engine) {}
+TDatabases::TDatabases(TIniSetup& setup, TStatusLog& status) : setup_(setup), status_(status) {}
+
+TRunDatabases TDatabases::RunDatabases() const {
+    return {primary_.Alias, secondary_.Alias, useSecondDatabase_};
+}
 
 bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) const {
     try {
@@ -54,7 +56,6 @@ bool TDatabases::StartUp() {
         if (use)
             useSecondDatabase_ = ReadYesNo(*use, false);
     }
-    engine_.UseSecondDatabase = useSecondDatabase_;
     if (primary_.Connect()) {
         dataSource1_ = primary_.Alias;
         primaryConnectEnabled_ = false;
@@ -96,7 +97,6 @@ bool TDatabases::ConnectPrimary(TFailureReport report) {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
         return false;
     }
-    engine_.DatabaseName = primary_.Alias;
     dataSource1_ = primary_.Alias;
     Changed();
     PostConnected(primary_);
@@ -197,7 +197,6 @@ void TDatabases::SecondaryDisconnect() {
 void TDatabases::ToggleUseSecondDatabase() {
     try {
         useSecondDatabase_ = !useSecondDatabase_;
-        engine_.UseSecondDatabase = useSecondDatabase_;
         setup_.WriteDatabaseSettings(SecondaryDatabaseSection,
                                      {{UseSecondDbKey, YesNo(useSecondDatabase_)}});
         secondaryConnectEnabled_ = useSecondDatabase_;

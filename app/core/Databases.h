@@ -1,12 +1,12 @@
 #pragma once
 
 #include "app/core/NVDatabase.h"
+#include "engine/ExportResult.h"
 
 #include <functional>
 #include <string>
 
 class TCoreObserver;
-class TExpdata;
 class TIniSetup;
 class TStatusLog;
 
@@ -24,11 +24,13 @@ using TLoginDialog = std::function<bool(TLoginData& login)>;
 // source labels and which Database commands are enabled.
 class TDatabases {
   public:
-    TDatabases(TIniSetup& setup, TStatusLog& status, TExpdata& engine);
+    TDatabases(TIniSetup& setup, TStatusLog& status);
 
     TNVDatabase& Primary() { return primary_; }
     TNVDatabase& Secondary() { return secondary_; }
     bool UseSecondDatabase() const { return useSecondDatabase_; }
+    // The databases an export run reads now.
+    TRunDatabases RunDatabases() const;
 
     // The texts of lblDataSource1, lblSlash and lblDataSource2; the last two
     // are shown only while the secondary database is in use.
@@ -73,7 +75,6 @@ class TDatabases {
 
     TIniSetup& setup_;
     TStatusLog& status_;
-    TExpdata& engine_;
     TNVDatabase primary_;
     TNVDatabase secondary_;
     bool useSecondDatabase_ = false;

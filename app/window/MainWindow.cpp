@@ -1,13 +1,13 @@
 #include "app/window/MainWindow.h"
 
 #include "app/core/HomeFolder.h"
-#include "odbc/OdbcEnvironment.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
+#include "odbc/OdbcEnvironment.h"
 #include "support/UserMessages.h"
 
 #include <QAction>
@@ -296,7 +296,7 @@ void TfrmMain::ExportData() {
 }
 
 void TfrmMain::DatabaseQueries() {
-    TTestQryform dialog(this, HomeFolder(), core_.Engine().QueryLog,
+    TTestQryform dialog(this, HomeFolder(), core_.Engine().QueryLog(),
                         [this] { return core_.Status().Stamp(); });
     dialog.exec();
 }

@@ -1,8 +1,8 @@
 #include "app/core/AfterExport.h"
 #include "app/core/ShellOpen.h"
+#include "settings/IniRecord.h"
 #include "tests/dbfixture/Process.h"
 #include "tests/testkit/TempFolder.h"
-#include "settings/IniRecord.h"
 
 #include <gtest/gtest.h>
 

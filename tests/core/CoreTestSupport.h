@@ -2,9 +2,9 @@
 
 #include "app/core/CoreObserver.h"
 #include "app/core/Password.h"
+#include "support/TimeValue.h"
 #include "tests/dbfixture/DbFixture.h"
 #include "tests/dbfixture/Process.h"
-#include "support/TimeValue.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -76,7 +76,7 @@ TEST_P(DatabasesTest, StartUpWithTheSecondaryDatabase) {
     EXPECT_EQ(observer_.posted, (std::vector<std::string>{"Connecting to primary database..",
                                                           "Connecting to secondary database.."}));
     EXPECT_TRUE(Databases().UseSecondDatabase());
-    EXPECT_TRUE(core_.Engine().UseSecondDatabase);
+    EXPECT_TRUE(Databases().RunDatabases().UseSecond);
     EXPECT_TRUE(Databases().Secondary().IsConnected());
     EXPECT_TRUE(Databases().SecondLabelsVisible());
     EXPECT_EQ(Databases().SlashText(), "/");
@@ -123,7 +123,7 @@ TEST_P(DatabasesTest, ConnectPrimaryPostsAtMediumOnly) {
     core_.Databases().Primary().Disconnect();
     ASSERT_TRUE(Databases().ConnectPrimary());
     EXPECT_EQ(Count("Connected to database \"" + Source().DsnName() + "\""), 1);
-    EXPECT_EQ(core_.Engine().DatabaseName, Source().DsnName());
+    EXPECT_EQ(Databases().RunDatabases().Primary, Source().DsnName());
 
     core_.Status().SetDetailLevel(TDetailLevel::Low);
     core_.Databases().Primary().Disconnect();

@@ -1,6 +1,6 @@
 #include "app/core/NVDatabase.h"
-#include "tests/dbfixture/DbFixture.h"
 #include "support/UserMessages.h"
+#include "tests/dbfixture/DbFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "tests/dbfixture/OdbcConfig.h"
-#include "tests/testkit/TempFolder.h"
 #include "tests/dbfixture/TestDatabase.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
+#include "engine/Expdata.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcConnection.h"
 #include "odbc/OdbcQuery.h"
-#include "tests/dbfixture/DbFixture.h"
-#include "engine/Expdata.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
+#include "tests/dbfixture/DbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +92,7 @@ class DataQueriesTest : public DatabaseTest {
         connection_.AddLoginParam("USER NAME=" + Source().Database().UserName());
         connection_.AddLoginParam("PASSWORD=" + Source().Database().Password());
         connection_.Open();
-        engine_.DatabaseName = Source().DsnName();
+        database_ = Source().DsnName();
         sites_ = std::make_shared<TSiteList>();
         group_.DataTable = "NV_DATA1";
         group_.AllData = true;
@@ -115,7 +115,7 @@ class DataQueriesTest : public DatabaseTest {
     std::vector<std::string> Rows(const std::string& sensor = "Stage") {
         Store();
         TOdbcQuery query;
-        if (!engine_.OpenDataQuery(query, "A", 0, group_.Start, sensor))
+        if (!engine_.OpenDataQuery(query, database_, "A", 0, group_.Start, sensor))
             return {"failed"};
         const bool postProcessed = group_.DataTable == "NV_PPDATA1";
         std::vector<std::string> rows;
@@ -128,6 +128,7 @@ class DataQueriesTest : public DatabaseTest {
     }
 
     TOdbcConnection connection_;
+    std::string database_;
     TExpdata engine_;
     TIniRecord group_;
     TSiteListPtr sites_;
@@ -201,40 +202,41 @@ TEST_P(DataQueriesTest, KeywordsAndMidnightWindowEnds) {
 
 TEST_P(DataQueriesTest, QueryLogKeepsAboutTwoHundredLines) {
     for (int i = 0; i < 200; ++i)
-        engine_.QueryLog.push_back("older line");
+        Rows();
+    ASSERT_EQ(engine_.QueryLog().size(), 200u);
     Rows();
-    ASSERT_EQ(engine_.QueryLog.size(), 1u);
-    EXPECT_EQ(engine_.QueryLog[0], TExpdata::BuildDataSql(true, 0, "NV_DATA1"));
+    ASSERT_EQ(engine_.QueryLog().size(), 1u);
+    EXPECT_EQ(engine_.QueryLog()[0], TExpdata::BuildDataSql(true, 0, "NV_DATA1"));
     Rows();
-    EXPECT_EQ(engine_.QueryLog.size(), 2u);
+    EXPECT_EQ(engine_.QueryLog().size(), 2u);
 }
 
 TEST_P(DataQueriesTest, LookupsAndTheirFallbacks) {
-    EXPECT_EQ(engine_.GetShefId("A"), "ABCD1");
-    EXPECT_EQ(engine_.GetShefId("B"), "B");
-    EXPECT_EQ(engine_.GetShefId("C"), "C");
-    EXPECT_EQ(engine_.GetShefPeCode("A", "Stage"), "HG");
-    EXPECT_EQ(engine_.GetShefPeCode("A", "Rain"), "Rain");
-    EXPECT_EQ(engine_.GetShefPeCode("B", "Stage"), "Stage");
-    EXPECT_EQ(engine_.GetShefPeCode("A", "Wind"), "Wind");
-    EXPECT_EQ(engine_.GetTimeZoneCode("A"), "PST");
-    EXPECT_EQ(engine_.GetTimeZoneCode("B"), "");
-    EXPECT_EQ(engine_.GetTimeZoneCode("C"), "");
+    EXPECT_EQ(engine_.GetShefId(database_, "A"), "ABCD1");
+    EXPECT_EQ(engine_.GetShefId(database_, "B"), "B");
+    EXPECT_EQ(engine_.GetShefId(database_, "C"), "C");
+    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Stage"), "HG");
+    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Rain"), "Rain");
+    EXPECT_EQ(engine_.GetShefPeCode(database_, "B", "Stage"), "Stage");
+    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Wind"), "Wind");
+    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "A"), "PST");
+    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "B"), "");
+    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "C"), "");
 
-    EXPECT_EQ(engine_.GetRightDigits("A", "Stage", "NV_DATA1"), 2);
-    EXPECT_EQ(engine_.GetRightDigits("A", "Rain", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits("B", "Stage", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits("A", "Wind", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits("A", "Stage", "nv_ppdata1"), 2);
-    EXPECT_EQ(engine_.GetRightDigitsOr("A", "Rain", 5), 5);
-    EXPECT_EQ(engine_.GetRightDigitsOr("A", "Stage", 5), 2);
+    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_DATA1"), 2);
+    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Rain", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.GetRightDigits(database_, "B", "Stage", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Wind", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "nv_ppdata1"), 2);
+    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Rain", 5), 5);
+    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Stage", 5), 2);
 
     // No query at all for post-processed data, and a failing database falls back.
-    engine_.DatabaseName = "NO_SUCH_SOURCE";
-    EXPECT_EQ(engine_.GetRightDigits("A", "Stage", "NV_PPDATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigitsOr("A", "Stage", 4), 4);
-    EXPECT_THROW(engine_.GetShefId("A"), std::exception);
-    EXPECT_THROW(engine_.GetTimeZoneCode("A"), std::exception);
+    database_ = "NO_SUCH_SOURCE";
+    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_PPDATA1"), 3);
+    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Stage", 4), 4);
+    EXPECT_THROW(engine_.GetShefId(database_, "A"), std::exception);
+    EXPECT_THROW(engine_.GetTimeZoneCode(database_, "A"), std::exception);
 }
 
 TEST_P(DataQueriesTest, SiteHeaderValues) {
@@ -242,40 +244,40 @@ TEST_P(DataQueriesTest, SiteHeaderValues) {
     options.OutputSiteID = true;
     options.OutputShefTimeZone = true;
     engine_.GroupStore().PutAsciiOptions(options, 0, "ASCII");
-    engine_.HeaderValues.emplace();
-    engine_.ReadSiteHeaderValues("A", 0);
-    engine_.ReadSiteHeaderValues("C", 0);
-    EXPECT_EQ(engine_.QueryLog,
+    TTextList values;
+    engine_.ReadSiteHeaderValues(database_, "A", 0, &values);
+    engine_.ReadSiteHeaderValues(database_, "C", 0, &values);
+    EXPECT_EQ(engine_.QueryLog(),
               (std::vector<std::string>{
                   "Select ", "STATION_ID,TZONE_CODE", "FROM NV_SITES WHERE STATION_ID = :SiteID",
                   "Select ", "STATION_ID,TZONE_CODE", "FROM NV_SITES WHERE STATION_ID = :SiteID"}));
-    ASSERT_EQ(engine_.HeaderValues->Count(), 4u);
-    EXPECT_EQ((*engine_.HeaderValues)[0], "A");
-    EXPECT_EQ((*engine_.HeaderValues)[1], "PST");
-    EXPECT_EQ((*engine_.HeaderValues)[2], "");
-    EXPECT_EQ((*engine_.HeaderValues)[3], "");
+    ASSERT_EQ(values.Count(), 4u);
+    EXPECT_EQ(values[0], "A");
+    EXPECT_EQ(values[1], "PST");
+    EXPECT_EQ(values[2], "");
+    EXPECT_EQ(values[3], "");
 
     options = TASCIIRec{};
     options.OutputStationName = true;
     options.OutputAlternateID3 = true;
     engine_.GroupStore().PutAsciiOptions(options, 0, "ASCII");
-    engine_.ReadSiteHeaderValues("A", 0);
-    EXPECT_EQ(engine_.QueryLog.size(), 6u);
-    EXPECT_EQ(engine_.HeaderValues->Count(), 4u);
+    engine_.ReadSiteHeaderValues(database_, "A", 0, &values);
+    EXPECT_EQ(engine_.QueryLog().size(), 6u);
+    EXPECT_EQ(values.Count(), 4u);
 }
 
 TEST_P(DataQueriesTest, Mike11LabelsTurnSpacesIntoTabs) {
-    engine_.HeaderValues.emplace();
-    engine_.UnitLabels.emplace();
-    engine_.ReadMike11Labels("A", "Stage");
-    engine_.ReadMike11Labels("A", "Wind");
-    engine_.ReadMike11Labels("A", "Rain");
-    ASSERT_EQ(engine_.HeaderValues->Count(), 2u);
-    EXPECT_EQ((*engine_.HeaderValues)[0], "Water\tLevel");
-    EXPECT_EQ((*engine_.UnitLabels)[0], "m\ta.s.l.");
-    EXPECT_EQ((*engine_.HeaderValues)[1], "");
-    EXPECT_EQ((*engine_.UnitLabels)[1], "");
-    EXPECT_EQ(engine_.QueryLog.size(), 3u);
+    TTextList labels;
+    TTextList units;
+    engine_.ReadMike11Labels(database_, "A", "Stage", &labels, &units);
+    engine_.ReadMike11Labels(database_, "A", "Wind", &labels, &units);
+    engine_.ReadMike11Labels(database_, "A", "Rain", &labels, &units);
+    ASSERT_EQ(labels.Count(), 2u);
+    EXPECT_EQ(labels[0], "Water\tLevel");
+    EXPECT_EQ(units[0], "m\ta.s.l.");
+    EXPECT_EQ(labels[1], "");
+    EXPECT_EQ(units[1], "");
+    EXPECT_EQ(engine_.QueryLog().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DataQueriesTest, AllBackends(), BackendName);

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "engine/DataList.h"
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
-#include "tests/settings/SettingsTestData.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
+#include "tests/settings/SettingsTestData.h"
 
 #include <initializer_list>
 #include <memory>

@@ -1,19 +1,27 @@
 #include "engine/Expdata.h"
 
-#include "tests/engine/RunTestSupport.h"
 #include "support/Format.h"
 #include "support/TimeText.h"
+#include "tests/engine/RunTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 #include <functional>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
 
 namespace {
+
+// The descriptors the test program holds open: a run ends with its files closed.
+size_t OpenDescriptors() {
+    const std::filesystem::directory_iterator entries("/proc/self/fd");
+    return static_cast<size_t>(std::distance(begin(entries), end(entries)));
+}
 
 const TSiteList FlowOnly = {{1, "B", "Flow"}};
 const TSiteList GateOnly = {{1, "B", "Gate"}};
@@ -473,7 +481,7 @@ class ExportRunFiles : public ExportRunTest, public ::testing::WithParamInterfac
 
 TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
     const auto& [backend, c] = GetParam();
-    TRunDatabases databases(backend);
+    TExportDatabases databases(backend);
     if (c.secondary)
         databases.AddSecondary(SecondaryRows);
     TempFolder output;
@@ -492,7 +500,6 @@ TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
     EXPECT_TRUE(run.result);
     EXPECT_TRUE(run.dataExported);
     EXPECT_TRUE(run.fileOpened);
-    EXPECT_TRUE(run.errors.empty());
     EXPECT_EQ(FilesIn(output.Path()), c.expected);
     EXPECT_EQ(run.start, c.start);
     EXPECT_EQ(run.outputName, output.File(c.lastFile));
@@ -534,7 +541,7 @@ class NoData : public ExportRunTest, public ::testing::WithParamInterface<TNoDat
 
 TEST_P(NoData, PostsNoDataAndKeepsTheStart) {
     const TNoDataCase& c = GetParam();
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     TempFolder output;
     TIniRecord record = FixtureGroup();
     record.Start = c.start;
@@ -582,7 +589,7 @@ class FailedWrite : public ExportRunTest, public ::testing::WithParamInterface<T
 
 TEST_P(FailedWrite, FailsAndKeepsTheStart) {
     const TFailedWriteCase& c = GetParam();
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     TempFolder output;
     TIniRecord record = FixtureGroup();
     record.OutputFile = c.outputFile.starts_with("/") ? c.outputFile : output.File(c.outputFile);
@@ -590,12 +597,13 @@ TEST_P(FailedWrite, FailsAndKeepsTheStart) {
     TExpdata engine;
     engine.SetStatusSink(&sink);
 
+    const size_t descriptors = OpenDescriptors();
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
 
     EXPECT_EQ(run.failure, FormatText(c.failure, {record.OutputFile}));
     EXPECT_FALSE(run.dataExported);
     EXPECT_EQ(run.start, "01/05/2004 09:00:00");
-    EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(FilesIn(output.Path()).empty());
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{"Total records retrieved for \"A.Stage\" - 3",
@@ -648,7 +656,7 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
          "DataTable \"NV_DATA1 WHERE 1=0; DELETE FROM NV_DATA1\" is neither NV_DATA1 nor "
          "NV_PPDATA1"},
     };
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     for (const TRefusedCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder output;
@@ -663,7 +671,7 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
 
         EXPECT_EQ(run.failure, "Error 1302: PollGroup G: Data export failed: " + c.cause);
         EXPECT_TRUE(sink.Messages.empty());
-        EXPECT_TRUE(engine.QueryLog.empty());
+        EXPECT_TRUE(engine.QueryLog().empty());
         EXPECT_TRUE(FilesIn(output.Path()).empty());
         EXPECT_EQ(run.start, record.Start);
     }
@@ -672,7 +680,7 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
 // A cell of the value column that holds no number is reported and taken as
 // a missing reading; the group's other readings are exported as usual.
 TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     databases.Primary().Execute("INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, "
                                 "ED_VALUE) VALUES ('A', 'Stage', '2004-01-05 12:00:00', 'abc');");
     TempFolder output;
@@ -696,7 +704,7 @@ TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
 // group reads its window: its stop "TODAY" stays 00:00:00, so no record is
 // made at the stop (a missing one that the next run would write again).
 TEST_F(ExportRunTest, EachGroupReadsItsWindowUnderItsOwnConvention) {
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     databases.Primary().Execute(
         "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES "
         "('A', 'Stage', datetime('now', 'localtime', 'start of day', '-1 hour'), 7.5);");
@@ -749,7 +757,7 @@ class RunMessages : public ExportRunTest, public ::testing::WithParamInterface<T
 
 TEST_P(RunMessages, ArePostedInOrderAtTheirLevel) {
     const TMessagesCase& c = GetParam();
-    TRunDatabases databases(Backend::Sqlite);
+    TExportDatabases databases(Backend::Sqlite);
     TempFolder output;
     TIniRecord record = FixtureGroup();
     record.OutputFile = output.File("out.txt");

@@ -1,9 +1,10 @@
 #include "engine/Expdata.h"
 #include "engine/ExportFailure.h"
+#include "engine/ExportRun.h"
 #include "engine/OutputDirectory.h"
 
-#include "tests/engine/WriterTestSupport.h"
 #include "support/UserMessages.h"
+#include "tests/engine/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -24,51 +25,45 @@ class OutputFiles : public ::testing::Test {
 
     TempFolder folder;
     TExpdata engine;
+    TExportRun run{engine, 0};
 };
 
 TEST_F(OutputFiles, EmptyNameHasNoFile) {
-    engine.CurrentOutputName.clear();
-    EXPECT_FALSE(engine.RecordFileName(Jan5(13)));
-    EXPECT_EQ(engine.CurrentOutputName, "");
+    EXPECT_FALSE(run.RecordFileName("", Jan5(13)));
+    EXPECT_EQ(run.OutputName(), "");
 }
 
 TEST_F(OutputFiles, RecordFileNameTellsWhetherTheFileExists) {
     WriteBytes(folder.File("d_20040105.txt"), "x");
-    engine.CurrentOutputName = folder.File("d_yyyymmdd.txt");
-    EXPECT_TRUE(engine.RecordFileName(Jan5(13)));
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("d_20040105.txt"));
-    engine.CurrentOutputName = folder.File("d_yyyymmdd.txt");
-    EXPECT_FALSE(engine.RecordFileName(At(2004, 1, 6, 1)));
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("d_20040106.txt"));
-    engine.CurrentOutputName = folder.Path() + "//d_yyyymmdd.txt";
-    EXPECT_TRUE(engine.RecordFileName(Jan5(13)));
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("d_20040105.txt"));
-    engine.CurrentOutputName = folder.File("none/d_yyyymmdd.txt");
-    EXPECT_FALSE(engine.RecordFileName(Jan5(13)));
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("none/d_20040105.txt"));
+    EXPECT_TRUE(run.RecordFileName(folder.File("d_yyyymmdd.txt"), Jan5(13)));
+    EXPECT_EQ(run.OutputName(), folder.File("d_20040105.txt"));
+    EXPECT_FALSE(run.RecordFileName(folder.File("d_yyyymmdd.txt"), At(2004, 1, 6, 1)));
+    EXPECT_EQ(run.OutputName(), folder.File("d_20040106.txt"));
+    EXPECT_TRUE(run.RecordFileName(folder.Path() + "//d_yyyymmdd.txt", Jan5(13)));
+    EXPECT_EQ(run.OutputName(), folder.File("d_20040105.txt"));
+    EXPECT_FALSE(run.RecordFileName(folder.File("none/d_yyyymmdd.txt"), Jan5(13)));
+    EXPECT_EQ(run.OutputName(), folder.File("none/d_20040105.txt"));
 }
 
 // Only the name part holds placeholders: a folder named like one stays.
 TEST_F(OutputFiles, FolderIsNotATemplate) {
     std::filesystem::create_directory(folder.File("mm"));
-    engine.CurrentOutputName = folder.File("mm/f_dd.txt");
-    EXPECT_FALSE(engine.RecordFileName(Jan5(13)));
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("mm/f_05.txt"));
+    EXPECT_FALSE(run.RecordFileName(folder.File("mm/f_dd.txt"), Jan5(13)));
+    EXPECT_EQ(run.OutputName(), folder.File("mm/f_05.txt"));
 }
 
 TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(folder.Path());
-    engine.CurrentOutputName = "bare_yyyymmdd.txt";
     std::string openName;
     bool existed = true;
-    const bool opened = engine.OpenRecordFile(Jan5(13), false, openName, existed);
-    engine.CommitOutput();
+    const bool opened = run.OpenRecordFile("bare_yyyymmdd.txt", Jan5(13), false, openName, existed);
+    run.CommitOutput();
     const std::string expected = (std::filesystem::current_path() / "bare_20040105.txt").string();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(existed);
-    EXPECT_EQ(engine.CurrentOutputName, expected);
+    EXPECT_EQ(run.OutputName(), expected);
     EXPECT_EQ(openName, expected);
     EXPECT_TRUE(std::filesystem::exists(folder.File("bare_20040105.txt")));
 }
@@ -88,19 +83,19 @@ TEST_F(OutputFiles, OpenRecordFileOpensOnlyForANewName) {
         {Jan5(6), true, true, "h_2004010506.txt"},   {Jan5(11), false, true, "h_2004010506.txt"},
         {Jan5(12), true, false, "h_2004010512.txt"},
     };
-    engine.BeginWritingPass();
+    run.BeginWritingPass();
     std::string openName = folder.File("h_yyyymmddhh#06.txt");
     for (const TOpenStep& step : steps) {
-        engine.CurrentOutputName = folder.File("h_yyyymmddhh#06.txt");
         bool existed = false;
-        const bool opened = engine.OpenRecordFile(step.t, true, openName, existed);
+        const bool opened =
+            run.OpenRecordFile(folder.File("h_yyyymmddhh#06.txt"), step.t, true, openName, existed);
         EXPECT_EQ(opened, step.opened) << step.name;
         EXPECT_EQ(existed, step.existed) << step.name;
-        EXPECT_EQ(engine.CurrentOutputName, folder.File(step.name));
+        EXPECT_EQ(run.OutputName(), folder.File(step.name));
         EXPECT_EQ(openName, folder.File(step.name));
-        EXPECT_TRUE(engine.FileIsOpen);
+        EXPECT_TRUE(run.FileIsOpen());
     }
-    engine.CloseOutputFile();
+    run.CloseOutputFile();
     EXPECT_EQ(ReadBytes(folder.File("h_2004010506.txt")), "old\r\n");
 }
 
@@ -113,20 +108,18 @@ TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
     PutGroup(engine, BaseRecord(), options, {});
     const std::string sub = folder.File("sub");
     std::filesystem::create_directory(sub);
-    engine.CurrentOutputName = sub + "/out.txt";
     std::string openName;
     bool existed = false;
-    ASSERT_TRUE(engine.OpenRecordFile(Jan5(13), false, openName, existed));
-    engine.CurrentOutputName = sub + "/out.txt";
-    EXPECT_FALSE(engine.OpenRecordFile(Jan5(14), false, openName, existed));
+    ASSERT_TRUE(run.OpenRecordFile(sub + "/out.txt", Jan5(13), false, openName, existed));
+    EXPECT_FALSE(run.OpenRecordFile(sub + "/out.txt", Jan5(14), false, openName, existed));
     EXPECT_TRUE(existed);
     std::filesystem::remove_all(sub);
-    engine.WriteHeader("", false, 0);
-    engine.CurrentOutputName = sub + "/out.txt";
-    EXPECT_THROW(engine.OpenRecordFile(Jan5(15), false, openName, existed), TExportFailure);
+    run.WriteHeader("", false);
+    EXPECT_THROW(run.OpenRecordFile(sub + "/out.txt", Jan5(15), false, openName, existed),
+                 TExportFailure);
     EXPECT_FALSE(existed);
-    EXPECT_FALSE(engine.FileIsOpen);
-    EXPECT_FALSE(engine.OpenSucceeded);
+    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_FALSE(run.OpenSucceeded());
 }
 
 // A replaced file is written aside and takes the old one's place only when
@@ -136,19 +129,19 @@ TEST_F(OutputFiles, ReplacedFileTakesItsPlaceOnlyWhenTheRunCommits) {
     const std::string name = folder.File("out.txt");
     WriteBytes(name, "old\r\n");
     std::filesystem::permissions(name, std::filesystem::perms(0640));
-    ASSERT_TRUE(engine.OpenOutputFile(name, false));
-    engine.WriteOutputLine("first");
-    engine.CloseOutputFile();
+    ASSERT_TRUE(run.OpenOutputFile(name, false));
+    run.WriteOutputLine("first");
+    run.CloseOutputFile();
     EXPECT_EQ(ReadBytes(name), "old\r\n");
-    ASSERT_TRUE(engine.OpenOutputFile(name, false));
-    engine.WriteOutputLine("second");
-    engine.CommitOutput();
+    ASSERT_TRUE(run.OpenOutputFile(name, false));
+    run.WriteOutputLine("second");
+    run.CommitOutput();
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
     EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms(0640));
 
-    ASSERT_TRUE(engine.OpenOutputFile(name, false));
-    engine.WriteOutputLine("third");
-    EXPECT_EQ(engine.RollbackOutput(), "");
+    ASSERT_TRUE(run.OpenOutputFile(name, false));
+    run.WriteOutputLine("third");
+    EXPECT_EQ(run.RollbackOutput(), "");
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
 }
 
@@ -176,18 +169,18 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
             const std::string name = files.File("out.txt");
             if (c.before)
                 WriteBytes(name, *c.before);
-            ASSERT_TRUE(engine.OpenOutputFile(name, c.append)) << c.name;
-            engine.WriteOutputLine("new");
-            engine.CloseOutputFile();
+            ASSERT_TRUE(run.OpenOutputFile(name, c.append)) << c.name;
+            run.WriteOutputLine("new");
+            run.CloseOutputFile();
             // A second opening in the run appends whatever the group says.
-            ASSERT_TRUE(engine.OpenOutputFile(name, false)) << c.name;
-            engine.WriteOutputLine("more");
+            ASSERT_TRUE(run.OpenOutputFile(name, false)) << c.name;
+            run.WriteOutputLine("more");
             TFiles expected;
             if (commit) {
-                engine.CommitOutput();
+                run.CommitOutput();
                 expected["out.txt"] = std::string(c.committed) + "more\r\n";
             } else {
-                EXPECT_EQ(engine.RollbackOutput(), "") << c.name;
+                EXPECT_EQ(run.RollbackOutput(), "") << c.name;
                 if (c.before)
                     expected["out.txt"] = *c.before;
             }
@@ -199,7 +192,7 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
 TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
     for (const bool append : {true, false}) {
         try {
-            engine.OpenOutputFile(folder.File("none/out.txt"), append);
+            run.OpenOutputFile(folder.File("none/out.txt"), append);
             ADD_FAILURE() << "opened without its folder";
         } catch (const TExportFailure& failure) {
             EXPECT_EQ(failure.Kind(), TExportFailure::TKind::OutputOpen);
@@ -208,10 +201,10 @@ TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
                           folder.File("none/out.txt") + ": " +
                           std::generic_category().message(ENOENT));
         }
-        EXPECT_FALSE(engine.FileIsOpen);
+        EXPECT_FALSE(run.FileIsOpen());
     }
-    EXPECT_THROW(engine.OpenOutputFile(folder.Path(), true), TExportFailure);
-    EXPECT_EQ(engine.RollbackOutput(), "");
+    EXPECT_THROW(run.OpenOutputFile(folder.Path(), true), TExportFailure);
+    EXPECT_EQ(run.RollbackOutput(), "");
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 
@@ -226,10 +219,9 @@ class FullDevice : public OutputFiles {
         options.CustomHeader = true;
         options.CustomText1 = "pending line";
         PutGroup(engine, record, options, {});
-        engine.CurrentOutputName = "/dev/full";
         bool existed = false;
-        ASSERT_TRUE(engine.OpenRecordFile(Jan5(13), false, openName, existed));
-        engine.WriteHeader("", false, 0);
+        ASSERT_TRUE(run.OpenRecordFile("/dev/full", Jan5(13), false, openName, existed));
+        run.WriteHeader("", false);
     }
 
     std::string openName;
@@ -239,22 +231,22 @@ class FullDevice : public OutputFiles {
 // error, for the run to fail, instead of a box that waits for a person.
 TEST_F(FullDevice, CloseErrorIsRaised) {
     try {
-        engine.CloseOutputFile();
+        run.CloseOutputFile();
         ADD_FAILURE() << "closed without an error";
     } catch (const std::system_error& error) {
         EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
         EXPECT_EQ(error.code().value(), ENOSPC);
     }
-    EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_FALSE(run.FileIsOpen());
 }
 
 // Changing to the next file writes out the last lines of the previous one;
 // when that fails the error is raised and the file is closed.
 TEST_F(FullDevice, SwitchingFilesRaisesTheWriteError) {
-    engine.CurrentOutputName = folder.File("other.txt");
     bool existed = false;
-    EXPECT_THROW(engine.OpenRecordFile(Jan5(13), false, openName, existed), std::system_error);
-    EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_THROW(run.OpenRecordFile(folder.File("other.txt"), Jan5(13), false, openName, existed),
+                 std::system_error);
+    EXPECT_FALSE(run.FileIsOpen());
     EXPECT_FALSE(std::filesystem::exists(folder.File("other.txt")));
 }
 

@@ -1,7 +1,8 @@
 #include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 
-#include "tests/engine/WriterTestSupport.h"
 #include "support/UserMessages.h"
+#include "tests/engine/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -47,24 +48,25 @@ TEST_P(Layout, WritesTheWholeFile) {
     TempFolder folder;
     for (const auto& [name, content] : c.existing)
         WriteBytes(folder.File(name), content);
-    TWriterRun run{BaseRecord(), TASCIIRec{}, c.sites, c.series, c.headerValues, c.unitLabels};
-    run.options = AsciiDefaults();
-    run.options.OutputHeader = false;
-    c.setup(run.record, run.options);
-    run.record.OutputFile = folder.File(run.record.OutputFile);
+    TWriterRun writer{BaseRecord(), TASCIIRec{}, c.sites, c.series, c.headerValues, c.unitLabels};
+    writer.options = AsciiDefaults();
+    writer.options.OutputHeader = false;
+    c.setup(writer.record, writer.options);
+    writer.record.OutputFile = folder.File(writer.record.OutputFile);
     TCollectingSink sink;
     TExpdata engine;
+    TExportRun run{engine, 0};
     engine.SetStatusSink(&sink);
     TimeValue last = 0;
 
-    EXPECT_EQ(run.Run(engine, last), TWriteStatus::Written);
+    EXPECT_EQ(writer.Run(run, last), TWriteStatus::Written);
 
     EXPECT_EQ(FilesIn(folder), c.expected);
-    EXPECT_TRUE(engine.OpenSucceeded);
-    EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_TRUE(run.OpenSucceeded());
+    EXPECT_FALSE(run.FileIsOpen());
     ASSERT_EQ(sink.Messages.size(), 1u);
-    EXPECT_EQ(sink.Messages[0], "Data exported to \"" + engine.CurrentOutputName +
-                                    "\", Last data: \"" + J(last) + "\"");
+    EXPECT_EQ(sink.Messages[0],
+              "Data exported to \"" + run.OutputName() + "\", Last data: \"" + J(last) + "\"");
 }
 
 void Aligned(TIniRecord&, TASCIIRec&) {}
@@ -605,13 +607,14 @@ class Writing : public ::testing::Test {
     TempFolder folder;
     TCollectingSink sink;
     TExpdata engine;
+    TExportRun run{engine, 0};
 };
 
 TEST_F(Writing, NoRecordsOpensNoFile) {
-    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, {TTimedValues{}}, {"A"}, {}};
-    run.record.OutputFile = folder.File("out.txt");
+    TWriterRun writer{BaseRecord(), AsciiDefaults(), StageOnly, {TTimedValues{}}, {"A"}, {}};
+    writer.record.OutputFile = folder.File("out.txt");
     TimeValue last = 0;
-    EXPECT_EQ(run.Run(engine, last), TWriteStatus::NoData);
+    EXPECT_EQ(writer.Run(run, last), TWriteStatus::NoData);
     EXPECT_EQ(last, At(2004, 1, 5, 0));
     EXPECT_TRUE(FilesIn(folder).empty());
     EXPECT_EQ(sink.Messages,
@@ -622,7 +625,7 @@ TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
     TIniRecord record = BaseRecord();
     record.Start = "";
     PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    EXPECT_EQ(engine.WriteRecords("", 0, ""), TWriteStatus::NoData);
+    EXPECT_EQ(run.WriteRecords("", ""), TWriteStatus::NoData);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{"No data since last export: \"12/30/1899 00:00:00\""}));
 }
@@ -631,10 +634,10 @@ TEST_F(Writing, RecordListsOfDifferentLengthOpenNoFile) {
     TIniRecord record = BaseRecord();
     record.OutputFile = folder.File("out.txt");
     PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    engine.RowTimes.Append(J(Jan5(13)));
-    engine.RowTimes.Append(J(Jan5(14)));
-    engine.RowTexts.Append("1.0");
-    EXPECT_EQ(engine.WriteRecords("", 0, J(Jan5(14))), TWriteStatus::ListsDiffer);
+    run.RowTimes.Append(J(Jan5(13)));
+    run.RowTimes.Append(J(Jan5(14)));
+    run.RowTexts.Append("1.0");
+    EXPECT_EQ(run.WriteRecords("", J(Jan5(14))), TWriteStatus::ListsDiffer);
     EXPECT_TRUE(FilesIn(folder).empty());
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{
@@ -643,10 +646,10 @@ TEST_F(Writing, RecordListsOfDifferentLengthOpenNoFile) {
 
 TEST_F(Writing, EmptyOptionsGetTheirDefaults) {
     TASCIIRec options;
-    TWriterRun run{BaseRecord(), options, StageAndRain, TwoSensors, {}, {}};
-    run.record.OutputFile = folder.File("out.txt");
+    TWriterRun writer{BaseRecord(), options, StageAndRain, TwoSensors, {}, {}};
+    writer.record.OutputFile = folder.File("out.txt");
     TimeValue last = 0;
-    EXPECT_EQ(run.Run(engine, last), TWriteStatus::Written);
+    EXPECT_EQ(writer.Run(run, last), TWriteStatus::Written);
     const TASCIIRec stored = engine.GroupStore().GetAsciiOptions(0, "ASCII");
     EXPECT_EQ(stored.DateFormat, "MM/DD/YYYY");
     EXPECT_EQ(stored.TimeFormat, "HH:MM:SS");
@@ -657,13 +660,13 @@ TEST_F(Writing, EmptyOptionsGetTheirDefaults) {
 }
 
 TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
-    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
-    run.record.OutputFile = folder.File("missing/out.txt");
+    TWriterRun writer{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
+    writer.record.OutputFile = folder.File("missing/out.txt");
     TimeValue last = 0;
-    EXPECT_THROW(run.Run(engine, last), std::exception);
-    EXPECT_FALSE(engine.OpenSucceeded);
-    EXPECT_FALSE(engine.FileIsOpen);
-    EXPECT_EQ(engine.CurrentOutputName, folder.File("missing/out.txt"));
+    EXPECT_THROW(writer.Run(run, last), std::exception);
+    EXPECT_FALSE(run.OpenSucceeded());
+    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_EQ(run.OutputName(), folder.File("missing/out.txt"));
     EXPECT_TRUE(sink.Messages.empty());
     EXPECT_TRUE(FilesIn(folder).empty());
 }
@@ -671,19 +674,19 @@ TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
 TEST_F(Writing, WriteErrorIsRaised) {
     if (!std::filesystem::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full";
-    TWriterRun run{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
-    run.record.OutputFile = "/dev/full";
+    TWriterRun writer{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
+    writer.record.OutputFile = "/dev/full";
     TimeValue last = 0;
     try {
-        run.Run(engine, last);
+        writer.Run(run, last);
         ADD_FAILURE() << "the write error was not raised";
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code(), std::errc::no_space_on_device);
     }
     // The writer leaves closing to the run, which puts its files back.
-    EXPECT_EQ(engine.RollbackOutput(), "");
-    EXPECT_FALSE(engine.FileIsOpen);
-    EXPECT_TRUE(engine.OpenSucceeded);
+    EXPECT_EQ(run.RollbackOutput(), "");
+    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_TRUE(run.OpenSucceeded());
     EXPECT_TRUE(sink.Messages.empty());
 }
 
@@ -696,9 +699,9 @@ TEST_F(Writing, TitleRecordFollowsTheParameterOrder) {
     options.OutputAlternateID3 = true;
     options.OutputTimeZone = true;
     PutGroup(engine, BaseRecord(), options, StageAndRain);
-    EXPECT_EQ(engine.TitleRecord(0), "SITE ID  STATION  TIMEZONE  SHEF ID");
-    EXPECT_EQ(engine.SiteSensorLabels(StageAndRain, 0), "A.Stage  A.Rain");
-    EXPECT_EQ(engine.SiteSensorLabels({}, 0), "");
+    EXPECT_EQ(run.TitleRecord(), "SITE ID  STATION  TIMEZONE  SHEF ID");
+    EXPECT_EQ(run.SiteSensorLabels(StageAndRain), "A.Stage  A.Rain");
+    EXPECT_EQ(run.SiteSensorLabels({}), "");
 }
 
 // A group with the 24-hour convention stores a start at midnight as 24:00:00

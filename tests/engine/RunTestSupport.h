@@ -2,10 +2,10 @@
 
 #include "tests/engine/EngineTestSupport.h"
 
+#include "engine/ExportFailure.h"
 #include "odbc/OdbcConnection.h"
 #include "tests/dbfixture/DbFixture.h"
 #include "tests/dbfixture/Process.h"
-#include "engine/ExportFailure.h"
 #include "tests/odbc/OdbcTestSupport.h"
 
 #include <filesystem>
@@ -75,7 +75,6 @@ struct TRunOutcome {
     bool result = false;
     std::string outputName;
     bool dataExported = false;
-    std::vector<std::string> errors;
     bool fileOpened = false;
     std::string start;
     // The status line of a run that failed as a whole, for a group named "G".
@@ -85,25 +84,23 @@ struct TRunOutcome {
 // The primary database (the test data source filled with PrimaryRows) and,
 // when asked for, a secondary one: a SQLite database named in the same
 // odbc.ini. Both are connected the way the application connects them.
-class TRunDatabases : public TPrimaryAndSecondary {
+class TExportDatabases : public TPrimaryAndSecondary {
   public:
-    explicit TRunDatabases(Backend backend) : TPrimaryAndSecondary(backend, PrimaryRows) {}
+    explicit TExportDatabases(Backend backend) : TPrimaryAndSecondary(backend, PrimaryRows) {}
 
     // Puts the group at index 0 of the engine's store and exports it.
     TRunOutcome Run(TExpdata& engine, const TIniRecord& record, const TASCIIRec& options,
                     const TSiteList& sites) {
         PutGroup(engine, record, options, sites);
-        engine.PrimaryDatabaseName = PrimaryName();
-        engine.UseSecondDatabase = SecondaryConnected();
-        engine.SecondaryDatabaseName = SecondaryName();
+        const TExportResult result =
+            engine.RunExport(0, {PrimaryName(), SecondaryName(), SecondaryConnected()});
         TRunOutcome outcome;
-        outcome.outputName = record.OutputFile;
-        try {
-            outcome.result = engine.RunExport(0, outcome.outputName, outcome.dataExported,
-                                              outcome.errors, outcome.fileOpened);
-        } catch (const TExportFailure& failure) {
-            outcome.failure = failure.StatusLine("G");
-        }
+        outcome.result = result.Ran;
+        outcome.outputName = result.OutputName;
+        outcome.dataExported = result.DataExported;
+        outcome.fileOpened = result.FileOpened;
+        if (result.Failure)
+            outcome.failure = result.Failure->StatusLine("G");
         outcome.start = engine.GroupStore().GetGroup(0).Start;
         return outcome;
     }

@@ -1,4 +1,5 @@
 #include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -35,21 +36,23 @@ TEST_P(MergeSecondary, RepairsThePrimarySeries) {
     const TMergeCase& c = GetParam();
     TCollectingSink sink;
     TExpdata engine;
+    TExportRun run{engine, 0};
     engine.SetStatusSink(&sink);
-    engine.PrimarySeries.push_back(MakeSeries(c.primary));
-    engine.SecondarySeries.push_back(MakeSeries(c.secondary));
-    engine.MergeSecondary(0, c.missing);
-    EXPECT_EQ(EntriesOf(*engine.PrimarySeries[0]), c.merged);
+    run.PrimarySeries.push_back(MakeSeries(c.primary));
+    run.SecondarySeries.push_back(MakeSeries(c.secondary));
+    run.MergeSecondary(0, c.missing);
+    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), c.merged);
     EXPECT_EQ(sink.Messages, c.messages);
 
     // Below High the same merge posts nothing.
     TCollectingSink medium(TDetailLevel::Medium);
     TExpdata quiet;
+    TExportRun quietRun{quiet, 0};
     quiet.SetStatusSink(&medium);
-    quiet.PrimarySeries.push_back(MakeSeries(c.primary));
-    quiet.SecondarySeries.push_back(MakeSeries(c.secondary));
-    quiet.MergeSecondary(0, c.missing);
-    EXPECT_EQ(EntriesOf(*quiet.PrimarySeries[0]), c.merged);
+    quietRun.PrimarySeries.push_back(MakeSeries(c.primary));
+    quietRun.SecondarySeries.push_back(MakeSeries(c.secondary));
+    quietRun.MergeSecondary(0, c.missing);
+    EXPECT_EQ(EntriesOf(*quietRun.PrimarySeries[0]), c.merged);
     EXPECT_TRUE(medium.Messages.empty());
 }
 
@@ -210,34 +213,37 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MergeSecondaryState, LeavesAFailedSeriesAlone) {
     TExpdata engine;
-    engine.PrimarySeries.push_back(MakeSeries({{T1, "-9999"}}));
-    engine.SecondarySeries.push_back(nullptr);
-    engine.MergeSecondary(0, "-9999");
-    EXPECT_EQ(EntriesOf(*engine.PrimarySeries[0]), (TEntries{{T1, "-9999"}}));
-    engine.MergeSecondary(3, "-9999");
+    TExportRun run{engine, 0};
+    run.PrimarySeries.push_back(MakeSeries({{T1, "-9999"}}));
+    run.SecondarySeries.push_back(nullptr);
+    run.MergeSecondary(0, "-9999");
+    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), (TEntries{{T1, "-9999"}}));
+    run.MergeSecondary(3, "-9999");
 }
 
 TEST(MergeSecondaryState, MergedSeriesFindsItsTimes) {
     TExpdata engine;
-    engine.PrimarySeries.push_back(MakeSeries({{T1, "1"}, {T3, "3"}}));
-    engine.SecondarySeries.push_back(MakeSeries({{T2, "2"}, {T4, "4"}}));
-    engine.MergeSecondary(0, "-9999");
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T1), 0u);
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T2), 1u);
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T3), 2u);
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T4), 3u);
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T5), TDataList::npos);
-    EXPECT_EQ(EntriesOf(*engine.SecondarySeries[0]), (TEntries{{T2, "2"}, {T4, "4"}}));
+    TExportRun run{engine, 0};
+    run.PrimarySeries.push_back(MakeSeries({{T1, "1"}, {T3, "3"}}));
+    run.SecondarySeries.push_back(MakeSeries({{T2, "2"}, {T4, "4"}}));
+    run.MergeSecondary(0, "-9999");
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T1), 0u);
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T2), 1u);
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T3), 2u);
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T4), 3u);
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T5), TDataList::npos);
+    EXPECT_EQ(EntriesOf(*run.SecondarySeries[0]), (TEntries{{T2, "2"}, {T4, "4"}}));
 }
 
 TEST(MergeSecondaryState, PrimaryTakesACopyOfTheLongerSecondary) {
     TExpdata engine;
-    engine.PrimarySeries.push_back(MakeSeries({{T1, "1"}}));
-    engine.SecondarySeries.push_back(MakeSeries({{T1, "-9999"}, {T2, "2"}}));
-    engine.MergeSecondary(0, "-9999");
-    engine.SecondarySeries[0]->SetValue(1, "changed");
-    EXPECT_EQ(EntriesOf(*engine.PrimarySeries[0]), (TEntries{{T1, "1"}, {T2, "2"}}));
-    EXPECT_EQ(engine.PrimarySeries[0]->IndexOf(T2), 1u);
+    TExportRun run{engine, 0};
+    run.PrimarySeries.push_back(MakeSeries({{T1, "1"}}));
+    run.SecondarySeries.push_back(MakeSeries({{T1, "-9999"}, {T2, "2"}}));
+    run.MergeSecondary(0, "-9999");
+    run.SecondarySeries[0]->SetValue(1, "changed");
+    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), (TEntries{{T1, "1"}, {T2, "2"}}));
+    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T2), 1u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "engine/Expdata.h"
+#include "engine/ExportRun.h"
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -23,6 +24,7 @@ class SeriesAssembly : public ::testing::Test {
 
     TCollectingSink sink;
     TExpdata engine;
+    TExportRun run{engine, 0};
 };
 
 // Pre-fill ------------------------------------------------------------------
@@ -50,7 +52,7 @@ TEST_P(PreFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
     group.AddMissingRecords = true;
     group.MissingData = "-9999";
     TDataList series;
-    engine.PreFillSeries(series, "A", "Stage", group, c.start);
+    run.PreFillSeries(series, "A", "Stage", group, c.start);
     std::vector<std::string> messages;
     TEntries expected;
     for (const std::string& slot : c.slots) {
@@ -107,7 +109,7 @@ TEST_F(SeriesAssembly, PreFillStartsAtNextAlignedTime) {
     group.DataOffset = 300;
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
         TDataList series;
-        engine.PreFillSeries(series, "A", "Stage", group, start);
+        run.PreFillSeries(series, "A", "Stage", group, start);
         ASSERT_FALSE(series.Empty());
         EXPECT_EQ(series.Times().Front(), J(NextAlignedTime(start, 900, 300)));
         EXPECT_EQ(series.Times().Back(), Jan1 + "23:50:00");
@@ -121,7 +123,7 @@ TEST_F(SeriesAssembly, PreFillPostsNothingBelowHigh) {
     group.Stop = "01/01/2004 03:00:00";
     group.DataInterval = 3600;
     TDataList series;
-    engine.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
+    run.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
     EXPECT_EQ(series.Count(), 2u);
     EXPECT_TRUE(medium.Messages.empty());
 }
@@ -132,7 +134,7 @@ TEST_F(SeriesAssembly, PreFillPrintsMidnightUnderTheGroupsConvention) {
     group.DataInterval = 3600;
     group.Use24Hour = true;
     TDataList series;
-    engine.PreFillSeries(series, "A", "Stage", group, At(2003, 12, 31, 23));
+    run.PreFillSeries(series, "A", "Stage", group, At(2003, 12, 31, 23));
     EXPECT_EQ(EntriesOf(series), (TEntries{{"12/31/2003 24:00:00", ""}}));
     EXPECT_TRUE(Use24HourConvention());
 }
@@ -167,9 +169,9 @@ TEST_P(Intake, PlacesEachRow) {
     group.Stop = "01/01/2004 03:00:00";
     TDataList series;
     if (c.addMissing)
-        engine.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
+        run.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
     for (const auto& [t, value] : c.rows)
-        engine.TakeInRow(series, t, J(t), value, "A", "Stage", group);
+        run.TakeInRow(series, t, J(t), value, "A", "Stage", group);
     EXPECT_EQ(EntriesOf(series), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
 }
@@ -238,19 +240,19 @@ TEST_F(SeriesAssembly, IntakeTellsWhetherTheRowWasTaken) {
     group.DataInterval = 3600;
     group.Stop = "01/01/2004 02:00:00";
     TDataList slots;
-    engine.PreFillSeries(slots, "A", "Stage", group, At(2004, 1, 1, 0));
+    run.PreFillSeries(slots, "A", "Stage", group, At(2004, 1, 1, 0));
     EXPECT_TRUE(
-        engine.TakeInRow(slots, At(2004, 1, 1, 1), J(At(2004, 1, 1, 1)), "1", "A", "Stage", group));
+        run.TakeInRow(slots, At(2004, 1, 1, 1), J(At(2004, 1, 1, 1)), "1", "A", "Stage", group));
     // The stop has no slot.
     EXPECT_FALSE(
-        engine.TakeInRow(slots, At(2004, 1, 1, 2), J(At(2004, 1, 1, 2)), "2", "A", "Stage", group));
+        run.TakeInRow(slots, At(2004, 1, 1, 2), J(At(2004, 1, 1, 2)), "2", "A", "Stage", group));
     group.AddMissingRecords = false;
     group.DataOffset = 900;
     TDataList rows;
-    EXPECT_TRUE(engine.TakeInRow(rows, At(2004, 1, 1, 1, 15), J(At(2004, 1, 1, 1, 15)), "3", "A",
-                                 "Stage", group));
-    EXPECT_FALSE(engine.TakeInRow(rows, At(2004, 1, 1, 1, 30), J(At(2004, 1, 1, 1, 30)), "4", "A",
-                                  "Stage", group));
+    EXPECT_TRUE(run.TakeInRow(rows, At(2004, 1, 1, 1, 15), J(At(2004, 1, 1, 1, 15)), "3", "A",
+                              "Stage", group));
+    EXPECT_FALSE(run.TakeInRow(rows, At(2004, 1, 1, 1, 30), J(At(2004, 1, 1, 1, 30)), "4", "A",
+                               "Stage", group));
     EXPECT_EQ(EntriesOf(rows), (TEntries{{Jan1 + "01:15:00", "3"}}));
 }
 
@@ -283,14 +285,14 @@ TEST_P(Aligned, BuildsOneRecordPerTime) {
     group.Stop = "01/01/2004 12:00:00";
     PutGroup(engine, group, AsciiDefaults(), {});
     for (const auto& entries : c.series)
-        engine.PrimarySeries.push_back(entries ? MakeSeries(*entries) : nullptr);
+        run.PrimarySeries.push_back(entries ? MakeSeries(*entries) : nullptr);
     const int n = static_cast<int>(c.series.size());
-    const TimeValue last = engine.BuildAlignedRows(0, n, c.separator);
-    EXPECT_EQ(TextsOf(engine.RowTimes), c.times);
-    EXPECT_EQ(TextsOf(engine.RowTexts), c.rows);
+    const TimeValue last = run.BuildAlignedRows(n, c.separator);
+    EXPECT_EQ(TextsOf(run.RowTimes), c.times);
+    EXPECT_EQ(TextsOf(run.RowTexts), c.rows);
     EXPECT_EQ(J(last), c.last);
     if (c.interval == 0) {
-        EXPECT_TRUE(engine.AllSeriesEmpty(n));
+        EXPECT_TRUE(run.AllSeriesEmpty(n));
     }
 }
 
@@ -389,12 +391,12 @@ TEST_P(NoRecord, GivesTheStartWhenItIsADateTime) {
     group.Start = c.start;
     group.Stop = "01/01/2004 00:00:00";
     PutGroup(engine, group, AsciiDefaults(), {});
-    engine.PrimarySeries.push_back(std::make_unique<TDataList>());
-    engine.PrimarySeries.push_back(nullptr);
-    EXPECT_EQ(engine.BuildAlignedRows(0, 2, ","), c.expected);
-    EXPECT_TRUE(engine.RowTimes.Empty());
-    EXPECT_EQ(engine.BuildSequentialRows(0, 2, ","), c.expected);
-    EXPECT_TRUE(engine.RowTimes.Empty());
+    run.PrimarySeries.push_back(std::make_unique<TDataList>());
+    run.PrimarySeries.push_back(nullptr);
+    EXPECT_EQ(run.BuildAlignedRows(2, ","), c.expected);
+    EXPECT_TRUE(run.RowTimes.Empty());
+    EXPECT_EQ(run.BuildSequentialRows(2), c.expected);
+    EXPECT_TRUE(run.RowTimes.Empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -408,10 +410,10 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
     group.AlignData = true;
     group.Stop = "NOW";
     PutGroup(engine, group, AsciiDefaults(), {});
-    engine.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}));
+    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}));
     int passes = 0;
     engine.SetMessagePump([&] { ++passes; });
-    engine.BuildAlignedRows(0, 1, ",");
+    run.BuildAlignedRows(1, ",");
     EXPECT_EQ(passes, 3);
 }
 
@@ -431,19 +433,18 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
         group.Stop = stop;
         PutGroup(engine, group, AsciiDefaults(), {});
         auto series = std::make_unique<TDataList>();
-        engine.PreFillSeries(*series, "A", "Stage", group, ScanTime(group.Start));
+        run.PreFillSeries(*series, "A", "Stage", group, ScanTime(group.Start));
         // The rows of the window after the start up to the stop, included.
         for (int hour = 0; hour < 6; ++hour) {
             const TimeValue t = At(2004, 1, 1, hour, 15);
             if (t > ScanTime(group.Start) && t <= ScanTime(group.Stop))
-                engine.TakeInRow(*series, t, J(t), std::to_string(hour), "A", "Stage", group);
+                run.TakeInRow(*series, t, J(t), std::to_string(hour), "A", "Stage", group);
         }
-        engine.PrimarySeries.clear();
-        engine.PrimarySeries.push_back(std::move(series));
-        const TimeValue last = engine.BuildAlignedRows(0, 1, ",");
-        for (size_t i = 0; i < engine.RowTimes.Count(); ++i)
-            written.push_back(std::string(engine.RowTimes[i]) + "=" +
-                              std::string(engine.RowTexts[i]));
+        run.PrimarySeries.clear();
+        run.PrimarySeries.push_back(std::move(series));
+        const TimeValue last = run.BuildAlignedRows(1, ",");
+        for (size_t i = 0; i < run.RowTimes.Count(); ++i)
+            written.push_back(std::string(run.RowTimes[i]) + "=" + std::string(run.RowTexts[i]));
         group.Start = J(last);
     }
     EXPECT_EQ(written, (std::vector<std::string>{Jan1 + "00:15:00=0", Jan1 + "01:15:00=1",
@@ -459,60 +460,59 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
     group.Start = "01/01/2004 00:00:00";
     TASCIIRec options = AsciiDefaults();
     PutGroup(engine, group, options, {{1, "A", "Stage"}, {2, "B", "Rain"}, {3, "C", "Flow"}});
-    engine.PrimarySeries.push_back(
-        MakeSeries({{T1000, "1"}, {T1005, "2"}, {Jan1 + "11:30:00", "3"}}));
-    engine.PrimarySeries.push_back(nullptr);
-    engine.PrimarySeries.push_back(MakeSeries({{T1000, "4"}, {T1100, "5"}}));
+    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {Jan1 + "11:30:00", "3"}}));
+    run.PrimarySeries.push_back(nullptr);
+    run.PrimarySeries.push_back(MakeSeries({{T1000, "4"}, {T1100, "5"}}));
     int pumped = 0;
     engine.SetMessagePump([&] { ++pumped; });
 
-    const TimeValue last = engine.BuildSequentialRows(0, 3, ",");
+    const TimeValue last = run.BuildSequentialRows(3);
 
-    EXPECT_EQ(TextsOf(engine.RowTimes),
+    EXPECT_EQ(TextsOf(run.RowTimes),
               (std::vector<std::string>{T1000, T1005, Jan1 + "11:30:00", T1000, T1100}));
-    EXPECT_EQ(TextsOf(engine.RowTexts), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    ASSERT_TRUE(engine.RecordLabels);
-    EXPECT_EQ(TextsOf(*engine.RecordLabels),
+    EXPECT_EQ(TextsOf(run.RowTexts), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    ASSERT_TRUE(run.RecordLabels);
+    EXPECT_EQ(TextsOf(*run.RecordLabels),
               (std::vector<std::string>{"A.Stage", "A.Stage", "A.Stage", "C.Flow", "C.Flow"}));
     // The earliest of the last times: C.Flow ends at 11:00.
     EXPECT_EQ(last, At(2004, 1, 1, 11));
     EXPECT_EQ(pumped, 3);
-    EXPECT_EQ(engine.PrimarySeries[0]->Count(), 3u);
+    EXPECT_EQ(run.PrimarySeries[0]->Count(), 3u);
 }
 
 TEST_F(SeriesAssembly, SequentialRecordsWithoutHeaderHaveNoLabels) {
     TASCIIRec options = AsciiDefaults();
     options.OutputHeader = false;
     PutGroup(engine, TIniRecord{}, options, {{1, "A", "Stage"}});
-    engine.PrimarySeries.push_back(MakeSeries({{T1000, "1"}}));
-    EXPECT_EQ(engine.BuildSequentialRows(0, 1, ","), At(2004, 1, 1, 10));
-    EXPECT_FALSE(engine.RecordLabels);
-    EXPECT_EQ(engine.RowTimes.Count(), 1u);
+    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}}));
+    EXPECT_EQ(run.BuildSequentialRows(1), At(2004, 1, 1, 10));
+    EXPECT_FALSE(run.RecordLabels);
+    EXPECT_EQ(run.RowTimes.Count(), 1u);
 }
 
 // The three helpers on the series -------------------------------------------
 
 TEST_F(SeriesAssembly, HelpersTreatMissingSeriesAsEmpty) {
-    EXPECT_TRUE(engine.AllSeriesEmpty(0));
-    engine.PrimarySeries.push_back(nullptr);
-    engine.PrimarySeries.push_back(MakeSeries({{T1005, "1"}, {T1100, "2"}}));
-    engine.PrimarySeries.push_back(MakeSeries({{T1000, "3"}, {T1005, "4"}}));
-    EXPECT_FALSE(engine.AllSeriesEmpty(3));
-    EXPECT_TRUE(engine.AllSeriesEmpty(1));
-    EXPECT_EQ(engine.EarliestFirstTime(At(2005, 1, 1, 0), 3), At(2004, 1, 1, 10));
-    EXPECT_EQ(engine.EarliestFirstTime(At(2005, 1, 1, 0), 2), At(2004, 1, 1, 10, 5));
-    EXPECT_EQ(engine.EarliestFirstTime(At(2003, 1, 1, 0), 3), At(2003, 1, 1, 0));
+    EXPECT_TRUE(run.AllSeriesEmpty(0));
+    run.PrimarySeries.push_back(nullptr);
+    run.PrimarySeries.push_back(MakeSeries({{T1005, "1"}, {T1100, "2"}}));
+    run.PrimarySeries.push_back(MakeSeries({{T1000, "3"}, {T1005, "4"}}));
+    EXPECT_FALSE(run.AllSeriesEmpty(3));
+    EXPECT_TRUE(run.AllSeriesEmpty(1));
+    EXPECT_EQ(run.EarliestFirstTime(At(2005, 1, 1, 0), 3), At(2004, 1, 1, 10));
+    EXPECT_EQ(run.EarliestFirstTime(At(2005, 1, 1, 0), 2), At(2004, 1, 1, 10, 5));
+    EXPECT_EQ(run.EarliestFirstTime(At(2003, 1, 1, 0), 3), At(2003, 1, 1, 0));
 
-    engine.RemoveTimeEverywhere(T1005, 3);
-    EXPECT_EQ(EntriesOf(*engine.PrimarySeries[1]), (TEntries{{T1100, "2"}}));
-    EXPECT_EQ(EntriesOf(*engine.PrimarySeries[2]), (TEntries{{T1000, "3"}}));
+    run.RemoveTimeEverywhere(T1005, 3);
+    EXPECT_EQ(EntriesOf(*run.PrimarySeries[1]), (TEntries{{T1100, "2"}}));
+    EXPECT_EQ(EntriesOf(*run.PrimarySeries[2]), (TEntries{{T1000, "3"}}));
     // The time may be given as an entry of a series that loses it.
-    engine.RemoveTimeEverywhere(engine.PrimarySeries[1]->Times().Front(), 3);
-    EXPECT_TRUE(engine.PrimarySeries[1]->Empty());
-    EXPECT_EQ(engine.PrimarySeries[2]->Count(), 1u);
-    engine.PrimarySeries[1]->Append(T1000, "5");
-    engine.RemoveTimeEverywhere(engine.PrimarySeries[1]->Times().Front(), 3);
-    EXPECT_TRUE(engine.AllSeriesEmpty(3));
+    run.RemoveTimeEverywhere(run.PrimarySeries[1]->Times().Front(), 3);
+    EXPECT_TRUE(run.PrimarySeries[1]->Empty());
+    EXPECT_EQ(run.PrimarySeries[2]->Count(), 1u);
+    run.PrimarySeries[1]->Append(T1000, "5");
+    run.RemoveTimeEverywhere(run.PrimarySeries[1]->Times().Front(), 3);
+    EXPECT_TRUE(run.AllSeriesEmpty(3));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ExportRun.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/testkit/TempFolder.h"
 
@@ -37,42 +38,42 @@ struct TWriterRun {
     std::vector<std::string> headerValues;
     std::vector<std::string> unitLabels;
 
-    TWriteStatus Run(TExpdata& engine, TimeValue& last) const {
+    TWriteStatus Run(TExportRun& run, TimeValue& last) const {
+        TExpdata& engine = run.Engine();
         SetUse24HourConvention(record.Use24Hour);
         PutGroup(engine, record, options, sites);
         const TASCIIRec a = engine.GroupStore().GetAsciiOptions(0, record.Format);
         const bool mike11 = record.Format == "MIKE11";
         if (a.OutputHeader) {
-            engine.HeaderValues.emplace();
-            engine.RecordLabels.emplace();
+            run.HeaderValues.emplace();
+            run.RecordLabels.emplace();
             for (const std::string& value : headerValues)
-                engine.HeaderValues->Append(value);
+                run.HeaderValues->Append(value);
             if (mike11) {
-                engine.UnitLabels.emplace();
+                run.UnitLabels.emplace();
                 for (const std::string& label : unitLabels)
-                    engine.UnitLabels->Append(label);
+                    run.UnitLabels->Append(label);
             }
         }
-        engine.PrimarySeries.clear();
+        run.PrimarySeries.clear();
         for (const auto& values : series) {
             if (!values) {
-                engine.PrimarySeries.push_back(nullptr);
+                run.PrimarySeries.push_back(nullptr);
                 continue;
             }
             auto list = std::make_unique<TDataList>();
             for (const auto& [t, value] : *values)
                 list->Append(J(t), value);
-            engine.PrimarySeries.push_back(std::move(list));
+            run.PrimarySeries.push_back(std::move(list));
         }
         const std::string separator = SeparatorText(a);
         const int n = static_cast<int>(series.size());
-        last = record.AlignData ? engine.BuildAlignedRows(0, n, separator)
-                                : engine.BuildSequentialRows(0, n, separator);
+        last = record.AlignData ? run.BuildAlignedRows(n, separator) : run.BuildSequentialRows(n);
         const std::string labels = (a.HeaderText || a.HeaderPos == "TOP") && !mike11
-                                       ? engine.SiteSensorLabels(sites, 0)
+                                       ? run.SiteSensorLabels(sites)
                                        : std::string();
-        const TWriteStatus status = engine.WriteRecords(labels, 0, J(last));
-        engine.CommitOutput();
+        const TWriteStatus status = run.WriteRecords(labels, J(last));
+        run.CommitOutput();
         return status;
     }
 };

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "odbc/OdbcConnection.h"
-#include "tests/dbfixture/DbFixture.h"
-#include "tests/dbfixture/Process.h"
 #include "engine/Expdata.h"
 #include "engine/ExportFailure.h"
 #include "engine/StatusSink.h"
-#include "tests/odbc/OdbcTestSupport.h"
+#include "odbc/OdbcConnection.h"
 #include "shef/ShefExport.h"
 #include "support/TimeValue.h"
+#include "tests/dbfixture/DbFixture.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/odbc/OdbcTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,6 @@ struct TShefOutcome {
     bool result = false;
     std::string outputName;
     bool dataExported = false;
-    std::vector<std::string> errors;
     bool fileOpened = false;
     std::string start;
     TShefRec options;
@@ -123,7 +122,7 @@ class TShefDatabase : public TPrimaryAndSecondary {
         : TPrimaryAndSecondary(backend, ShefCatalogue + DataRows(rows)) {}
 
     // Puts the group at index 0 of the engine's store, with its output file
-    // in folder, and names the databases. The group's TotalSites is the
+    // in folder. The group's TotalSites is the
     // highest site number of the list.
     void Prepare(TExpdata& engine, TIniRecord record, const TShefRec& options,
                  const TSiteList& sites, const std::string& folder) {
@@ -133,9 +132,11 @@ class TShefDatabase : public TPrimaryAndSecondary {
         engine.GroupStore().PutGroup(record, 0);
         engine.GroupStore().PutSiteList(std::make_shared<TSiteList>(sites), 0);
         engine.GroupStore().PutShefOptions(options, 0);
-        engine.PrimaryDatabaseName = PrimaryName();
-        engine.UseSecondDatabase = SecondaryConnected();
-        engine.SecondaryDatabaseName = SecondaryName();
+    }
+
+    // The databases the runs read.
+    TRunDatabases Databases() const {
+        return {PrimaryName(), SecondaryName(), SecondaryConnected()};
     }
 
     // Prepares the group and exports it.
@@ -146,18 +147,18 @@ class TShefDatabase : public TPrimaryAndSecondary {
         engine.SetStatusSink(&sink);
         Prepare(engine, record, options, sites, folder);
         TShefExport shef(engine);
+        const TExportResult result = shef.RunShefExport(0, Databases());
         TShefOutcome outcome;
-        outcome.outputName = engine.GroupStore().GetGroup(0).OutputFile;
-        try {
-            outcome.result = shef.RunShefExport(0, outcome.outputName, outcome.dataExported,
-                                                outcome.errors, outcome.fileOpened);
-        } catch (const TExportFailure& failure) {
-            outcome.failure = failure.StatusLine("G");
-        }
+        outcome.result = result.Ran;
+        outcome.outputName = result.OutputName;
+        outcome.dataExported = result.DataExported;
+        outcome.fileOpened = result.FileOpened;
+        if (result.Failure)
+            outcome.failure = result.Failure->StatusLine("G");
         outcome.start = engine.GroupStore().GetGroup(0).Start;
         outcome.options = engine.GroupStore().GetShefOptions(0);
         outcome.messages = sink.Messages;
-        outcome.queryLog = engine.QueryLog;
+        outcome.queryLog = engine.QueryLog();
         outcome.files = FilesIn(folder);
         return outcome;
     }

@@ -316,7 +316,6 @@ TEST_F(ShefRunSqlite, SecondaryDatabaseRepairsAnASeries) {
     const TShefOutcome outcome =
         database.Run(record, ShefOptions(".A"), {AbcdStage}, folder.Path());
     EXPECT_TRUE(outcome.result);
-    EXPECT_TRUE(outcome.errors.empty());
     EXPECT_EQ(outcome.files,
               (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUE/HG 1.20",
                                           ".A ABCD1 20041231 Z DH1100/DUE/HG 1.30"})}}));
@@ -332,20 +331,20 @@ TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
     engine.SetStatusSink(&sink);
     database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600),
                      ShefOptions(".E"), {AbcdStage}, folder.Path());
-    engine.DatabaseName = engine.PrimaryDatabaseName;
     TShefExport shef(engine);
-    EXPECT_EQ(shef.WriteShefE("Abcd", "Stage", 0, "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    EXPECT_EQ(shef.WriteShefA("Abcd", 0, "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    engine.RowTimes.Append("12/31/2004 13:00:00");
-    engine.RowTimes.Append("12/31/2004 14:00:00");
-    engine.RowTexts.Append("1.50");
-    EXPECT_EQ(shef.WriteShefE("Abcd", "Stage", 0, "12/31/2004 14:00:00"),
+    TShefRun run(engine, 0, database.Databases());
+    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 12:00:00"), TWriteStatus::NoData);
+    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 12:00:00"), TWriteStatus::NoData);
+    run.RowTimes.Append("12/31/2004 13:00:00");
+    run.RowTimes.Append("12/31/2004 14:00:00");
+    run.RowTexts.Append("1.50");
+    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"),
               TWriteStatus::ListsDiffer);
-    EXPECT_EQ(shef.WriteShefA("Abcd", 0, "12/31/2004 14:00:00"), TWriteStatus::ListsDiffer);
-    engine.RowTexts.Append("M");
+    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 14:00:00"), TWriteStatus::ListsDiffer);
+    run.RowTexts.Append("M");
     database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 0),
                      ShefOptions(".E"), {AbcdStage}, folder.Path());
-    EXPECT_EQ(shef.WriteShefE("Abcd", "Stage", 0, "12/31/2004 14:00:00"), std::nullopt);
+    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"), std::nullopt);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{
                   "No data since last export: \"12/31/2004 12:00:00\"",
@@ -353,7 +352,7 @@ TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
                   "Error 1306: Unable to export data because Data Value or Time Tag is missing",
                   "Error 1306: Unable to export data because Data Value or Time Tag is missing"}));
     EXPECT_TRUE(FilesIn(folder.Path()).empty());
-    EXPECT_FALSE(engine.FileIsOpen);
+    EXPECT_FALSE(run.FileIsOpen());
 }
 
 } // namespace

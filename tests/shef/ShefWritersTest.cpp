@@ -1,9 +1,9 @@
 // The SHEF interval codes and line layouts, without a database.
 
 #include "engine/Expdata.h"
-#include "tests/testkit/TempFolder.h"
 #include "shef/ShefExport.h"
 #include "support/TimeValue.h"
+#include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -152,11 +152,12 @@ TEST_F(ShefWriters, ALines) {
         SCOPED_TRACE(c.name);
         TExpdata engine;
         TShefExport shef(engine);
+        TShefRun run(engine, 0);
         const std::string file = folder.File(std::string(c.name) + ".shef");
-        ASSERT_TRUE(engine.OpenOutputFile(file, false));
+        ASSERT_TRUE(run.OpenOutputFile(file, false));
         SetUse24HourConvention(c.use24Hour);
-        shef.WriteShefALine(c.station, c.t, c.elements, c.units, c.timeZone);
-        engine.CommitOutput();
+        shef.WriteShefALine(run, c.station, c.t, c.elements, c.units, c.timeZone);
+        run.CommitOutput();
         EXPECT_EQ(ReadBytes(file), c.expected + "\r\n");
     }
 }
@@ -164,8 +165,9 @@ TEST_F(ShefWriters, ALines) {
 TEST_F(ShefWriters, ALineIntoNoOpenFileIsAnError) {
     TExpdata engine;
     TShefExport shef(engine);
-    EXPECT_ANY_THROW(
-        shef.WriteShefALine("ABCD1", EncodeTimeValue(2004, 12, 31, 13, 0, 0), "/HG 1", "DUE", "Z"));
+    TShefRun run(engine, 0);
+    EXPECT_ANY_THROW(shef.WriteShefALine(run, "ABCD1", EncodeTimeValue(2004, 12, 31, 13, 0, 0),
+                                         "/HG 1", "DUE", "Z"));
 }
 
 } // namespace

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "engine/DataList.h"
+#include "engine/DayFile.h"
+#include "engine/ExportResult.h"
+#include "engine/OutputJournal.h"
+#include "engine/OutputTextFile.h"
+#include "engine/TextList.h"
+#include "settings/GroupStore.h"
+#include "support/TimeValue.h"
+
+#include <cstdint>
+#include <exception>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+class TExpdata;
+class TOdbcQuery;
+
+// What the records of a run were written with, when it does not raise an error.
+enum class TWriteStatus { Written = 0, NoData = 1, ListsDiffer = 2 };
+
+// The working state of one group's export run: its queries, its series and
+// records, and the output files it touches, which its journal puts back when
+// the run fails. The runs of the engine and of SHEF make one and hand it to
+// their helpers; it ends with the run.
+class TExportRun {
+  public:
+    enum class TSource { Primary, Secondary };
+
+    TExportRun(TExpdata& engine, int group, TRunDatabases databases = {});
+    TExportRun(const TExportRun&) = delete;
+    TExportRun& operator=(const TExportRun&) = delete;
+    ~TExportRun();
+
+    TExpdata& Engine() const { return engine_; }
+    int Group() const { return group_; }
+    const TRunDatabases& Databases() const { return databases_; }
+    const std::string& DatabaseOf(TSource source) const;
+
+    // The series of the run's site-sensors, in site list order; a series is
+    // null until it is read.
+    std::vector<std::unique_ptr<TDataList>> PrimarySeries;
+    std::vector<std::unique_ptr<TDataList>> SecondarySeries;
+    // The assembled records: the time and the text of each.
+    TTextList RowTimes;
+    TTextList RowTexts;
+    // Only while the run writes a header.
+    std::optional<TTextList> HeaderValues;
+    std::optional<TTextList> RecordLabels;
+    std::optional<TTextList> UnitLabels;
+
+    // Reading. The number of decimals of a sensor in a database, looked up
+    // once a run.
+    int32_t RunDigits(TSource source, const std::string& site, const std::string& sensor,
+                      const std::string& table);
+    // Opens the data query of a sensor and takes its rows into series,
+    // pre-filled first with the missing records when the intake adds them; a
+    // query or a fetch that fails raises a TExportFailure with the failure
+    // message (site and sensor upper-cased) and the driver's reason.
+    // rowMessage is posted per row at High detail. Gives the TIME_TAG of the
+    // last row the series took, as a calendar date-time.
+    std::optional<double> ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
+                                         const TIniRecord& intake, TimeValue start,
+                                         int32_t digits, const char* rowMessage,
+                                         const char* failureMessage);
+    // As ReadSensorInto, into a new series.
+    std::unique_ptr<TDataList> ReadSensor(TSource source, const TSiteRec& entry,
+                                          const TIniRecord& intake, TimeValue start,
+                                          int32_t digits, const char* rowMessage,
+                                          const char* failureMessage);
+
+    // Series assembly.
+    void PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
+                       const TIniRecord& group, TimeValue start);
+    // True when the row went into the series (into its slot, or appended);
+    // false when it was dropped (no slot: reported; off the grid: silently).
+    bool TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
+                   std::string_view valueText, const std::string& site, const std::string& sensor,
+                   const TIniRecord& group);
+    TimeValue BuildAlignedRows(int n, const std::string& separator);
+    TimeValue BuildSequentialRows(int n);
+    TimeValue EarliestFirstTime(TimeValue initial, int n) const;
+    void RemoveTimeEverywhere(std::string_view timeText, int n);
+    bool AllSeriesEmpty(int n) const;
+    void MergeSecondary(int k, const std::string& missing);
+
+    // Output files. A failure to open, write or close one raises an error;
+    // the run then puts them all back (RollbackOutput) or, on success,
+    // commits them.
+    // Gives the file name of the record at t from the name pattern and
+    // whether that file exists (OutputName then holds it).
+    bool RecordFileName(const std::string& pattern, TimeValue t);
+    // Opens the file of the record at t unless it is open already (then
+    // false); openName carries the open file's name from call to call.
+    bool OpenRecordFile(const std::string& pattern, TimeValue t, bool append,
+                        std::string& openName, bool& existed);
+    // Raises a TExportFailure of an output file that cannot be opened.
+    bool OpenOutputFile(const std::string& name, bool append);
+    void CloseOutputFile();
+    void CommitOutput();
+    // Empty, or what could not be put back.
+    std::string RollbackOutput();
+    // Puts the run's files back and gives the result of the run failed by
+    // error; an error that is no std::exception goes on up once the files are back.
+    TExportResult FailedResult(const std::exception_ptr& error);
+    // A line into the open output file (an error when none is open).
+    void WriteOutputLine(std::string_view line) { outputFile_.WriteLine(line); }
+    // Starts a writing pass: bare file names lie in the folder that is
+    // current when it starts.
+    void BeginWritingPass();
+    const std::string& OutputName() const { return outputName_; }
+    bool FileIsOpen() const { return fileIsOpen_; }
+    bool OpenSucceeded() const { return openSucceeded_; }
+
+    // Record and header layout. WriteRecords raises an error when a record
+    // cannot be written.
+    TWriteStatus WriteRecords(const std::string& columnLabels, const std::string& lastText);
+    std::string WriteHeader(const std::string& columnLabels, bool existed);
+    std::string TitleRecord();
+    std::string SiteSensorLabels(const TSiteList& sites);
+
+    // The result of the run so far: its output file and whether it opened.
+    TExportResult Result() const;
+
+  private:
+    std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
+                                   const TIniRecord& group, int32_t digits,
+                                   const char* rowMessage);
+    const TDataList* Series(int i) const;
+    int64_t AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
+                              TimeValue earliest, TimeValue stop, TimeValue& last);
+    int64_t AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
+                           TimeValue& last);
+    void Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
+                const std::string& missing);
+    void AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
+                          const std::string& missing);
+    void WriteLines(const std::string& columnLabels, const TIniRecord& record,
+                    const TASCIIRec& options);
+
+    TExpdata& engine_;
+    const int group_;
+    const TRunDatabases databases_;
+    std::unique_ptr<TOdbcQuery> primaryQuery_;
+    std::unique_ptr<TOdbcQuery> secondaryQuery_;
+    // Decimals by database, site, sensor and table.
+    std::map<std::tuple<std::string, std::string, std::string, std::string>, int32_t> runDigits_;
+    std::string removedTime_;
+
+    std::string outputName_;
+    bool fileIsOpen_ = false;
+    bool openSucceeded_ = true;
+    TOutputTextFile outputFile_;
+    TOutputJournal journal_;
+    std::string currentFolder_;
+    std::string dayFileSource_;
+    std::optional<TDayFile> dayFile_;
+    std::string line_;
+};
