@@ -22,7 +22,7 @@
 class TExpdata;
 class TOdbcQuery;
 
-// What the records of a run were written with, when it does not raise an error.
+// What writing a run's records came to, when it raises no error.
 enum class TWriteStatus { Written = 0, NoData = 1, ListsDiffer = 2 };
 
 // The working state of one group's export run: its queries, its series and
@@ -41,7 +41,6 @@ class TExportRun {
     TExpdata& Engine() const { return engine_; }
     int Group() const { return group_; }
     const TRunDatabases& Databases() const { return databases_; }
-    const std::string& DatabaseOf(TSource source) const;
 
     // The series of the run's site-sensors, in site list order; a series is
     // null until it is read.
@@ -129,6 +128,7 @@ class TExportRun {
     TExportResult Result() const;
 
   private:
+    const std::string& DatabaseOf(TSource source) const;
     std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
                                    const TIniRecord& group, int32_t digits,
                                    const char* rowMessage);
