@@ -1,6 +1,7 @@
 #include "engine/Expdata.h"
 
 #include "engine/ExportRun.h"
+#include "engine/Messages.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -122,8 +123,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             primary = run.ReadSensor(
                 TSource::Primary, entry, record, start,
                 run.RunDigits(TSource::Primary, entry.Site, entry.Sensor, record.DataTable),
-                "Primary database data for \"%p.%p\" at \"%p\", %p",
-                "Error 1307: Primary database query failed for \"%p.%p\"");
+                "Primary database data for \"%p.%p\" at \"%p\", %p", PrimaryQueryFailedText);
             Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
 
@@ -134,7 +134,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
                     TSource::Secondary, entry, record, start,
                     run.RunDigits(TSource::Secondary, entry.Site, entry.Sensor, record.DataTable),
                     "Secondary database data for \"%p.%p\" at \"%p\", %p",
-                    "Error 1308: Secondary database query failed for \"%p.%p\"");
+                    SecondaryQueryFailedText);
                 run.MergeSecondary(k, record.MissingData);
             }
 

@@ -1,5 +1,6 @@
 #include "engine/ExportFailure.h"
 
+#include "engine/Messages.h"
 #include "support/Format.h"
 
 std::string TExportFailure::StatusLine(const std::string& groupName) const {
@@ -7,11 +8,9 @@ std::string TExportFailure::StatusLine(const std::string& groupName) const {
     case TKind::Complete:
         return what();
     case TKind::OutputOpen:
-        return FormatText("Error 1303: PollGroup %p: Unable to open Output File: %p",
-                          {groupName, std::string(what())});
+        return FormatText(OutputNotOpenedText, {groupName, std::string(what())});
     case TKind::Other:
         break;
     }
-    return FormatText("Error 1302: PollGroup %p: Data export failed: %p",
-                      {groupName, std::string(what())});
+    return FormatText(ExportFailedBecauseText, {groupName, std::string(what())});
 }

@@ -65,14 +65,12 @@ class TExportRun {
     // rowMessage is posted per row at High detail. Gives the TIME_TAG of the
     // last row the series took, as a calendar date-time.
     std::optional<double> ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
-                                         const TIniRecord& intake, TimeValue start,
-                                         int32_t digits, const char* rowMessage,
-                                         const char* failureMessage);
+                                         const TIniRecord& intake, TimeValue start, int32_t digits,
+                                         const char* rowMessage, const char* failureMessage);
     // As ReadSensorInto, into a new series.
     std::unique_ptr<TDataList> ReadSensor(TSource source, const TSiteRec& entry,
-                                          const TIniRecord& intake, TimeValue start,
-                                          int32_t digits, const char* rowMessage,
-                                          const char* failureMessage);
+                                          const TIniRecord& intake, TimeValue start, int32_t digits,
+                                          const char* rowMessage, const char* failureMessage);
 
     // Series assembly.
     void PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
@@ -97,8 +95,8 @@ class TExportRun {
     bool RecordFileName(const std::string& pattern, TimeValue t);
     // Opens the file of the record at t unless it is open already (then
     // false); openName carries the open file's name from call to call.
-    bool OpenRecordFile(const std::string& pattern, TimeValue t, bool append,
-                        std::string& openName, bool& existed);
+    bool OpenRecordFile(const std::string& pattern, TimeValue t, bool append, std::string& openName,
+                        bool& existed);
     // Raises a TExportFailure of an output file that cannot be opened.
     bool OpenOutputFile(const std::string& name, bool append);
     void CloseOutputFile();
@@ -130,8 +128,7 @@ class TExportRun {
   private:
     const std::string& DatabaseOf(TSource source) const;
     std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
-                                   const TIniRecord& group, int32_t digits,
-                                   const char* rowMessage);
+                                   const TIniRecord& group, int32_t digits, const char* rowMessage);
     const TDataList* Series(int i) const;
     int64_t AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
                               TimeValue earliest, TimeValue stop, TimeValue& last);

@@ -5,6 +5,7 @@
 #include "engine/DateTimeFields.h"
 #include "engine/Expdata.h"
 #include "engine/HeaderParameters.h"
+#include "engine/Messages.h"
 #include "settings/IniValues.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
@@ -152,7 +153,7 @@ TWriteStatus TExportRun::WriteRecords(const std::string& columnLabels,
         return TWriteStatus::NoData;
     }
     if (RowTimes.Count() != RowTexts.Count()) {
-        engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
+        engine_.Post(RecordListsDifferText);
         return TWriteStatus::ListsDiffer;
     }
     BeginWritingPass();

@@ -2,6 +2,7 @@
 
 #include "shef/ShefExport.h"
 
+#include "engine/Messages.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
@@ -121,7 +122,7 @@ TWriteStatus TShefExport::WriteShefA(TShefRun& run, const std::string& site,
         return TWriteStatus::NoData;
     }
     if (run.RowTimes.Count() != run.RowTexts.Count()) {
-        engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
+        engine_.Post(RecordListsDifferText);
         return TWriteStatus::ListsDiffer;
     }
     std::string openName = run.KeptOpenName;

@@ -2,6 +2,7 @@
 
 #include "shef/ShefExport.h"
 
+#include "engine/Messages.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -88,7 +89,7 @@ std::optional<TWriteStatus> TShefExport::WriteShefE(TShefRun& run, const std::st
         return TWriteStatus::NoData;
     }
     if (run.RowTimes.Count() != run.RowTexts.Count()) {
-        engine_.Post("Error 1306: Unable to export data because Data Value or Time Tag is missing");
+        engine_.Post(RecordListsDifferText);
         return TWriteStatus::ListsDiffer;
     }
     if (record.DataInterval <= 0)

@@ -3,6 +3,7 @@
 #include "shef/ShefExport.h"
 
 #include "engine/ExportFailure.h"
+#include "engine/Messages.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -70,7 +71,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     TShefRec options = store.GetShefOptions(group);
     TShefRun run(engine_, group, databases);
     if (record.DataInterval == 0 && AsciiUpper(options.SHEFFormat) == ".E") {
-        engine_.Post("Error 1309: Unable to export because data interval is not specified");
+        engine_.Post(NoDataIntervalText);
         TExportResult refused = run.Result();
         refused.Ran = false;
         // Refused before its first step, the run opened no file.
@@ -163,7 +164,7 @@ void TShefExport::TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k) {
         engine_.GetRightDigitsOr(databases.Primary, entry.Site, entry.Sensor, loop.rightDigits);
     auto& primary = run.PrimarySeries[index];
     primary = run.ReadSensor(TSource::Primary, entry, loop.aIntake, loop.start, digits, DataMessage,
-                             "Error 1310: Database query failed for \"%p.%p\"");
+                             QueryFailedText);
     engine_.Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
     if (!databases.UseSecond)
@@ -174,8 +175,7 @@ void TShefExport::TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k) {
     run.SecondarySeries[index] = run.ReadSensor(
         TSource::Secondary, entry, loop.aIntake, loop.start,
         engine_.GetRightDigitsOr(databases.Secondary, entry.Site, entry.Sensor, loop.rightDigits),
-        "Secondary database data for \"%p.%p\" at \"%p\", %p",
-        "Error 1308: Secondary database query failed for \"%p.%p\"");
+        "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
     run.MergeSecondary(k, "M");
 }
 
@@ -186,9 +186,9 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
     run.RowTimes.Clear();
     run.RowTexts.Clear();
     loop.series.Clear();
-    const std::optional<double> lastTag = run.ReadSensorInto(
-        TExportRun::TSource::Primary, loop.series, entry, loop.eIntake, loop.start, digits,
-        DataMessage, "Error 1310: Database query failed for \"%p.%p\"");
+    const std::optional<double> lastTag =
+        run.ReadSensorInto(TExportRun::TSource::Primary, loop.series, entry, loop.eIntake,
+                           loop.start, digits, DataMessage, QueryFailedText);
     run.RowTimes = loop.series.Times();
     run.RowTexts = loop.series.Values();
     if (lastTag)

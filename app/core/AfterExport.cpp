@@ -1,6 +1,7 @@
 #include "app/core/AfterExport.h"
 
 #include "app/core/ShellOpen.h"
+#include "engine/Messages.h"
 #include "settings/IniRecord.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -45,13 +46,11 @@ void RunAfterExport(const std::string& groupName, const TIniRecord& group,
             if (std::filesystem::exists(quoted, error)) {
                 command = prefix + " " + QuoteCommandWord(quoted);
             } else {
-                post(FormatText(
-                    "Error 1304: PollGroup %p: Unable to run \"%p\". Output File does not exist",
-                    {groupName, command}));
+                post(FormatText(NoFileToRunOnText, {groupName, command}));
             }
             allowed = false;
         }
         if (allowed && !shellOpen(command))
-            post(FormatText("Error 1305: PollGroup %p: Failed to run \"%p\"", {groupName, prefix}));
+            post(FormatText(RunFailedText, {groupName, prefix}));
     }
 }

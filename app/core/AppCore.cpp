@@ -6,6 +6,7 @@
 #include "app/core/HomeFolder.h"
 #include "app/core/ShellOpen.h"
 #include "engine/ExportFailure.h"
+#include "engine/Messages.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFileIO.h"
 #include "support/Format.h"
@@ -384,8 +385,7 @@ void TAppCore::ExportGroup(int index) {
         const size_t i = static_cast<size_t>(index);
         const std::string name =
             i < table_.Names.size() ? table_.Names[i] : std::to_string(index + 1);
-        status_.PostStatus(FormatText("Error 1302: PollGroup %p: Data export failed: %p",
-                                      {name, std::string(step.what())}));
+        status_.PostStatus(FormatText(ExportFailedBecauseText, {name, std::string(step.what())}));
     }
 }
 
