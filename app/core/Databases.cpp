@@ -4,6 +4,7 @@
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
 #include "engine/Expdata.h"
+#include "odbc/OdbcEnvironment.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
@@ -18,6 +19,10 @@ bool BlankText(const std::string& text) {
 }
 
 } // namespace
+
+std::vector<std::string> DataSourceNames() {
+    return OdbcAliasNames();
+}
 
 TDatabases::TDatabases(TIniSetup& setup, TStatusLog& status, TExpdata& engine)
     : setup_(setup), status_(status), engine_(engine) {}

@@ -1,6 +1,7 @@
 #include "app/core/NVDatabase.h"
 
 #include "app/core/HomeFolder.h"
+#include "odbc/OdbcConnection.h"
 #include "support/Format.h"
 #include "support/UserMessages.h"
 
@@ -21,6 +22,10 @@ void KeepDriverConfigLoaded() {
 
 } // namespace
 
+TNVDatabase::TNVDatabase() : connection_(std::make_unique<TOdbcConnection>()) {}
+
+TNVDatabase::~TNVDatabase() = default;
+
 std::string TNVDatabase::HomeFolder() {
     return ::HomeFolder();
 }
@@ -30,18 +35,18 @@ bool TNVDatabase::Connect() {
 }
 
 bool TNVDatabase::Connect(const std::function<void(const std::string& message)>& report) {
-    if (connection_.Connected())
+    if (connection_->Connected())
         return true;
     KeepDriverConfigLoaded();
     try {
-        connection_.SetDatabaseName(Alias);
-        connection_.SetKeepConnection(true);
-        connection_.ClearLoginParams();
-        connection_.AddLoginParam("USER NAME=" + UserName);
-        connection_.AddLoginParam("PASSWORD=" + Password);
-        connection_.SetLoginPrompt(Password.empty());
-        connection_.Open();
-        return connection_.Connected();
+        connection_->SetDatabaseName(Alias);
+        connection_->SetKeepConnection(true);
+        connection_->ClearLoginParams();
+        connection_->AddLoginParam("USER NAME=" + UserName);
+        connection_->AddLoginParam("PASSWORD=" + Password);
+        connection_->SetLoginPrompt(Password.empty());
+        connection_->Open();
+        return connection_->Connected();
     } catch (const std::exception& error) {
         report(FormatText("Error 1312: Unable to connect to database - %p", {error.what()}));
         return false;
@@ -49,12 +54,16 @@ bool TNVDatabase::Connect(const std::function<void(const std::string& message)>&
 }
 
 bool TNVDatabase::Disconnect() {
-    if (!connection_.Connected())
+    if (!connection_->Connected())
         return true;
     try {
-        connection_.Close();
+        connection_->Close();
         return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool TNVDatabase::IsConnected() const {
+    return connection_->Connected();
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "odbc/OdbcConnection.h"
-
 #include <functional>
+#include <memory>
 #include <string>
+
+class TOdbcConnection;
 
 // One database connection of the program with its credentials. The password
 // is kept in clear text in memory only.
@@ -13,6 +14,11 @@ class TNVDatabase {
     std::string UserName;
     std::string Password;
 
+    TNVDatabase();
+    TNVDatabase(const TNVDatabase&) = delete;
+    TNVDatabase& operator=(const TNVDatabase&) = delete;
+    ~TNVDatabase();
+
     static std::string HomeFolder();
 
     // True when connected; a failure is shown as "Error 1312" and gives false.
@@ -21,8 +27,8 @@ class TNVDatabase {
     bool Connect(const std::function<void(const std::string& message)>& report);
     // False when closing failed.
     bool Disconnect();
-    bool IsConnected() const { return connection_.Connected(); }
+    bool IsConnected() const;
 
   private:
-    TOdbcConnection connection_;
+    std::unique_ptr<TOdbcConnection> connection_;
 };

@@ -1,7 +1,7 @@
 #include "app/window/MainWindow.h"
 
+#include "app/core/Databases.h"
 #include "app/core/HomeFolder.h"
-#include "odbc/OdbcEnvironment.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/HelpViewer.h"
@@ -59,7 +59,7 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    login_ = new TExportLoginForm(this, OdbcAliasNames());
+    login_ = new TExportLoginForm(this, DataSourceNames());
     SetErrorMessageHandler([this](const std::string& text) {
         // The window is usually minimised when a scheduled export fails, and
         // the box holds the schedule until it is answered.

@@ -118,6 +118,13 @@ TEST_P(DatabasesTest, InvalidStoredPasswordLeavesTheSecondDatabaseOff) {
     EXPECT_EQ(Count("Connecting to secondary database.."), 0);
 }
 
+TEST_P(DatabasesTest, TheLoginDialogIsOfferedTheDataSourcesOfTheDriverManager) {
+    const std::string second = AddSecondary();
+    const std::vector<std::string> names = DataSourceNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), Source().DsnName()), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), second), 1);
+}
+
 TEST_P(DatabasesTest, ConnectPrimaryPostsAtMediumOnly) {
     Start(DatabaseText(Source()));
     core_.Databases().Primary().Disconnect();
