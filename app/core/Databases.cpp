@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p: %p";
+
 bool BlankText(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
 }
@@ -217,12 +219,11 @@ void TDatabases::ToggleUseSecondDatabase() {
 }
 
 void TDatabases::CloseAll() {
-    if (!primary_.Disconnect())
-        status_.PostStatus(FormatText("Error 1301: Unable to close database %p", {primary_.Alias}));
-    if (useSecondDatabase_ && !secondary_.Disconnect()) {
-        status_.PostStatus(
-            FormatText("Error 1301: Unable to close database %p", {secondary_.Alias}));
-    }
+    std::string reason;
+    if (!primary_.Disconnect(&reason))
+        status_.PostStatus(FormatText(CloseFailedText, {primary_.Alias, reason}));
+    if (useSecondDatabase_ && !secondary_.Disconnect(&reason))
+        status_.PostStatus(FormatText(CloseFailedText, {secondary_.Alias, reason}));
 }
 
 void TDatabases::Changed() {

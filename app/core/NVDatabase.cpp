@@ -53,13 +53,13 @@ bool TNVDatabase::Connect(const std::function<void(const std::string& message)>&
     }
 }
 
-bool TNVDatabase::Disconnect() {
-    if (!connection_->Connected())
-        return true;
+bool TNVDatabase::Disconnect(std::string* reason) {
     try {
         connection_->Close();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (reason != nullptr)
+            *reason = error.what();
         return false;
     }
 }

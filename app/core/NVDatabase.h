@@ -25,8 +25,8 @@ class TNVDatabase {
     bool Connect();
     // As Connect, with the "Error 1312" text handed to report instead of a box.
     bool Connect(const std::function<void(const std::string& message)>& report);
-    // False when closing failed.
-    bool Disconnect();
+    // False when closing failed; reason, when given, then holds the driver's text.
+    bool Disconnect(std::string* reason = nullptr);
     bool IsConnected() const;
 
   private:
