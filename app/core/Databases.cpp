@@ -14,6 +14,8 @@
 
 namespace {
 
+constexpr const char* CredentialsNotReadText = "Database settings \"%p\" not read: %p";
+constexpr const char* CredentialsNotSavedText = "Database settings \"%p\" not saved: %p";
 constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p: %p";
 
 bool BlankText(const std::string& text) {
@@ -47,7 +49,8 @@ bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) con
             return false;
         database.Password = DecodePassword(*stored);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        status_.PostStatus(FormatText(CredentialsNotReadText, {section, error.what()}));
         return false;
     }
 }
@@ -157,8 +160,10 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
                                       {UserNameKey, primary_.UserName},
                                       {PasswordKey, EncodePassword(primary_.Password)}});
         dataSource1_ = primary_.Alias;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
+        status_.PostStatus(
+            FormatText(CredentialsNotSavedText, {PrimaryDatabaseSection, error.what()}));
     }
     Changed();
 }
@@ -176,8 +181,10 @@ void TDatabases::SecondaryConnect(const TLoginDialog& login) {
                                      {{DataSourceKey, secondary_.Alias},
                                       {UserNameKey, secondary_.UserName},
                                       {PasswordKey, EncodePassword(secondary_.Password)}});
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
+        status_.PostStatus(
+            FormatText(CredentialsNotSavedText, {SecondaryDatabaseSection, error.what()}));
     }
     Changed();
 }
@@ -212,8 +219,9 @@ void TDatabases::ToggleUseSecondDatabase() {
         secondLabelsVisible_ = useSecondDatabase_;
         if (!useSecondDatabase_ && secondary_.IsConnected())
             SecondaryDisconnect();
-    } catch (const std::exception&) {
-        // Silently ended, as every guarded step of the command.
+    } catch (const std::exception& error) {
+        // The rest of the command is skipped, as after any failed step of it.
+        status_.PostStatus(FormatText("Use Second Database failed: %p", {error.what()}));
     }
     Changed();
 }
