@@ -8,6 +8,7 @@
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
+#include "support/Format.h"
 #include "support/UserMessages.h"
 
 #include <QAction>
@@ -330,8 +331,10 @@ bool TfrmMain::ConfirmExit() {
         const TfrmExitConfirm::TResult result = dialog.Run();
         exitDialog_ = nullptr;
         return result == TfrmExitConfirm::Ok;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A question that cannot be put must not keep the program from closing.
         exitDialog_ = nullptr;
+        core_.Status().PostStatus(FormatText("Close confirmation failed: %p", {error.what()}));
         return true;
     }
 }
