@@ -1,7 +1,7 @@
 #include "engine/Expdata.h"
 
-#include "tests/engine/WriterTestSupport.h"
 #include "support/UserMessages.h"
+#include "tests/engine/WriterTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -154,7 +154,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"ExtraField",
                     [](TIniRecord&, TASCIIRec& a) {
                         a.Extra = true;
-                        a.ExtraField = "X";
+                        // A character: GCC 12 at -O3 warns falsely (-Wrestrict) on = "X".
+                        a.ExtraField.assign(1, 'X');
                     },
                     StageAndRain,
                     TwoSensors,
