@@ -12,5 +12,5 @@ std::string TExportFailure::StatusLine(const std::string& groupName) const {
     case TKind::Other:
         break;
     }
-    return FormatText(ExportFailedBecauseText, {groupName, std::string(what())});
+    return FormatText(ExportFailedText, {groupName, std::string(what())});
 }

@@ -6,13 +6,13 @@
 
 // Databases.
 inline constexpr const char* NoConnectionText = "Error 1300: Unable to connect to database";
-inline constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p";
+inline constexpr const char* NoConnectionBecauseText =
+    "Error 1300: Unable to connect to database: %p";
+inline constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p: %p";
 inline constexpr const char* ConnectFailedText = "Error 1312: Unable to connect to database - %p";
 
 // A group's export: the group name, then the cause where one is known.
-inline constexpr const char* ExportFailedText = "Error 1302: PollGroup %p: Data export failed";
-inline constexpr const char* ExportFailedBecauseText =
-    "Error 1302: PollGroup %p: Data export failed: %p";
+inline constexpr const char* ExportFailedText = "Error 1302: PollGroup %p: Data export failed: %p";
 inline constexpr const char* OutputNotOpenedText =
     "Error 1303: PollGroup %p: Unable to open Output File: %p";
 inline constexpr const char* RecordListsDifferText =

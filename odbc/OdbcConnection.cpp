@@ -49,11 +49,10 @@ void ExecuteDirect(SQLHDBC connection, const char* sql) {
 } // namespace
 
 TOdbcConnection::~TOdbcConnection() {
-    try {
-        Close();
-    } catch (const TDatabaseError&) {
-        // Nothing can be reported from a destructor.
-    }
+    // Nobody is left to hear why a close failed: an owner that must know
+    // closes before it lets the connection go.
+    if (Connected())
+        Disconnect();
     std::erase(OpenConnections(), this);
 }
 
@@ -134,12 +133,21 @@ void TOdbcConnection::MakeSessionReadOnly() {
 void TOdbcConnection::Close() {
     if (!Connected())
         return;
+    const SQLHDBC connection = handle_.Get();
+    CheckOdbc(Disconnect(), SQL_HANDLE_DBC, connection, "SQLDisconnect");
+}
+
+SQLRETURN TOdbcConnection::Disconnect() noexcept {
     while (!queries_.empty())
         queries_.back()->ReleaseStatement();
-    CheckOdbc(SQLDisconnect(handle_.Get()), SQL_HANDLE_DBC, handle_.Get(), "SQLDisconnect");
-    handle_.Reset();
-    dbmsName_.clear();
-    std::erase(OpenConnections(), this);
+    const SQLRETURN result = SQLDisconnect(handle_.Get());
+    // A refused disconnect keeps the handle, whose diagnostics say why.
+    if (SQL_SUCCEEDED(result)) {
+        handle_.Reset();
+        dbmsName_.clear();
+        std::erase(OpenConnections(), this);
+    }
+    return result;
 }
 
 TOdbcConnection* TOdbcConnection::Find(std::string_view databaseName) {

@@ -43,7 +43,8 @@ class TOdbcConnection {
     // Does nothing when open already; throws TDatabaseError with the driver's
     // message when the data source cannot be reached.
     void Open();
-    // Closes the queries running on this connection first.
+    // Closes the queries running on this connection first; throws
+    // TDatabaseError with the driver's message when it will not disconnect.
     void Close();
     bool Connected() const { return static_cast<bool>(handle_); }
 
@@ -61,6 +62,8 @@ class TOdbcConnection {
   private:
     std::string ConnectionString() const;
     void MakeSessionReadOnly();
+    // Close without throwing, for the destructor as well.
+    SQLRETURN Disconnect() noexcept;
 
     std::string databaseName_;
     bool keepConnection_ = false;

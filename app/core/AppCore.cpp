@@ -385,7 +385,7 @@ void TAppCore::ExportGroup(int index) {
         const size_t i = static_cast<size_t>(index);
         const std::string name =
             i < table_.Names.size() ? table_.Names[i] : std::to_string(index + 1);
-        status_.PostStatus(FormatText(ExportFailedBecauseText, {name, std::string(step.what())}));
+        status_.PostStatus(FormatText(ExportFailedText, {name, std::string(step.what())}));
     }
 }
 

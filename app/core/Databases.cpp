@@ -3,6 +3,8 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
+#include "engine/Messages.h"
+#include "odbc/OdbcEnvironment.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
@@ -12,11 +14,18 @@
 
 namespace {
 
+constexpr const char* CredentialsNotReadText = "Database settings \"%p\" not read: %p";
+constexpr const char* CredentialsNotSavedText = "Database settings \"%p\" not saved: %p";
+
 bool BlankText(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
 }
 
 } // namespace
+
+std::vector<std::string> DataSourceNames() {
+    return OdbcAliasNames();
+}
 
 TDatabases::TDatabases(TIniSetup& setup, TStatusLog& status) : setup_(setup), status_(status) {}
 
@@ -42,7 +51,8 @@ bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) con
             return false;
         database.Password = DecodePassword(*stored);
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        status_.PostStatus(FormatText(CredentialsNotReadText, {section, error.what()}));
         return false;
     }
 }
@@ -150,8 +160,10 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
                                       {UserNameKey, primary_.UserName},
                                       {PasswordKey, EncodePassword(primary_.Password)}});
         dataSource1_ = primary_.Alias;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
+        status_.PostStatus(
+            FormatText(CredentialsNotSavedText, {PrimaryDatabaseSection, error.what()}));
     }
     Changed();
 }
@@ -169,8 +181,10 @@ void TDatabases::SecondaryConnect(const TLoginDialog& login) {
                                      {{DataSourceKey, secondary_.Alias},
                                       {UserNameKey, secondary_.UserName},
                                       {PasswordKey, EncodePassword(secondary_.Password)}});
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
+        status_.PostStatus(
+            FormatText(CredentialsNotSavedText, {SecondaryDatabaseSection, error.what()}));
     }
     Changed();
 }
@@ -204,19 +218,19 @@ void TDatabases::ToggleUseSecondDatabase() {
         secondLabelsVisible_ = useSecondDatabase_;
         if (!useSecondDatabase_ && secondary_.IsConnected())
             SecondaryDisconnect();
-    } catch (const std::exception&) {
-        // Silently ended, as every guarded step of the command.
+    } catch (const std::exception& error) {
+        // The rest of the command is skipped, as after any failed step of it.
+        status_.PostStatus(FormatText("Use Second Database failed: %p", {error.what()}));
     }
     Changed();
 }
 
 void TDatabases::CloseAll() {
-    if (!primary_.Disconnect())
-        status_.PostStatus(FormatText("Error 1301: Unable to close database %p", {primary_.Alias}));
-    if (useSecondDatabase_ && !secondary_.Disconnect()) {
-        status_.PostStatus(
-            FormatText("Error 1301: Unable to close database %p", {secondary_.Alias}));
-    }
+    std::string reason;
+    if (!primary_.Disconnect(&reason))
+        status_.PostStatus(FormatText(CloseFailedText, {primary_.Alias, reason}));
+    if (useSecondDatabase_ && !secondary_.Disconnect(&reason))
+        status_.PostStatus(FormatText(CloseFailedText, {secondary_.Alias, reason}));
 }
 
 void TDatabases::Changed() {

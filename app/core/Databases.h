@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class TCoreObserver;
 class TIniSetup;
@@ -18,6 +19,10 @@ struct TLoginData {
 };
 // Shows the login dialog; true for OK.
 using TLoginDialog = std::function<bool(TLoginData& login)>;
+
+// The data source names the login dialog offers, in the order the driver
+// manager reports them.
+std::vector<std::string> DataSourceNames();
 
 // The primary and the secondary database with their stored credentials, the
 // "Use Second Database" switch, and what the window shows of them: the data

@@ -1,6 +1,8 @@
 #include "app/core/NVDatabase.h"
 
 #include "app/core/HomeFolder.h"
+#include "engine/Messages.h"
+#include "odbc/OdbcConnection.h"
 #include "support/Format.h"
 #include "support/UserMessages.h"
 
@@ -21,6 +23,10 @@ void KeepDriverConfigLoaded() {
 
 } // namespace
 
+TNVDatabase::TNVDatabase() : connection_(std::make_unique<TOdbcConnection>()) {}
+
+TNVDatabase::~TNVDatabase() = default;
+
 std::string TNVDatabase::HomeFolder() {
     return ::HomeFolder();
 }
@@ -30,31 +36,35 @@ bool TNVDatabase::Connect() {
 }
 
 bool TNVDatabase::Connect(const std::function<void(const std::string& message)>& report) {
-    if (connection_.Connected())
+    if (connection_->Connected())
         return true;
     KeepDriverConfigLoaded();
     try {
-        connection_.SetDatabaseName(Alias);
-        connection_.SetKeepConnection(true);
-        connection_.ClearLoginParams();
-        connection_.AddLoginParam("USER NAME=" + UserName);
-        connection_.AddLoginParam("PASSWORD=" + Password);
-        connection_.SetLoginPrompt(Password.empty());
-        connection_.Open();
-        return connection_.Connected();
+        connection_->SetDatabaseName(Alias);
+        connection_->SetKeepConnection(true);
+        connection_->ClearLoginParams();
+        connection_->AddLoginParam("USER NAME=" + UserName);
+        connection_->AddLoginParam("PASSWORD=" + Password);
+        connection_->SetLoginPrompt(Password.empty());
+        connection_->Open();
+        return connection_->Connected();
     } catch (const std::exception& error) {
-        report(FormatText("Error 1312: Unable to connect to database - %p", {error.what()}));
+        report(FormatText(ConnectFailedText, {error.what()}));
         return false;
     }
 }
 
-bool TNVDatabase::Disconnect() {
-    if (!connection_.Connected())
-        return true;
+bool TNVDatabase::Disconnect(std::string* reason) {
     try {
-        connection_.Close();
+        connection_->Close();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        if (reason != nullptr)
+            *reason = error.what();
         return false;
     }
+}
+
+bool TNVDatabase::IsConnected() const {
+    return connection_->Connected();
 }

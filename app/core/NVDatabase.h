@@ -1,9 +1,10 @@
 #pragma once
 
-#include "odbc/OdbcConnection.h"
-
 #include <functional>
+#include <memory>
 #include <string>
+
+class TOdbcConnection;
 
 // One database connection of the program with its credentials. The password
 // is kept in clear text in memory only.
@@ -13,16 +14,21 @@ class TNVDatabase {
     std::string UserName;
     std::string Password;
 
+    TNVDatabase();
+    TNVDatabase(const TNVDatabase&) = delete;
+    TNVDatabase& operator=(const TNVDatabase&) = delete;
+    ~TNVDatabase();
+
     static std::string HomeFolder();
 
     // True when connected; a failure is shown as "Error 1312" and gives false.
     bool Connect();
     // As Connect, with the "Error 1312" text handed to report instead of a box.
     bool Connect(const std::function<void(const std::string& message)>& report);
-    // False when closing failed.
-    bool Disconnect();
-    bool IsConnected() const { return connection_.Connected(); }
+    // False when closing failed; reason, when given, then holds the driver's text.
+    bool Disconnect(std::string* reason = nullptr);
+    bool IsConnected() const;
 
   private:
-    TOdbcConnection connection_;
+    std::unique_ptr<TOdbcConnection> connection_;
 };

@@ -3,6 +3,7 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/ExportPeriod.h"
 #include "app/core/StatusLog.h"
+#include "engine/Messages.h"
 #include "settings/PollGroupTable.h"
 #include "support/Format.h"
 
@@ -10,6 +11,8 @@
 #include <exception>
 #include <optional>
 #include <utility>
+
+namespace {} // namespace
 
 TScheduler::TScheduler(const TPollGroupTable& table, TStatusLog& status, TSchedulerHost& host,
                        TClock clock)
@@ -109,8 +112,9 @@ void TScheduler::TimerEvent() {
     const TBusyScope tick(*this, tickRunning_);
     try {
         RunDueGroups();
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
         // A failed tick must not stop the next one.
+        status_.PostStatus(FormatText("Timer event failed: %p", {error.what()}));
     }
 }
 
@@ -130,11 +134,10 @@ void TScheduler::RunDueGroups() {
                 if (host_.ConnectForExport(true))
                     host_.ExportGroup(static_cast<int>(i));
                 else
-                    status_.PostStatus("Error 1300: Unable to connect to database");
-            } catch (const std::exception&) {
+                    status_.PostStatus(NoConnectionText);
+            } catch (const std::exception& error) {
                 // The rest of the tick still runs, or the schedule would stop for good.
-                status_.PostStatus(
-                    FormatText("Error 1302: PollGroup %p: Data export failed", {name}));
+                status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
                 break;
             }
         }
@@ -157,8 +160,9 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
         bool connected = false;
         try {
             connected = pass.MayExport() && host_.ConnectForExport(false);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
             // As a failed connect: nothing is exported and the schedule is computed again.
+            status_.PostStatus(FormatText(NoConnectionBecauseText, {error.what()}));
         }
         if (connected) {
             timer_.SetInterval(0);
@@ -173,9 +177,8 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
                 const std::string name = table_.Names[i];
                 try {
                     host_.ExportGroup(static_cast<int>(i));
-                } catch (const std::exception&) {
-                    status_.PostStatus(
-                        FormatText("Error 1302: PollGroup %p: Data export failed", {name}));
+                } catch (const std::exception& error) {
+                    status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
                     break;
                 }
             }

@@ -1,5 +1,6 @@
 #include "app/window/MainWindow.h"
 
+#include "app/core/Databases.h"
 #include "app/core/HomeFolder.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportLoginForm.h"
@@ -7,7 +8,7 @@
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
-#include "odbc/OdbcEnvironment.h"
+#include "support/Format.h"
 #include "support/UserMessages.h"
 
 #include <QAction>
@@ -59,7 +60,7 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
-    login_ = new TExportLoginForm(this, OdbcAliasNames());
+    login_ = new TExportLoginForm(this, DataSourceNames());
     SetErrorMessageHandler([this](const std::string& text) {
         // The window is usually minimised when a scheduled export fails, and
         // the box holds the schedule until it is answered.
@@ -330,8 +331,10 @@ bool TfrmMain::ConfirmExit() {
         const TfrmExitConfirm::TResult result = dialog.Run();
         exitDialog_ = nullptr;
         return result == TfrmExitConfirm::Ok;
-    } catch (const std::exception&) {
+    } catch (const std::exception& error) {
+        // A question that cannot be put must not keep the program from closing.
         exitDialog_ = nullptr;
+        core_.Status().PostStatus(FormatText("Close confirmation failed: %p", {error.what()}));
         return true;
     }
 }

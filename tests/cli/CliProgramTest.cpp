@@ -36,6 +36,14 @@ std::vector<std::string> Lines(const std::string& text) {
     return lines;
 }
 
+// Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + text.
+std::string Quoted(const std::string& text) {
+    std::string quoted(1, '"');
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 std::string CrLf(const std::vector<std::string>& lines) {
     std::string text;
     for (const std::string& line : lines)
@@ -118,8 +126,8 @@ TEST_P(CliExportTest, ExportsTheNamedGroupsInGroupOrder) {
         Cli({"export", "--settings", settings_, "--detail", "low", "Off", "Excel"});
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_EQ(FileNamesIn(output_.Path()), (std::vector<std::string>{"excel.txt", "off.txt"}));
-    EXPECT_LT(result.output.find("\"" + Out("excel.txt") + "\""),
-              result.output.find("\"" + Out("off.txt") + "\""));
+    EXPECT_LT(result.output.find(Quoted(Out("excel.txt"))),
+              result.output.find(Quoted(Out("off.txt"))));
     // Low detail: the progress messages are left out.
     EXPECT_FALSE(Contains(result.output, "Retrieving data"));
     EXPECT_EQ(ReadFileText(settings_), WithStarts(text_, {{"Excel", "01/05/2004 13:00:00"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -116,6 +117,42 @@ TEST_P(DatabasesTest, InvalidStoredPasswordLeavesTheSecondDatabaseOff) {
     EXPECT_EQ(Databases().Primary().Password, "");
     EXPECT_FALSE(Databases().UseSecondDatabase());
     EXPECT_EQ(Count("Connecting to secondary database.."), 0);
+    EXPECT_EQ(Count("Database settings \"Primary Database Settings\" not read: stored password "
+                    "is not Base64"),
+              1);
+}
+
+// A view that fails when told of a closed connection: a failure inside the
+// guarded step of Use Second Database.
+class FailingOnDisconnect : public TRecordingObserver {
+  public:
+    void StatusPosted(const std::string& logLine) override {
+        TRecordingObserver::StatusPosted(logLine);
+        if (logLine.find("Disconnected from") != std::string::npos)
+            throw std::runtime_error("the view failed");
+    }
+};
+
+TEST_P(DatabasesTest, AFailedUseSecondDatabaseIsPostedWithItsCause) {
+    const std::string second = AddSecondary();
+    Start(DatabaseText(Source(), true, second));
+    ASSERT_TRUE(Databases().Secondary().IsConnected());
+    FailingOnDisconnect failing;
+    core_.SetObserver(&failing);
+    Databases().ToggleUseSecondDatabase();
+    core_.SetObserver(&observer_);
+    EXPECT_EQ(std::count(failing.posted.begin(), failing.posted.end(),
+                         "Use Second Database failed: the view failed"),
+              1);
+    EXPECT_FALSE(Databases().UseSecondDatabase());
+    EXPECT_FALSE(Databases().Secondary().IsConnected());
+}
+
+TEST_P(DatabasesTest, TheLoginDialogIsOfferedTheDataSourcesOfTheDriverManager) {
+    const std::string second = AddSecondary();
+    const std::vector<std::string> names = DataSourceNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), Source().DsnName()), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), second), 1);
 }
 
 TEST_P(DatabasesTest, ConnectPrimaryPostsAtMediumOnly) {

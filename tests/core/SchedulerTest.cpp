@@ -319,9 +319,9 @@ TEST_F(SchedulerTest, Error1302EndsTheGroupsButNotTheRestOfTheEvent) {
     core_.SetObserver(nullptr);
 
     const auto& posted = failing.posted;
-    EXPECT_EQ(
-        std::count(posted.begin(), posted.end(), "Error 1302: PollGroup First: Data export failed"),
-        1);
+    EXPECT_EQ(std::count(posted.begin(), posted.end(),
+                         "Error 1302: PollGroup First: Data export failed: the view failed"),
+              1);
     EXPECT_EQ(std::count(posted.begin(), posted.end(), "PollGroup Second:  Retrieving data.."), 0);
     EXPECT_FALSE(Exists("Second.txt"));
     EXPECT_FALSE(Scheduler().ExportBusy());

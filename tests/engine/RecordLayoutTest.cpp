@@ -156,7 +156,8 @@ INSTANTIATE_TEST_SUITE_P(
         TLayoutCase{"ExtraField",
                     [](TIniRecord&, TASCIIRec& a) {
                         a.Extra = true;
-                        a.ExtraField = "X";
+                        // A character: GCC 12 at -O3 warns falsely (-Wrestrict) on = "X".
+                        a.ExtraField.assign(1, 'X');
                     },
                     StageAndRain,
                     TwoSensors,

@@ -59,8 +59,10 @@ TEST(GroupStore, FormatForcesOptionValues) {
     stored.TimeFormat = "HH:MM";
     stored.HeaderPos = "ALWAYS";
     stored.CustomText1 = "kept";
+    // The tab is assigned as a character: GCC 12 at -O3 warns falsely
+    // (-Wrestrict) on = "\t".
     auto mike = [](TASCIIRec& o) {
-        o.Separator = "\t";
+        o.Separator.assign(1, '\t');
         o.DateFormat = "YYYY-MM-DD";
         o.TimeFormat = "HH:MM:SS";
         o.DateTimeOne = true;
@@ -71,8 +73,8 @@ TEST(GroupStore, FormatForcesOptionValues) {
     const std::vector<ForcedCase> cases = {
         {"ASCII", [](TASCIIRec&) {}},
         {"SHEF", [](TASCIIRec&) {}},
-        {"EXCEL", [](TASCIIRec& o) { o.Separator = "\t"; }},
-        {"excel", [](TASCIIRec& o) { o.Separator = "\t"; }},
+        {"EXCEL", [](TASCIIRec& o) { o.Separator.assign(1, '\t'); }},
+        {"excel", [](TASCIIRec& o) { o.Separator.assign(1, '\t'); }},
         {"MIKE11", mike},
         {"Mike11", mike},
     };
@@ -99,6 +101,13 @@ TEST(GroupStore, PutForcesTheExcelSeparatorOnly) {
     EXPECT_EQ(store.GetAsciiOptions(2, "ASCII"), options);
 }
 
+// Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "S" + number.
+std::string Numbered(const char* prefix, size_t number) {
+    std::string text(prefix);
+    text += std::to_string(number);
+    return text;
+}
+
 // Groups whose fields tell them apart after a delete.
 TGroupStore NumberedGroups(const std::vector<std::string>& formats) {
     TGroupStore store;
@@ -106,15 +115,14 @@ TGroupStore NumberedGroups(const std::vector<std::string>& formats) {
         const int index = static_cast<int>(i);
         TIniRecord record = GroupDefaults();
         record.Format = formats[i];
-        record.OutputFile = "out" + std::to_string(i);
+        record.OutputFile = Numbered("out", i);
         store.PutGroup(record, index);
-        store.PutSiteList(std::make_shared<TSiteList>(TSiteList{{1, "S" + std::to_string(i), ""}}),
-                          index);
+        store.PutSiteList(std::make_shared<TSiteList>(TSiteList{{1, Numbered("S", i), ""}}), index);
         TASCIIRec ascii;
-        ascii.CustomText1 = "a" + std::to_string(i);
+        ascii.CustomText1 = Numbered("a", i);
         store.PutAsciiOptions(ascii, index, "ASCII");
         TShefRec shef;
-        shef.CustomText1 = "s" + std::to_string(i);
+        shef.CustomText1 = Numbered("s", i);
         store.PutShefOptions(shef, index);
     }
     return store;
@@ -154,7 +162,9 @@ TEST(GroupStore, DeleteMovesLaterGroupsDown) {
         for (size_t i = 0; i < c.outputs.size(); ++i) {
             const int index = static_cast<int>(i);
             EXPECT_EQ(store.GetGroup(index).OutputFile, c.outputs[i]) << c.name;
-            EXPECT_EQ(store.GetSiteList(index)->front().Site, "S" + c.outputs[i].substr(3))
+            // "S" and the output's number, appended for the reason Numbered gives.
+            EXPECT_EQ(store.GetSiteList(index)->front().Site,
+                      std::string("S").append(c.outputs[i], 3))
                 << c.name;
             EXPECT_EQ(store.GetAsciiOptions(index, "ASCII").CustomText1, c.asciiTexts[i]) << c.name;
             EXPECT_EQ(store.GetShefOptions(index).CustomText1, c.shefTexts[i]) << c.name;

@@ -64,53 +64,63 @@ TEST_F(IniSetupRead, UnreadableFileGivesNoCopyAndKeepsThePath) {
     EXPECT_FALSE(setup.FlushSettings());
 }
 
+// The expected record is held as its two fields: GCC 12 at -O3 warns falsely
+// (-Wmaybe-uninitialized) on a table of nested records.
 struct GroupListCase {
     std::string name;
     std::string file;
     bool ok;
-    TExportIniRec exportRecord;
+    int32_t totalPollGroups;
+    std::string pollGroups;
     std::vector<std::string> names;
 };
 
 TEST_F(IniSetupRead, GroupList) {
     const std::string sections123 = "[Pollgroup:1]\r\n[Pollgroup:2]\r\n[Pollgroup:3]\r\n";
     const std::vector<GroupListCase> cases = {
-        {"no groups", "[Export]\r\nTotalPollGroups=0\r\n", true, {0, ""}, {}},
-        {"group sections without an Export section", sections123, false, {}, {}},
+        {"no groups", "[Export]\r\nTotalPollGroups=0\r\n", true, 0, "", {}},
+        {"group sections without an Export section", sections123, false, 0, "", {}},
         {"count limits the names",
          "[Export]\r\nTotalPollGroups=2\r\nPollGroups=1,2,3\r\n" + sections123,
          true,
-         {2, "1,2,3"},
+         2,
+         "1,2,3",
          {"1", "2"}},
         {"name without section skipped",
          "[Export]\r\nTotalPollGroups=2\r\nPollGroups=1,X,2\r\n" + sections123,
          true,
-         {2, "1,X,2"},
+         2,
+         "1,X,2",
          {"1", "2"}},
         {"count above the names kept becomes their number",
          "[Export]\r\nTotalPollGroups=5\r\nPollGroups=1,X,3\r\n" + sections123,
          true,
-         {2, "1,X,3"},
+         2,
+         "1,X,3",
          {"1", "3"}},
         {"sections found without regard to case",
          "[export]\r\ntotalpollgroups=2\r\npollgroups=a,B\r\n[POLLGROUP:A]\r\n[PollGroup:b]\r\n",
          true,
-         {2, "a,B"},
+         2,
+         "a,B",
          {"a", "B"}},
         {"names are not trimmed",
          "[Export]\r\nTotalPollGroups=2\r\nPollGroups=1, 2\r\n" + sections123,
          true,
-         {1, "1, 2"},
+         1,
+         "1, 2",
          {"1"}},
         {"negative count loads nothing",
          "[Export]\r\nTotalPollGroups=-1\r\nPollGroups=1\r\n" + sections123,
          true,
-         {-1, "1"},
+         -1,
+         "1",
          {}},
         {"count that is no number takes every listed name",
          "[Export]\r\nTotalPollGroups=two\r\nPollGroups=1,2\r\n" + sections123,
          true,
-         {2, "1,2"},
+         2,
+         "1,2",
          {"1", "2"}},
     };
     for (const GroupListCase& c : cases) {
@@ -119,7 +129,7 @@ TEST_F(IniSetupRead, GroupList) {
         std::vector<std::string> names;
         EXPECT_EQ(setup.ReadGroupList(exportRecord, names), c.ok) << c.name;
         if (c.ok) {
-            EXPECT_EQ(exportRecord, c.exportRecord) << c.name;
+            EXPECT_EQ(exportRecord, (TExportIniRec{c.totalPollGroups, c.pollGroups})) << c.name;
             EXPECT_EQ(names, c.names) << c.name;
         }
     }

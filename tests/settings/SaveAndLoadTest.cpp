@@ -419,9 +419,14 @@ TEST_F(SaveAndLoad, HundredsOfGroups) {
         Group group{std::to_string(i + 1), GroupDefaults(), {}, AsciiDefaults(), {}};
         group.record.TotalSites = 60;
         for (int n = 1; n <= 60; ++n) {
-            group.sites.push_back({n, "S" + std::to_string(n), "Stage"});
-            group.sites.push_back({n, "S" + std::to_string(n), "Rain"});
-            group.record.Poll += (n == 1 ? "" : ",") + std::to_string(n);
+            // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "S" + number.
+            std::string site(1, 'S');
+            site += std::to_string(n);
+            group.sites.push_back({n, site, "Stage"});
+            group.sites.push_back({n, site, "Rain"});
+            if (n > 1)
+                group.record.Poll += ',';
+            group.record.Poll += std::to_string(n);
         }
         groups.push_back(std::move(group));
     }

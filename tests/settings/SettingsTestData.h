@@ -28,7 +28,8 @@ inline TASCIIRec AsciiDefaults() {
     options.OutputSiteID = true;
     options.DateFormat = "MM/DD/YYYY";
     options.TimeFormat = "HH:MM:SS";
-    options.Separator = ",";
+    // Assigned as a character: GCC 12 at -O3 warns falsely (-Wrestrict) on = ",".
+    options.Separator.assign(1, ',');
     return options;
 }
 
@@ -36,7 +37,8 @@ inline TShefRec ShefDefaults() {
     TShefRec options;
     options.SHEFFormat = ".A";
     options.RightDigits = 2;
-    options.TimeZone = "Z";
+    // Assigned as a character: GCC 12 at -O3 warns falsely (-Wrestrict) on = "Z".
+    options.TimeZone.assign(1, 'Z');
     return options;
 }
 
