@@ -222,6 +222,21 @@ TimeValue TExportRun::BuildSequentialRows(int n) {
             RecordLabels.emplace();
         RecordLabels->Clear();
     }
+    // The records are the series' entries, so the lists get their room at once.
+    size_t entries = 0;
+    size_t times = 0;
+    size_t values = 0;
+    for (int i = 0; i < n; ++i) {
+        if (const TDataList* series = Series(i); series != nullptr) {
+            entries += series->Count();
+            times += series->Times().Characters();
+            values += series->Values().Characters();
+        }
+    }
+    RowTimes.Reserve(entries, times);
+    RowTexts.Reserve(entries, values);
+    if (labels)
+        RecordLabels->Reserve(entries, 0);
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
     std::string label;
     for (int i = 0; i < n; ++i) {

@@ -24,6 +24,8 @@ class TTextList {
     void RemoveAt(size_t index);
     void Clear();
     void Reserve(size_t entries, size_t characters);
+    // The room the texts take, with that of removed and replaced ones.
+    size_t Characters() const { return chars_.size(); }
 
   private:
     friend class TDataList;
