@@ -12,8 +12,6 @@
 #include <optional>
 #include <utility>
 
-namespace {} // namespace
-
 TScheduler::TScheduler(const TPollGroupTable& table, TStatusLog& status, TSchedulerHost& host,
                        TClock clock)
     : table_(table), status_(status), host_(host), clock_(std::move(clock)) {}
