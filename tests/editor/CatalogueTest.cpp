@@ -127,6 +127,17 @@ TEST_P(CatalogueTest, TheQueryLogHoldsTheCatalogueQuery) {
                       "OR NV_SITES.BASIN = 'South'"}));
 }
 
+TEST_P(CatalogueTest, TheQueryLogIsEmptiedAtItsLimit) {
+    std::string filter = "NV_SITES.BASIN = 'North'\r\n";
+    for (int i = 0; i < 249; ++i)
+        filter += "AND 1 = 1\r\n";
+    const std::string file = FilterFile(filter);
+    EXPECT_EQ(Load(file, "NV_DATA1"), (TTexts{"A.Rain", "A.Stage"}));
+    EXPECT_EQ(engine_.QueryLog().size(), 250u);
+    EXPECT_EQ(Load(file, "NV_DATA1"), (TTexts{"A.Rain", "A.Stage"}));
+    EXPECT_EQ(engine_.QueryLog().size(), 250u);
+}
+
 TEST_P(CatalogueTest, AFilterThatIsNoConditionFailsAndKeepsTheCatalogue) {
     ASSERT_EQ(Load("", "NV_DATA1"), (TTexts{"A.Rain", "A.Stage", "B.Stage", "C.Level"}));
     const TLoadResult result = LoadOfferedSites(
