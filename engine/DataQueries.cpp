@@ -99,9 +99,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
         query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
         const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
         query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
-        if (queryLog_.size() >= QueryLogLimit)
-            queryLog_.clear();
-        LogQuery(query.SqlLines());
+        LogLimitedQuery(query.SqlLines());
         query.Open();
         return {};
     } catch (const std::exception& error) {
@@ -125,6 +123,12 @@ double TExpdata::QueryDateTime(std::string_view text) {
 
 void TExpdata::LogQuery(const std::vector<std::string>& lines) {
     queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
+}
+
+void TExpdata::LogLimitedQuery(const std::vector<std::string>& lines) {
+    if (queryLog_.size() >= QueryLogLimit)
+        queryLog_.clear();
+    LogQuery(lines);
 }
 
 std::optional<std::string> TExpdata::LookupText(const std::string& database, const std::string& sql,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExportResult.h"
+#include "engine/SiteCatalogue.h"
 #include "engine/StatusSink.h"
 #include "engine/TextList.h"
 #include "settings/GroupStore.h"
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // The separator of a group's options: "BLANK" (in any letter case) stands
@@ -86,6 +88,19 @@ class TExpdata {
     void ReadMike11Labels(const std::string& database, const std::string& site,
                           const std::string& sensor, TTextList* labels, TTextList* units);
 
+    // The lines of the filter file read last, added as a condition to the
+    // site catalogue query.
+    const std::vector<std::string>& FilterLines() const { return filterLines_; }
+    void SetFilterLines(std::vector<std::string> lines) { filterLines_ = std::move(lines); }
+    // The site catalogue query for the data table, with the filter lines.
+    static std::string BuildSiteCatalogueSql(const std::string& table,
+                                             const std::vector<std::string>& filterLines);
+    // The site-sensor pairs the catalogue query gives for the data table; a
+    // query that fails raises the database error. A row that does not read
+    // ends the reading, keeping the rows before it.
+    std::vector<TSiteSensorRow> ReadSiteCatalogue(const std::string& database,
+                                                  const std::string& table);
+
     bool High() const { return sink_ != nullptr && sink_->IsHigh(); }
     void Post(const std::string& text);
     void ProcessMessages();
@@ -95,10 +110,13 @@ class TExpdata {
                                           const std::string& site, const std::string* sensor,
                                           const char* column);
     void LogQuery(const std::vector<std::string>& lines);
+    // As LogQuery, emptying the log first when it has grown to its limit.
+    void LogLimitedQuery(const std::vector<std::string>& lines);
 
     TGroupStore groupStore_;
     TStatusSink* sink_ = nullptr;
     std::function<void()> pump_;
     TUndoLog* undoLog_ = nullptr;
     std::vector<std::string> queryLog_;
+    std::vector<std::string> filterLines_;
 };
