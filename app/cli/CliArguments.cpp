@@ -1,5 +1,8 @@
 #include "app/cli/CliArguments.h"
 
+#include "editor/SiteView.h"
+#include "support/TextOps.h"
+
 #include <optional>
 
 namespace {
@@ -10,7 +13,11 @@ struct TCommandName {
 };
 
 constexpr TCommandName Commands[] = {
-    {"export", TCliCommand::Export}, {"run", TCliCommand::Run}, {"groups", TCliCommand::Groups}};
+    {"export", TCliCommand::Export},
+    {"run", TCliCommand::Run},
+    {"groups", TCliCommand::Groups},
+    {"sites", TCliCommand::Sites},
+};
 
 std::optional<TDetailLevel> DetailFrom(const std::string& text) {
     if (text == "low")
@@ -26,10 +33,40 @@ bool Takes(TCliCommand command, const std::string& option) {
     if (option == "--settings")
         return true;
     if (option == "--detail")
-        return command != TCliCommand::Groups;
+        return command != TCliCommand::Groups && command != TCliCommand::Sites;
     if (option == "--log")
         return command == TCliCommand::Run;
+    if (option == "--view" || option == "--filter" || option == "--table" || option == "--flat")
+        return command == TCliCommand::Sites;
     return false;
+}
+
+// The caption of the view named in any letter case.
+std::optional<std::string> ViewCaption(const std::string& name) {
+    for (const char* caption : SiteViewCaptions) {
+        if (AsciiUpper(name) == AsciiUpper(caption))
+            return std::string(caption);
+    }
+    return std::nullopt;
+}
+
+// Stores the value of a sites option; false with parsed.error set when it is wrong.
+bool TakeSitesOption(const std::string& option, const std::string& value, TCliArguments& parsed) {
+    if (option == "--filter") {
+        parsed.filterFile = value;
+    } else if (option == "--table") {
+        parsed.table = AsciiUpper(value);
+        if (parsed.table != "NV_DATA1" && parsed.table != "NV_PPDATA1") {
+            parsed.error = "--table takes NV_DATA1 or NV_PPDATA1, not \"" + value + "\"";
+            return false;
+        }
+    } else if (const std::optional<std::string> caption = ViewCaption(value)) {
+        parsed.view = *caption;
+    } else {
+        parsed.error = "no view \"" + value + "\"";
+        return false;
+    }
+    return true;
 }
 
 // Reads the options and arguments after the command into parsed, stopping
@@ -56,6 +93,14 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             parsed.error = "unknown option \"" + option + "\"";
             return;
         }
+        if (option == "--flat") {
+            if (equals != std::string::npos) {
+                parsed.error = "option \"--flat\" takes no value";
+                return;
+            }
+            parsed.flat = true;
+            continue;
+        }
         std::string value;
         if (equals != std::string::npos)
             value = arg.substr(equals + 1);
@@ -67,6 +112,9 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
         }
         if (option == "--settings") {
             parsed.settingsFile = value;
+        } else if (parsed.command == TCliCommand::Sites) {
+            if (!TakeSitesOption(option, value, parsed))
+                return;
         } else if (option == "--log") {
             parsed.logFile = value;
         } else if (const std::optional<TDetailLevel> level = DetailFrom(value)) {
@@ -160,6 +208,31 @@ std::string CliUsage(TCliCommand command) {
                    "\n"
                    "Options:\n") +
                settingsOption + helpOption;
+    case TCliCommand::Sites:
+        return std::string(
+                   "Usage: zurarezi-cli sites [--settings FILE] [--view VIEW] [--filter FILE]\n"
+                   "                         [--table TABLE] [--flat]\n"
+                   "\n"
+                   "Lists the sites and sensors of the primary database of the settings file\n"
+                   "that a poll group can export, arranged as the Export Parameters window's\n"
+                   "tree shows them, or with --flat one SITE.SENSOR line each, ready for the\n"
+                   "sites of a group.\n"
+                   "\n"
+                   "Options:\n") +
+               settingsOption +
+               "  --view VIEW       the arrangement: \"View By Stations\" (the default),\n"
+               "                    \"View By Sensors\", \"View By Basin\", \"View By District\",\n"
+               "                    \"View By City\", \"View By County\", \"View By State\",\n"
+               "                    \"View By Country\", \"View By Primary Channel\" or\n"
+               "                    \"View By Random Channel\"\n"
+               "  --filter FILE     a filter file: its lines limit the sites and sensors\n"
+               "  --table TABLE     NV_DATA1 (sensor data, the default) or NV_PPDATA1\n"
+               "                    (post-processed data)\n"
+               "  --flat            one SITE.SENSOR line per site-sensor instead of the tree\n" +
+               helpOption +
+               "\n"
+               "Exit status: 0 when listed, 1 when the database or the filter file failed,\n"
+               "2 for wrong arguments or a settings file that cannot be read.\n";
     case TCliCommand::None:
         break;
     }
@@ -172,6 +245,7 @@ std::string CliUsage(TCliCommand command) {
            "  export   export poll groups now and write their start times back\n"
            "  run      export poll groups on their schedule until SIGINT or SIGTERM\n"
            "  groups   list the poll groups and when they are exported next\n"
+           "  sites    list the sites and sensors a poll group can export\n"
            "\n"
            "\"zurarezi-cli COMMAND --help\" describes a command.\n";
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class TCliCommand { None, Export, Run, Groups };
+enum class TCliCommand { None, Export, Run, Groups, Sites };
 
 // The command line of zurarezi-cli. A non-empty error means the arguments
 // are wrong; it is the one-line reason.
@@ -17,6 +17,12 @@ struct TCliArguments {
     TDetailLevel detail = TDetailLevel::Medium;
     std::string logFile;
     std::vector<std::string> groups;
+    // The sites command: the view's caption, the filter file, the data table
+    // and whether one line per site-sensor is printed instead of the tree.
+    std::string view = "View By Stations";
+    std::string filterFile;
+    std::string table = "NV_DATA1";
+    bool flat = false;
     std::string error;
 };
 

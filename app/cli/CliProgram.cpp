@@ -3,9 +3,12 @@
 #include "app/cli/CliArguments.h"
 #include "app/cli/GroupListing.h"
 #include "app/cli/SignalPipe.h"
+#include "app/cli/SiteListing.h"
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
+#include "editor/OfferedSites.h"
+#include "editor/SiteTree.h"
 #include "support/UserMessages.h"
 
 #include <QCoreApplication>
@@ -17,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -30,11 +34,12 @@ int WrongUse(const std::string& reason) {
     return ExitWrongUse;
 }
 
-// Status messages as log lines on standard output; notes whether an error
-// message of the program ("Error 13..") went by.
+// Status messages as log lines (on standard output unless told otherwise);
+// notes whether an error message of the program ("Error 13..") went by.
 class TLogPrinter : public TCoreObserver {
   public:
-    explicit TLogPrinter(const TStatusLog& status) : status_(status) {}
+    explicit TLogPrinter(const TStatusLog& status, std::ostream& out = std::cout)
+        : status_(status), out_(out) {}
 
     void StatusPosted(const std::string& logLine) override { Print(logLine); }
     void LogWriteFailed(const std::string& line) override { Print(line); }
@@ -47,10 +52,11 @@ class TLogPrinter : public TCoreObserver {
         const size_t message = line.find("    ");
         if (message != std::string::npos && line.compare(message + 4, 8, "Error 13") == 0)
             errorSeen_ = true;
-        std::cout << line << '\n' << std::flush;
+        out_ << line << '\n' << std::flush;
     }
 
     const TStatusLog& status_;
+    std::ostream& out_;
     bool errorSeen_ = false;
 };
 
@@ -81,6 +87,35 @@ int ListGroups(TAppCore& core, const std::string& settingsFile) {
         if (warning.group.empty())
             std::cerr << "zurarezi-cli: " << warning.Message() << '\n';
     }
+    return 0;
+}
+
+// The offered sites and sensors of the primary database; its status
+// messages went to standard error, so that standard output is the list alone.
+int ListSites(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile) {
+    if (!core.LoadSettings(settingsFile))
+        return SettingsNotLoaded(core, settingsFile);
+    core.ConnectAtStartUp();
+    if (!core.Databases().Primary().IsConnected())
+        return ExitErrorPosted;
+    TStationSensorCache catalogue;
+    // The command line names its table, so a group list without groups
+    // does not turn it into the unfiltered sensor catalogue.
+    const TLoadResult loaded =
+        LoadOfferedSites(core.Engine(), core.Databases().Primary().Alias, arguments.filterFile,
+                         arguments.table, false, catalogue);
+    core.Databases().CloseAll();
+    if (loaded.Outcome != TLoadOutcome::Loaded) {
+        std::cerr << "zurarezi-cli: " << loaded.Message << '\n';
+        return ExitErrorPosted;
+    }
+    TSiteView view = TSiteView::Stations;
+    for (const TSiteView each : SiteViews) {
+        if (arguments.view == SiteViewCaption(each))
+            view = each;
+    }
+    const std::vector<TSiteTreeNode> tree = BuildSiteTree(catalogue, view);
+    std::cout << (arguments.flat ? FlatSiteText(tree) : SiteTreeText(tree));
     return 0;
 }
 
@@ -149,12 +184,17 @@ int RunCli(int argc, char** argv) {
     if (arguments.command == TCliCommand::Groups)
         return ListGroups(core, settingsFile);
 
-    TLogPrinter printer(core.Status());
+    TLogPrinter printer(core.Status(),
+                        arguments.command == TCliCommand::Sites ? std::cerr : std::cout);
     core.SetObserver(&printer);
     SetErrorMessageHandler([&printer](const std::string& text) { printer.ShowBox(text); });
-    const int status = arguments.command == TCliCommand::Export
-                           ? Export(core, printer, arguments, settingsFile)
-                           : Run(core, arguments, settingsFile);
+    int status = 0;
+    if (arguments.command == TCliCommand::Export)
+        status = Export(core, printer, arguments, settingsFile);
+    else if (arguments.command == TCliCommand::Sites)
+        status = ListSites(core, arguments, settingsFile);
+    else
+        status = Run(core, arguments, settingsFile);
     SetErrorMessageHandler(nullptr);
     core.SetObserver(nullptr);
     return status;

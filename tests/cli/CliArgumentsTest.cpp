@@ -139,6 +139,52 @@ TEST(ParseCliArguments, ReadsCommandsOptionsAndGroups) {
     }
 }
 
+struct TSitesCase {
+    std::vector<std::string> args;
+    std::string view;
+    std::string filter;
+    std::string table;
+    bool flat;
+    std::string error;
+};
+
+TEST(ParseCliArguments, ReadsTheSitesOptions) {
+    const TSitesCase cases[] = {
+        {{"sites"}, "View By Stations", "", "NV_DATA1", false, ""},
+        {{"sites", "--view", "view by basin", "--flat"}, "View By Basin", "", "NV_DATA1", true, ""},
+        {{"sites", "--view=View By Random Channel", "--filter", "north.flt", "--table",
+          "nv_ppdata1"},
+         "View By Random Channel",
+         "north.flt",
+         "NV_PPDATA1",
+         false,
+         ""},
+        {{"sites", "--view", "View By Street"}, "", "", "", false, "no view \"View By Street\""},
+        {{"sites", "--table", "NV_SITES"},
+         "",
+         "",
+         "",
+         false,
+         "--table takes NV_DATA1 or NV_PPDATA1, not \"NV_SITES\""},
+        {{"sites", "--flat=yes"}, "", "", "", false, "option \"--flat\" takes no value"},
+        {{"sites", "--detail", "high"}, "", "", "", false, "unknown option \"--detail\""},
+        {{"sites", "A.Stage"}, "", "", "", false, "unexpected argument \"A.Stage\""},
+        {{"export", "--flat"}, "", "", "", false, "unknown option \"--flat\""},
+    };
+    for (const TSitesCase& c : cases) {
+        const TCliArguments parsed = ParseCliArguments(c.args);
+        const std::string line = c.args.back();
+        EXPECT_EQ(parsed.error, c.error) << line;
+        if (!c.error.empty())
+            continue;
+        EXPECT_EQ(parsed.command, TCliCommand::Sites) << line;
+        EXPECT_EQ(parsed.view, c.view) << line;
+        EXPECT_EQ(parsed.filterFile, c.filter) << line;
+        EXPECT_EQ(parsed.table, c.table) << line;
+        EXPECT_EQ(parsed.flat, c.flat) << line;
+    }
+}
+
 TEST(CliUsage, DescribesEachCommand) {
     EXPECT_TRUE(CliUsage(TCliCommand::None).starts_with("Usage: zurarezi-cli COMMAND [OPTIONS]\n"));
     EXPECT_TRUE(CliUsage(TCliCommand::Export)
@@ -146,6 +192,8 @@ TEST(CliUsage, DescribesEachCommand) {
                                  "[GROUP ...]\n"));
     EXPECT_NE(CliUsage(TCliCommand::Run).find("--log FILE"), std::string::npos);
     EXPECT_EQ(CliUsage(TCliCommand::Groups).find("--detail"), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::Sites).find("\"View By Random Channel\""), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::None).find("  sites "), std::string::npos);
 }
 
 } // namespace

@@ -162,6 +162,63 @@ TEST_P(CliExportTest, UnknownGroupNameIsAWrongArgument) {
 
 INSTANTIATE_TEST_SUITE_P(Databases, CliExportTest, AllBackends(), BackendName);
 
+// The sites command on the fixture's catalogue: A (basin "Upper Vale") with
+// Stage and Rain, B (basin "Nero") with Flow.
+class CliSitesTest : public DatabaseTest {
+  protected:
+    void SetUp() override {
+        DatabaseTest::SetUp();
+        Source().Database().Execute(CoreRows);
+        WriteFileText(
+            settings_,
+            GroupsText({{"G", GroupKeys("ASCII", folder_.File("out.txt"), {"A.Stage"})}}) +
+                DatabaseText(Source()));
+    }
+    // Standard output alone; the status messages go to standard error.
+    ProcessResult Sites(const std::vector<std::string>& options) {
+        std::string command = std::string(ZURAREZI_CLI) + " sites --settings " + settings_;
+        for (const std::string& option : options)
+            command += " " + Quoted(option);
+        return RunProcess({"/bin/sh", "-c", command + " 2>/dev/null"}, {}, 60);
+    }
+
+    TempFolder folder_;
+    std::string settings_ = folder_.File("ZURarezi.NFG");
+};
+
+TEST_P(CliSitesTest, ListsTheCatalogueByView) {
+    const std::string filter = folder_.File("vale.flt");
+    WriteFileText(filter, "NV_SITES.BASIN = 'Upper Vale'\n");
+    const struct {
+        std::vector<std::string> options;
+        std::string expected;
+    } cases[] = {
+        {{}, "A\n  Rain\n  Stage\nB\n  Flow\n"},
+        {{"--flat"}, "A.Rain\nA.Stage\nB.Flow\n"},
+        {{"--view", "view by basin"},
+         "Nero\n  B\n    Flow\nUpper Vale\n  A\n    Rain\n    Stage\n"},
+        {{"--view", "View By Sensors", "--flat"}, "B.Flow\nA.Rain\nA.Stage\n"},
+        {{"--filter", filter, "--flat"}, "A.Rain\nA.Stage\n"},
+        {{"--table", "NV_PPDATA1"}, ""},
+    };
+    for (const auto& c : cases) {
+        const ProcessResult result = Sites(c.options);
+        EXPECT_EQ(result.exitCode, 0) << c.expected;
+        EXPECT_EQ(result.output, c.expected);
+    }
+}
+
+TEST_P(CliSitesTest, MissingFilterFileIsStatus1WithItsMessage) {
+    const ProcessResult result =
+        Cli({"sites", "--settings", settings_, "--filter", folder_.File("none.flt")});
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_TRUE(
+        Contains(result.output, "Invalid Filter file or file does not exist.  Please try again."))
+        << result.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Databases, CliSitesTest, AllBackends(), BackendName);
+
 TEST(Cli, UnreachableDatabaseGivesStatus1) {
     TempFolder folder;
     const std::string settings = folder.File("ZURarezi.NFG");
