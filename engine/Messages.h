@@ -40,3 +40,8 @@ inline constexpr const char* StartTimesNotSavedText =
     "Error 1314: Start times not saved to \"%p\": %p";
 inline constexpr const char* UndoFailedText =
     "Error 1315: Files of an export cut short could not be put back: %p";
+
+// The poll group editor.
+inline constexpr const char* ShefNotPostProcessedText =
+    "Error 1311: SHEF exports cannot be performed Post-Processed data";
+inline constexpr const char* InvalidDayValueText = "Error 1504: Invalid day value";

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "settings/PollGroupTable.h"
+
+#include <string>
+
+// What the editor asks of the program around it: the site-sensor catalogue
+// it offers and the main window's group set it hands back.
+class TEditorHost {
+  public:
+    virtual ~TEditorHost() = default;
+    // Reload the offered sites and sensors with this filter file (empty: none)
+    // from this data table ("NV_DATA1" or "NV_PPDATA1").
+    virtual void ReloadSites(const std::string& filterFile, const std::string& dataTable) = 0;
+    // The group set as the editor now holds it: count, "PollGroups", names,
+    // section names, records and the shared site lists.
+    virtual void HandOver(const TPollGroupTable& groups) = 0;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+
+// Every question and message of the poll group editor. The window answers
+// with message boxes, the command line from its options, tests from a script.
+class TEditorPrompts {
+  public:
+    virtual ~TEditorPrompts() = default;
+    // An information box with Yes and No; true for Yes.
+    virtual bool AskInformationYesNo(const std::string& text) = 0;
+    // A confirmation box with Yes and No; true for Yes.
+    virtual bool AskConfirmationYesNo(const std::string& text) = 0;
+    // An information box with OK and Cancel; true for OK.
+    virtual bool AskOkCancel(const std::string& text) = 0;
+    virtual void ShowError(const std::string& text) = 0;
+    virtual void ShowWarning(const std::string& text) = 0;
+    // The output folder check's question whether to create a missing folder.
+    virtual bool AskCreateFolder(const std::string& text) = 0;
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// The texts of the editor's messages.
+inline constexpr const char* InvalidDateText =
+    "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.";
+inline constexpr const char* IntervalZeroText = "Export Interval must be greater than zero.";
+
+// A start or stop text the editor accepts: it contains one of the time
+// keywords in any letter case, or reads as "mm/dd/yyyy hh:mm:ss" of a real
+// date and time not before 1 January 1900.
+bool IsStartStopText(std::string_view text);
+
+// The output file name a Save stores for a format: ".txt", ".shf" or ".xls"
+// appended to a name without an extension, ".xls" in place of any extension
+// for EXCEL. Nothing when the text names no file, only a folder.
+std::optional<std::string> OutputFileForFormat(std::string_view text, std::string_view format);
+
+// The format choice a group's format text selects, by its first letter.
+std::string FormatChoiceOf(std::string_view format);
+
+// A duration as the masked boxes show it ("26:00:00"), and back.
+std::string DurationText(int32_t seconds);
+int32_t DurationSeconds(std::string_view text);
+
+// The smallest whole number from 1 to 99, as text, that is no group name.
+std::optional<std::string> FreeGroupName(const std::vector<std::string>& names);
+
+std::string JoinNames(const std::vector<std::string>& names);

@@ -1,0 +1,579 @@
+#include "editor/GroupEditor.h"
+
+#include "editor/FieldRules.h"
+#include "editor/SiteEntries.h"
+#include "engine/Messages.h"
+#include "engine/OutputDirectory.h"
+#include "settings/GroupStore.h"
+#include "settings/IniSetup.h"
+#include "support/TextOps.h"
+#include "support/TimeText.h"
+#include "support/TimeValue.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+constexpr const char* ExcelLabelText = "Excel holds only 66500 records.";
+constexpr const char* AllSavedQuestion = "Are all current poll group parameters saved?";
+constexpr const char* NoFreeNameText =
+    "Every poll group name from 1 to 99 is taken, so no new poll group can be made.";
+
+std::string SectionOf(const std::string& name) {
+    return GroupSectionPrefix + name;
+}
+
+std::string SiteNumbers(int32_t totalSites) {
+    std::string numbers;
+    for (int32_t n = 1; n <= totalSites; ++n)
+        numbers += (n > 1 ? "," : "") + std::to_string(n);
+    return numbers;
+}
+
+bool UsesAsciiOptions(const std::string& upperFormat) {
+    return upperFormat == "ASCII" || upperFormat == "EXCEL" || upperFormat == "MIKE11";
+}
+
+} // namespace
+
+TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TIniSetup& setup,
+                           std::string settingsPath, TEditorPrompts& prompts, TEditorHost& host)
+    : store_(store), setup_(setup), settingsPath_(std::move(settingsPath)), prompts_(prompts),
+      host_(host) {
+    table_.ExportRecord = groups.ExportRecord;
+    table_.Names = groups.Names;
+    savedNames_ = groups.Names;
+    if (table_.Names.empty()) {
+        ApplyNewGroupDefaults();
+        return;
+    }
+    const size_t count = table_.Names.size();
+    table_.Records = groups.Records;
+    table_.SiteLists = groups.SiteLists;
+    table_.Records.resize(count);
+    table_.SiteLists.resize(count);
+    for (const std::string& name : table_.Names)
+        table_.Sections.push_back(SectionOf(name));
+    ShowGroup(0, false);
+    states_.DetailsEnabled = true;
+}
+
+void TGroupEditor::Shown(bool connected) {
+    connected_ = connected;
+    if (!connected)
+        prompts_.ShowError("Database is not connected.");
+    else if (!table_.Names.empty())
+        host_.ReloadSites(fields_.FilterFile, DataTableName());
+    saved_ = true;
+}
+
+void TGroupEditor::SetEntries(std::vector<std::string> entries) {
+    selection_.Assign(std::move(entries));
+    saved_ = false;
+}
+
+void TGroupEditor::OnSelection(const std::function<TSelectionChange(TSiteSelection&)>& command) {
+    if (command(selection_).ClearsSaved)
+        saved_ = false;
+}
+
+std::string TGroupEditor::DataTableName() const {
+    return fields_.DataTableChoice == PostProcessedChoice ? "NV_PPDATA1" : "NV_DATA1";
+}
+
+void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool reload) {
+    fields_.BaseTime = DurationText(record.BaseTime);
+    fields_.IntervalChoice = record.TypeInterval;
+    if (fields_.IntervalChoice == AsEnteredChoice) {
+        // Whole days in the day count, the rest in the time box: Save adds them once.
+        fields_.IntervalDays = std::to_string(record.Interval / SecondsPerDay);
+        fields_.IntervalTime = DurationText(record.Interval % SecondsPerDay);
+    } else {
+        fields_.IntervalTime = DurationText(record.Interval);
+    }
+    states_.IntervalEnabled = fields_.IntervalChoice == AsEnteredChoice;
+    fields_.DataTableChoice =
+        SameText(record.DataTable, "NV_PPDATA1") ? PostProcessedChoice : SensorDataChoice;
+    fields_.Run = record.Run;
+    fields_.Stop = record.Stop;
+    fields_.Start = record.Start;
+    fields_.FilterFile = record.FilterFile;
+    fields_.TimeBoundary = record.TimeBoundary;
+    if (reload)
+        host_.ReloadSites(fields_.FilterFile, DataTableName());
+    fields_.Format = FormatChoiceOf(record.Format);
+    states_.ExcelLabel = fields_.Format == "EXCEL" ? ExcelLabelText : "";
+    fields_.OutputFile = record.OutputFile;
+    fields_.Enable = record.Enable;
+    fields_.DataInterval = DurationText(record.DataInterval);
+    fields_.DataOffset = DurationText(record.DataOffset);
+    ApplyDataIntervalRule();
+    fields_.SkipUpdate = record.SkipTimeUpdate;
+    fields_.AlwaysAppend = record.AppendFile;
+    fields_.Use24Hour = record.Use24Hour;
+    fields_.AlignData = record.AlignData;
+    states_.AlignDataEnabled = AsciiUpper(store_.GetShefOptions(optionsIndex).SHEFFormat) != ".E";
+    fields_.AddMissingRecords = record.AddMissingRecords;
+    fields_.MissingData = record.MissingData;
+    if (fields_.Format == "ASCII" || fields_.Format == "EXCEL")
+        states_.MissingDataEnabled = true;
+    else if (fields_.Format == "SHEF")
+        states_.MissingDataEnabled = !fields_.AddMissingRecords;
+    fields_.DataFlag = record.AllData ? AllDataText : GoodDataText;
+}
+
+void TGroupEditor::ShowGroup(int index, bool reload) {
+    const size_t i = static_cast<size_t>(index);
+    shown_ = index;
+    ShowRecord(table_.Records[i], index, reload);
+    selection_.Assign(SiteListEntries(table_.SiteLists[i].get(), table_.Records[i].TotalSites));
+}
+
+void TGroupEditor::ApplyNewGroupDefaults() {
+    const TGroupFields kept = fields_;
+    fields_ = TGroupFields{};
+    fields_.IntervalChoice = kept.IntervalChoice;
+    fields_.IntervalDays = kept.IntervalDays;
+    fields_.Use24Hour = kept.Use24Hour;
+    fields_.AlignData = kept.AlignData;
+    fields_.Run = kept.Run;
+    fields_.TimeBoundary = kept.TimeBoundary;
+    states_.ExcelLabel.clear();
+    states_.AddMissingRecordsEnabled = true;
+    states_.MissingDataEnabled = false;
+    selection_.Assign({});
+    if (connected_)
+        host_.ReloadSites("", DataTableName());
+}
+
+void TGroupEditor::ApplyDataIntervalRule() {
+    if (fields_.DataInterval == NoTimeText) {
+        states_.AddMissingRecordsEnabled = true;
+        fields_.AddMissingRecords = false;
+        states_.MissingDataEnabled = false;
+        fields_.MissingData.clear();
+    } else if (AsciiUpper(fields_.Format) == "SHEF") {
+        fields_.AddMissingRecords = true;
+        states_.AddMissingRecordsEnabled = false;
+        states_.MissingDataEnabled = false;
+        fields_.MissingData = "M";
+    } else {
+        states_.AddMissingRecordsEnabled = true;
+        states_.MissingDataEnabled = true;
+    }
+    saved_ = false;
+}
+
+// A new group lives only in the group list until it is saved; once its
+// changes are given up it goes, so that names and stored groups agree.
+void TGroupEditor::DropUnsavedNewGroup() {
+    if (!newGroup_)
+        return;
+    table_.Names.pop_back();
+    newGroup_ = false;
+    store_.SetOptionCount(static_cast<int>(table_.Names.size()));
+}
+
+bool TGroupEditor::New() {
+    if (!saved_ && !prompts_.AskInformationYesNo(AllSavedQuestion))
+        return false;
+    DropUnsavedNewGroup();
+    const std::optional<std::string> name = FreeGroupName(table_.Names);
+    if (!name) {
+        prompts_.ShowError(NoFreeNameText);
+        return false;
+    }
+    table_.Names.push_back(*name);
+    ApplyNewGroupDefaults();
+    shown_ = static_cast<int>(table_.Names.size()) - 1;
+    focus_ = TEditorControl::GroupList;
+    saved_ = false;
+    newGroup_ = true;
+    states_.DetailsEnabled = true;
+    return true;
+}
+
+bool TGroupEditor::Copy() {
+    const int source = shown_;
+    if (source < 0)
+        return false;
+    if (!saved_ && (!prompts_.AskOkCancel("Save all current parameters?") || !Save()))
+        return false;
+    // New only declines after a question, and there is none after the save
+    // above; a copy onto its own source would be no copy, so it ends here.
+    if (!New())
+        return false;
+    const size_t from = static_cast<size_t>(source);
+    const TIniRecord& record = table_.Records[from];
+    ShowRecord(record, source, false);
+    const std::string format = AsciiUpper(record.Format);
+    if (UsesAsciiOptions(format))
+        store_.PutAsciiOptions(store_.GetAsciiOptions(source, format), shown_, format);
+    else if (format == "SHEF")
+        store_.PutShefOptions(store_.GetShefOptions(source), shown_);
+    selection_.Assign(SiteListEntries(table_.SiteLists[from].get(), record.TotalSites));
+    saved_ = false;
+    return true;
+}
+
+bool TGroupEditor::Fail(const std::string& text, TEditorControl control) {
+    prompts_.ShowError(text);
+    focus_ = control;
+    return false;
+}
+
+bool TGroupEditor::ReadDayCount(int32_t& days) {
+    if (ParseWholeNumber(fields_.IntervalDays, days) && days >= 0)
+        return true;
+    return Fail(InvalidDayValueText, TEditorControl::DayCount);
+}
+
+// Takes the fields into a copy of the group's record; a failing test leaves
+// the record, the store and the main window's group set as they were.
+bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
+    const TGroupFields& f = fields_;
+    record.Enable = f.Enable;
+    record.Format = f.Format;
+    record.BaseTime = DurationSeconds(f.BaseTime);
+    const bool asEntered = f.IntervalChoice == AsEnteredChoice;
+    int32_t days = 0;
+    if (asEntered && !ReadDayCount(days))
+        return false;
+    // Whole days show in the day count, so only a zero day count makes an
+    // empty interval of "00:00:00".
+    if (asEntered && f.IntervalTime == NoTimeText && days == 0)
+        return Fail(IntervalZeroText, TEditorControl::IntervalTime);
+    const int64_t interval =
+        int64_t{DurationSeconds(f.IntervalTime)} + int64_t{days} * SecondsPerDay;
+    if (interval > std::numeric_limits<int32_t>::max())
+        return Fail(InvalidDayValueText, TEditorControl::DayCount);
+    record.Interval = static_cast<int32_t>(interval);
+    record.TypeInterval = static_cast<uint8_t>(f.IntervalChoice);
+
+    const std::string format = AsciiUpper(f.Format);
+    const bool shefE =
+        format == "SHEF" && AsciiUpper(store_.GetShefOptions(index).SHEFFormat) == ".E";
+    const bool noDataInterval = f.DataInterval == NoTimeText;
+    if (!shefE && noDataInterval && f.AddMissingRecords)
+        return Fail(
+            "Add Missing records checked, but Data Interval is 00:00:00. \r\nPlease specify "
+            "a Data Interval.",
+            TEditorControl::DataInterval);
+    if (shefE && noDataInterval)
+        return Fail("Please specify Data Interval for \".E\" SHEF format.",
+                    TEditorControl::DataInterval);
+    if (secondDatabase_ && noDataInterval)
+        return Fail("Please specify Data Interval when using second database.",
+                    TEditorControl::DataInterval);
+    if (secondDatabase_ && !f.AddMissingRecords)
+        return Fail("Add Missing records must be checked when using second database.",
+                    TEditorControl::AddMissingRecords);
+
+    record.DataTable = DataTableName();
+    record.DataInterval = DurationSeconds(f.DataInterval);
+    record.DataOffset = DurationSeconds(f.DataOffset);
+    record.SkipTimeUpdate = f.SkipUpdate;
+    record.AppendFile = f.AlwaysAppend;
+    record.Run = f.Run;
+    record.Stop = f.Stop;
+    record.Start = f.Start;
+    record.TimeBoundary = f.TimeBoundary;
+    record.AddMissingRecords = f.AddMissingRecords;
+    record.MissingData = f.MissingData;
+    record.AlignData = f.AlignData;
+    record.Use24Hour = f.Use24Hour;
+
+    const TimeValue now = CurrentTime();
+    if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now)) {
+        prompts_.ShowWarning("Start time must be earlier than Stop time.");
+        focus_ = TEditorControl::StartTime;
+    }
+    record.FilterFile = f.FilterFile;
+    record.AllData = f.DataFlag != GoodDataText;
+
+    const std::optional<std::string> outputFile = OutputFileForFormat(f.OutputFile, f.Format);
+    if (!outputFile)
+        return Fail("Please assign Output File name.", TEditorControl::OutputFile);
+    fields_.OutputFile = *outputFile;
+    try {
+        const auto askCreate = [this](const std::string& text) {
+            return prompts_.AskCreateFolder(text);
+        };
+        // A folder the user would not have created ends the save: the export
+        // could not write there.
+        if (!CheckOutputDirectory(*outputFile, askCreate)) {
+            focus_ = TEditorControl::OutputFile;
+            return false;
+        }
+    } catch (const std::runtime_error& error) {
+        return Fail(error.what(), TEditorControl::OutputFile);
+    }
+    record.OutputFile = *outputFile;
+
+    // Unlike the record alone, a record without its entries is not stored:
+    // the group set, the names and the store always agree.
+    if (selection_.Entries().empty())
+        return Fail("Please select Sites and Sensors.", TEditorControl::SelectionList);
+    return true;
+}
+
+void TGroupEditor::CommitSave(int index, TIniRecord& record) {
+    const size_t i = static_cast<size_t>(index);
+    const size_t count = table_.Names.size();
+    table_.Records.resize(count);
+    table_.SiteLists.resize(count);
+    TSiteListPtr siteList = table_.SiteLists[i];
+    if (newGroup_ || !siteList)
+        siteList = std::make_shared<TSiteList>();
+    else
+        store_.ClearSiteList(index);
+    record.TotalSites = FillSiteList(selection_.Entries(), *siteList);
+    record.Poll = SiteNumbers(record.TotalSites);
+    store_.PutSiteList(siteList, index);
+    store_.PutGroup(record, index);
+    table_.Records[i] = record;
+    table_.SiteLists[i] = siteList;
+    savedNames_ = table_.Names;
+    HandOverGroups();
+    saved_ = true;
+    newGroup_ = false;
+}
+
+void TGroupEditor::HandOverGroups() {
+    table_.Sections.clear();
+    for (const std::string& name : table_.Names)
+        table_.Sections.push_back(SectionOf(name));
+    table_.ExportRecord.TotalPollGroups = static_cast<int32_t>(table_.Names.size());
+    table_.ExportRecord.PollGroups = JoinNames(table_.Names);
+    host_.HandOver(table_);
+}
+
+bool TGroupEditor::Save() {
+    focus_ = TEditorControl::None;
+    if (table_.Names.empty() || shown_ < 0)
+        return false;
+    TIniRecord record = static_cast<size_t>(shown_) < table_.Records.size()
+                            ? table_.Records[static_cast<size_t>(shown_)]
+                            : TIniRecord{};
+    if (!TakeFields(shown_, record))
+        return false;
+    CommitSave(shown_, record);
+    return true;
+}
+
+bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections) {
+    bool ok = setup_.OpenSettings(settingsPath_);
+    if (ok) {
+        for (const std::string& section : erasedSections)
+            setup_.EraseGroup(section);
+        setup_.WriteGroupList(table_.ExportRecord);
+    }
+    ok = setup_.FlushSettings() && ok;
+    if (!ok)
+        prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+    return ok;
+}
+
+bool TGroupEditor::Delete() {
+    if (shown_ < 0 ||
+        !prompts_.AskConfirmationYesNo("Are you sure you want to delete this Poll Group?"))
+        return false;
+    const int index = shown_;
+    const size_t i = static_cast<size_t>(index);
+    if (newGroup_) {
+        DropUnsavedNewGroup();
+    } else {
+        // A stored group goes from the store, the file and the main window at
+        // once, whatever changes its fields held.
+        const std::string section = table_.Sections[i];
+        store_.ClearSiteList(index);
+        store_.DeleteGroup(index);
+        table_.Names.erase(table_.Names.begin() + index);
+        const size_t count = table_.Names.size();
+        table_.Records.resize(count);
+        table_.SiteLists.resize(count);
+        for (size_t j = 0; j < count; ++j) {
+            table_.Records[j] = store_.GetGroup(static_cast<int>(j));
+            table_.SiteLists[j] = store_.GetSiteList(static_cast<int>(j));
+        }
+        savedNames_ = table_.Names;
+        HandOverGroups();
+        WriteDeletion({section});
+    }
+    const int count = static_cast<int>(table_.Names.size());
+    if (count == 0) {
+        shown_ = -1;
+        ApplyNewGroupDefaults();
+        states_.DetailsEnabled = false;
+    } else {
+        // The group that took the deleted one's place, or the first after the last.
+        ShowGroup(index < count ? index : 0, true);
+    }
+    saved_ = true;
+    return true;
+}
+
+bool TGroupEditor::DeleteAll() {
+    if (!prompts_.AskConfirmationYesNo("Are you sure you want to delete all the Poll Groups?"))
+        return false;
+    const std::vector<std::string> sections = table_.Sections;
+    table_.Names.clear();
+    savedNames_.clear();
+    newGroup_ = false;
+    shown_ = -1;
+    ApplyNewGroupDefaults();
+    for (int i = static_cast<int>(sections.size()) - 1; i >= 0; --i) {
+        store_.ClearSiteList(i);
+        store_.DeleteGroup(i);
+    }
+    store_.SetOptionCount(0);
+    table_.Records.clear();
+    table_.SiteLists.clear();
+    HandOverGroups();
+    WriteDeletion(sections);
+    states_.DetailsEnabled = false;
+    saved_ = false;
+    return true;
+}
+
+bool TGroupEditor::ChooseGroup(int index) {
+    if (index == shown_ || index < 0 || static_cast<size_t>(index) >= table_.Names.size())
+        return false;
+    if (!saved_ &&
+        !prompts_.AskInformationYesNo(
+            "Current poll group parameters are not saved. Changes will be lost. Continue?"))
+        return false;
+    DropUnsavedNewGroup();
+    ShowGroup(index, true);
+    saved_ = true;
+    return true;
+}
+
+bool TGroupEditor::Close() {
+    if (!saved_ && !prompts_.AskInformationYesNo(AllSavedQuestion))
+        return false;
+    Closing();
+    return true;
+}
+
+void TGroupEditor::Closing() {
+    if (savedNames_.empty())
+        return;
+    std::vector<std::string> sections;
+    for (const std::string& name : savedNames_)
+        sections.push_back(SectionOf(name));
+    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
+                                     JoinNames(savedNames_)};
+    // A failure to write at close is not reported: the window is gone.
+    store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections);
+}
+
+void TGroupEditor::ChooseFormat(const std::string& format) {
+    fields_.Format = format;
+    if (shown_ < 0)
+        return;
+    saved_ = false;
+    const std::string upper = AsciiUpper(format);
+    if (upper == "SHEF" && fields_.DataTableChoice == PostProcessedChoice) {
+        fields_.Format = "ASCII";
+        prompts_.ShowWarning(ShefNotPostProcessedText);
+    }
+    // After the format is settled, so that a refused SHEF leaves no SHEF state.
+    ApplyDataIntervalRule();
+    if (AsciiUpper(fields_.Format) == "EXCEL") {
+        TASCIIRec options = store_.GetAsciiOptions(shown_, "EXCEL");
+        options.DateFormat = "YYYY-MM-DD";
+        options.DateTimeOne = true;
+        options.Separator = "TAB";
+        options.OutputHeader = true;
+        options.HeaderPos = "TOP";
+        options.HeaderText = false;
+        options.CustomHeader = true;
+        store_.PutAsciiOptions(options, shown_, "EXCEL");
+    }
+    states_.ExcelLabel = AsciiUpper(fields_.Format) == "EXCEL" ? ExcelLabelText : "";
+}
+
+void TGroupEditor::ChooseDataTable(int choice) {
+    if (choice == PostProcessedChoice && AsciiUpper(fields_.Format) == "SHEF") {
+        prompts_.ShowWarning(ShefNotPostProcessedText);
+        return;
+    }
+    fields_.DataTableChoice = choice;
+    saved_ = false;
+    if (!table_.Names.empty())
+        host_.ReloadSites(fields_.FilterFile, DataTableName());
+}
+
+void TGroupEditor::ChooseInterval(int choice) {
+    fields_.IntervalChoice = choice;
+    states_.IntervalEnabled = choice == AsEnteredChoice;
+    saved_ = false;
+}
+
+void TGroupEditor::SetDataInterval(const std::string& text) {
+    fields_.DataInterval = text;
+    ApplyDataIntervalRule();
+}
+
+void TGroupEditor::SetDataOffset(const std::string& text) {
+    fields_.DataOffset = text;
+    ApplyDataIntervalRule();
+}
+
+void TGroupEditor::ClickAddMissingRecords(bool checked) {
+    fields_.AddMissingRecords = checked;
+    saved_ = false;
+}
+
+void TGroupEditor::Edit(const TGroupFields& changed) {
+    if (changed == fields_)
+        return;
+    const TGroupFields before = fields_;
+    if (changed.DataTableChoice != before.DataTableChoice)
+        ChooseDataTable(changed.DataTableChoice);
+    if (changed.Format != before.Format)
+        ChooseFormat(changed.Format);
+    if (changed.IntervalChoice != before.IntervalChoice)
+        ChooseInterval(changed.IntervalChoice);
+    if (changed.DataInterval != before.DataInterval)
+        SetDataInterval(changed.DataInterval);
+    if (changed.DataOffset != before.DataOffset)
+        SetDataOffset(changed.DataOffset);
+    // The fields without rules of their own; the rules above have the last
+    // word on Add Missing Records and Missing Data unless these changed too.
+    TGroupFields next = changed;
+    next.DataTableChoice = fields_.DataTableChoice;
+    next.Format = fields_.Format;
+    if (changed.AddMissingRecords == before.AddMissingRecords)
+        next.AddMissingRecords = fields_.AddMissingRecords;
+    if (changed.MissingData == before.MissingData)
+        next.MissingData = fields_.MissingData;
+    fields_ = next;
+    saved_ = false;
+}
+
+bool TGroupEditor::LeaveIntervalTime() {
+    int32_t days = 0;
+    if (fields_.IntervalChoice != AsEnteredChoice || !ReadDayCount(days))
+        return true;
+    if (fields_.IntervalTime == NoTimeText && days == 0)
+        return Fail(IntervalZeroText, TEditorControl::IntervalTime);
+    return true;
+}
+
+bool TGroupEditor::LeaveDayCount() {
+    int32_t days = 0;
+    return ReadDayCount(days);
+}
+
+bool TGroupEditor::LeaveStartTime() {
+    return IsStartStopText(fields_.Start) || Fail(InvalidDateText, TEditorControl::StartTime);
+}
+
+bool TGroupEditor::LeaveStopTime() {
+    return IsStartStopText(fields_.Stop) || Fail(InvalidDateText, TEditorControl::StopTime);
+}

@@ -1,0 +1,664 @@
+#include "editor/GroupEditor.h"
+
+#include "editor/FieldRules.h"
+#include "engine/Messages.h"
+#include "settings/GroupStore.h"
+#include "settings/IniSetup.h"
+#include "settings/PollGroupTable.h"
+#include "support/TextOps.h"
+
+#include "tests/editor/ScriptedPrompts.h"
+#include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TStoredGroup {
+    std::string name;
+    TIniRecord record;
+    TSiteList sites;
+    TASCIIRec ascii = AsciiDefaults();
+    TShefRec shef = ShefDefaults();
+};
+
+const char* const SitesText = "Please select Sites and Sensors.";
+
+class GroupEditorTest : public ::testing::Test {
+  protected:
+    ~GroupEditorTest() override { EXPECT_TRUE(prompts.AllAnswered()); }
+
+    // An hourly group with two entries of one site, writing into the folder.
+    TIniRecord Record(const std::string& format = "ASCII") {
+        TIniRecord record = GroupDefaults();
+        record.Format = format;
+        record.TypeInterval = 0;
+        record.Interval = 3600;
+        record.OutputFile = folder.File("out.txt");
+        record.TotalSites = 1;
+        record.Poll = "1";
+        return record;
+    }
+
+    TStoredGroup Group(const std::string& name, const std::string& format = "ASCII") {
+        return {name, Record(format), {{1, "A", "Stage"}, {1, "A", "Rain"}}};
+    }
+
+    // Writes the groups as a saved settings file.
+    void Write(const std::vector<TStoredGroup>& groups) {
+        TGroupStore writer;
+        TIniSetup fileSetup;
+        std::vector<std::string> names, sections;
+        for (size_t i = 0; i < groups.size(); ++i) {
+            const int index = static_cast<int>(i);
+            writer.PutGroup(groups[i].record, index);
+            writer.PutSiteList(std::make_shared<TSiteList>(groups[i].sites), index);
+            writer.PutAsciiOptions(groups[i].ascii, index, groups[i].record.Format);
+            writer.PutShefOptions(groups[i].shef, index);
+            names.push_back(groups[i].name);
+            sections.push_back("Pollgroup:" + groups[i].name);
+        }
+        const TExportIniRec exportRecord{static_cast<int32_t>(names.size()), JoinNames(names)};
+        ASSERT_TRUE(writer.SaveAllGroups(fileSetup, path, exportRecord, sections));
+    }
+
+    // Loads the file as the main window does and opens the editor on it.
+    void Open(const std::vector<TStoredGroup>& groups) {
+        Write(groups);
+        ASSERT_TRUE(LoadPollGroups(setup, store, path, table));
+        editor = std::make_unique<TGroupEditor>(table, store, setup, path, prompts, host);
+        editor->Shown(true);
+    }
+
+    TPollGroupTable Reload() {
+        TIniSetup fileSetup;
+        TGroupStore fileStore;
+        TPollGroupTable loaded;
+        EXPECT_TRUE(LoadPollGroups(fileSetup, fileStore, path, loaded));
+        return loaded;
+    }
+
+    void Edit(void (*change)(TGroupFields&)) {
+        TGroupFields fields = editor->Fields();
+        change(fields);
+        editor->Edit(fields);
+    }
+
+    std::vector<TPrompt> Errors(std::initializer_list<std::string> texts) {
+        std::vector<TPrompt> prompts;
+        for (const std::string& text : texts)
+            prompts.push_back({TPromptKind::Error, text});
+        return prompts;
+    }
+
+    TempFolder folder;
+    std::string path = folder.File("ZURarezi.NFG");
+    TIniSetup setup;
+    TGroupStore store;
+    TPollGroupTable table;
+    TScriptedPrompts prompts;
+    TRecordingHost host;
+    std::unique_ptr<TGroupEditor> editor;
+};
+
+TEST_F(GroupEditorTest, OpeningShowsTheFirstGroupSaved) {
+    Open({Group("1"), Group("2", "SHEF")});
+    EXPECT_TRUE(editor->IsSaved());
+    EXPECT_FALSE(editor->IsNewGroup());
+    EXPECT_EQ(editor->ShownGroup(), 0);
+    EXPECT_TRUE(editor->States().DetailsEnabled);
+    EXPECT_EQ(editor->Entries(), (std::vector<std::string>{"A.Stage", "A.Rain"}));
+    EXPECT_EQ(editor->Fields().IntervalTime, "01:00:00");
+    EXPECT_EQ(editor->SavedNames(), (std::vector<std::string>{"1", "2"}));
+    // Shown without reloading first; once when the window is shown.
+    EXPECT_EQ(host.reloads, (decltype(host.reloads){{"", "NV_DATA1"}}));
+    EXPECT_TRUE(prompts.Shown().empty());
+}
+
+// The selection list's commands mark the group changed when they say so.
+TEST_F(GroupEditorTest, SelectionCommandsFollowTheSavedFlag) {
+    Open({Group("1")});
+    TSiteTreeNode stage;
+    stage.Entry.emplace();
+    stage.Entry->StationID = "a";
+    stage.Entry->SensorName = "STAGE";
+    editor->OnSelection([&](TSiteSelection& list) { return list.Add(&stage); });
+    EXPECT_TRUE(editor->IsSaved());
+    editor->OnSelection([](TSiteSelection& list) { return list.MoveUp({0}); });
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(editor->Entries(), (std::vector<std::string>{"A.Stage", "A.Rain"}));
+    editor->OnSelection([](TSiteSelection& list) { return list.MoveDown({0}); });
+    EXPECT_EQ(editor->Entries(), (std::vector<std::string>{"A.Rain", "A.Stage"}));
+    // Saved into the group store; the file follows when the window closes.
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetSiteList(0)->at(0).Sensor, "Rain");
+}
+
+TEST_F(GroupEditorTest, OpeningWithoutGroupsOrDatabase) {
+    editor = std::make_unique<TGroupEditor>(table, store, setup, path, prompts, host);
+    editor->Shown(false);
+    EXPECT_FALSE(editor->States().DetailsEnabled);
+    EXPECT_EQ(editor->ShownGroup(), -1);
+    EXPECT_EQ(editor->Fields(), TGroupFields{});
+    EXPECT_EQ(prompts.Shown(), Errors({"Database is not connected."}));
+    EXPECT_TRUE(host.reloads.empty());
+}
+
+TEST_F(GroupEditorTest, NewTakesTheSmallestFreeName) {
+    Open({Group("1"), Group("2"), Group("4")});
+    ASSERT_TRUE(editor->New());
+    EXPECT_EQ(editor->Names().back(), "3");
+    EXPECT_EQ(editor->ShownGroup(), 3);
+    EXPECT_TRUE(editor->IsNewGroup());
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(editor->Focus(), TEditorControl::GroupList);
+    EXPECT_TRUE(editor->Entries().empty());
+    EXPECT_EQ(editor->Fields().Start, "Yesterday");
+    // Not in the store nor handed over before its first Save.
+    EXPECT_EQ(store.GroupCount(), 3);
+    EXPECT_TRUE(host.handOvers.empty());
+}
+
+TEST_F(GroupEditorTest, NewWithEveryNameTakenCreatesNothing) {
+    for (int n = 1; n <= 99; ++n) {
+        table.Names.push_back(std::to_string(n));
+        table.Records.push_back(Record());
+        table.SiteLists.push_back(std::make_shared<TSiteList>());
+    }
+    editor = std::make_unique<TGroupEditor>(table, store, setup, path, prompts, host);
+    editor->Shown(true);
+    EXPECT_FALSE(editor->New());
+    EXPECT_EQ(editor->Names().size(), 99u);
+    EXPECT_FALSE(editor->IsNewGroup());
+    EXPECT_EQ(editor->ShownGroup(), 0);
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    EXPECT_EQ(prompts.Shown()[0].kind, TPromptKind::Error);
+    EXPECT_NE(prompts.Shown()[0].text.find("1 to 99"), std::string::npos);
+}
+
+TEST_F(GroupEditorTest, NewAsksWhenUnsavedAndNoKeepsEverything) {
+    Open({Group("1")});
+    editor->MarkChanged();
+    prompts.Answer(TPromptKind::InformationYesNo, false);
+    EXPECT_FALSE(editor->New());
+    EXPECT_EQ(editor->Names().size(), 1u);
+    EXPECT_EQ(prompts.Shown().at(0).text, "Are all current poll group parameters saved?");
+}
+
+TEST_F(GroupEditorTest, SaveNewGroupStoresAndHandsOver) {
+    Open({Group("1")});
+    ASSERT_TRUE(editor->New());
+    Edit([](TGroupFields& f) { f.Enable = true; });
+    TGroupFields fields = editor->Fields();
+    fields.OutputFile = folder.File("stage");
+    editor->Edit(fields);
+    editor->SetEntries({"B.Stage", "A.Rain", "B.Rain"});
+    ASSERT_TRUE(editor->Save());
+    EXPECT_TRUE(editor->IsSaved());
+    EXPECT_FALSE(editor->IsNewGroup());
+    EXPECT_EQ(editor->Fields().OutputFile, folder.File("stage.txt"));
+    ASSERT_EQ(host.handOvers.size(), 1u);
+    const TPollGroupTable& handed = host.handOvers[0];
+    EXPECT_EQ(handed.ExportRecord, (TExportIniRec{2, "1,2"}));
+    EXPECT_EQ(handed.Sections, (std::vector<std::string>{"Pollgroup:1", "Pollgroup:2"}));
+    ASSERT_EQ(handed.SiteLists.size(), 2u);
+    EXPECT_EQ(handed.SiteLists[1], store.GetSiteList(1));
+    EXPECT_EQ(handed.Records[1], store.GetGroup(1));
+    EXPECT_EQ(store.GetGroup(1).TotalSites, 2);
+    EXPECT_EQ(store.GetGroup(1).Poll, "1,2");
+    EXPECT_TRUE(store.GetGroup(1).Enable);
+
+    ASSERT_TRUE(editor->Close());
+    const TPollGroupTable loaded = Reload();
+    ASSERT_EQ(loaded.Names, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(*loaded.SiteLists[1],
+              (TSiteList{{1, "B", "Stage"}, {1, "B", "Rain"}, {2, "A", "Rain"}}));
+    EXPECT_EQ(loaded.Records[1].OutputFile, folder.File("stage.txt"));
+}
+
+TEST_F(GroupEditorTest, EntryWithDotsInTheSensorSavedAndShownAgain) {
+    Open({Group("1")});
+    editor->SetEntries({"X.Level.1"});
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(*store.GetSiteList(0), (TSiteList{{1, "X", "Level.1"}}));
+    ASSERT_TRUE(editor->Close());
+    EXPECT_EQ(*Reload().SiteLists[0], (TSiteList{{1, "X", "Level.1"}}));
+}
+
+TEST_F(GroupEditorTest, AsEnteredIntervalRoundTrip) {
+    TStoredGroup group = Group("1");
+    group.record.TypeInterval = AsEnteredChoice;
+    group.record.Interval = 93600;
+    Open({group, Group("2")});
+    EXPECT_EQ(editor->Fields().IntervalDays, "1");
+    EXPECT_EQ(editor->Fields().IntervalTime, "02:00:00");
+    EXPECT_TRUE(editor->States().IntervalEnabled);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(0).Interval, 93600);
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    ASSERT_TRUE(editor->ChooseGroup(0));
+    EXPECT_EQ(editor->Fields().IntervalDays, "1");
+    EXPECT_EQ(editor->Fields().IntervalTime, "02:00:00");
+
+    // Typed as day count and time, stored as their sum.
+    Edit([](TGroupFields& f) {
+        f.IntervalDays = "2";
+        f.IntervalTime = "00:30:00";
+    });
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(0).Interval, 2 * 86400 + 1800);
+}
+
+TEST_F(GroupEditorTest, AsEnteredIntervalChecks) {
+    Open({Group("1")});
+    editor->ChooseInterval(AsEnteredChoice);
+    struct Case {
+        const char* days;
+        const char* time;
+        std::string message;
+        TEditorControl focus;
+        int32_t interval;
+    };
+    const std::vector<Case> cases = {
+        {"0", "00:00:00", IntervalZeroText, TEditorControl::IntervalTime, 0},
+        {"x", "01:00:00", InvalidDayValueText, TEditorControl::DayCount, 0},
+        {"-1", "01:00:00", InvalidDayValueText, TEditorControl::DayCount, 0},
+        // A whole number of days shows as that day count and "00:00:00".
+        {"3", "00:00:00", "", TEditorControl::None, 3 * 86400},
+        {"0", "00:00:01", "", TEditorControl::None, 1},
+    };
+    for (const Case& c : cases) {
+        prompts.Forget();
+        TGroupFields fields = editor->Fields();
+        fields.IntervalDays = c.days;
+        fields.IntervalTime = c.time;
+        editor->Edit(fields);
+        const bool saved = editor->Save();
+        EXPECT_EQ(saved, c.message.empty()) << c.days << " " << c.time;
+        EXPECT_EQ(editor->Focus(), c.focus) << c.days << " " << c.time;
+        if (saved)
+            EXPECT_EQ(store.GetGroup(0).Interval, c.interval) << c.days << " " << c.time;
+        else
+            EXPECT_EQ(prompts.Shown(), Errors({c.message})) << c.days << " " << c.time;
+    }
+    Edit([](TGroupFields& f) {
+        f.IntervalDays = "0";
+        f.IntervalTime = NoTimeText;
+    });
+    prompts.Forget();
+    EXPECT_FALSE(editor->LeaveIntervalTime());
+    EXPECT_EQ(prompts.Shown(), Errors({IntervalZeroText}));
+}
+
+TEST_F(GroupEditorTest, StartAndStopBoxes) {
+    Open({Group("1")});
+    Edit([](TGroupFields& f) {
+        f.Start = "13/01/2024 00:00:00";
+        f.Stop = "last 6 HOURS";
+    });
+    EXPECT_FALSE(editor->LeaveStartTime());
+    EXPECT_EQ(editor->Focus(), TEditorControl::StartTime);
+    EXPECT_TRUE(editor->LeaveStopTime());
+    Edit([](TGroupFields& f) { f.Stop = "12/31/1899 23:00:00"; });
+    EXPECT_FALSE(editor->LeaveStopTime());
+    EXPECT_EQ(editor->Focus(), TEditorControl::StopTime);
+    EXPECT_EQ(prompts.Shown(), Errors({InvalidDateText, InvalidDateText}));
+    EXPECT_EQ(std::string(InvalidDateText),
+              "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.");
+}
+
+TEST_F(GroupEditorTest, StopBeforeStartWarnsAndSaves) {
+    Open({Group("1")});
+    Edit([](TGroupFields& f) {
+        f.Start = "Now";
+        f.Stop = "Yesterday";
+    });
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(prompts.Shown(),
+              (std::vector<TPrompt>{
+                  {TPromptKind::Warning, "Start time must be earlier than Stop time."}}));
+    EXPECT_EQ(editor->Focus(), TEditorControl::StartTime);
+    EXPECT_EQ(store.GetGroup(0).Start, "Now");
+    EXPECT_EQ(store.GetGroup(0).Stop, "Yesterday");
+}
+
+TEST_F(GroupEditorTest, ShefDataIntervalRules) {
+    TStoredGroup groupE = Group("1", "SHEF");
+    groupE.shef.SHEFFormat = ".e";
+    TStoredGroup groupA = Group("2", "SHEF");
+    Open({groupE, groupA});
+    EXPECT_FALSE(editor->States().AlignDataEnabled);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.Shown(), Errors({"Please specify Data Interval for \".E\" SHEF format."}));
+    EXPECT_EQ(editor->Focus(), TEditorControl::DataInterval);
+
+    // Nothing was changed, so nothing is asked.
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    EXPECT_TRUE(editor->States().AlignDataEnabled);
+    prompts.Forget();
+    EXPECT_TRUE(editor->Save());
+    editor->ClickAddMissingRecords(true);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.Shown(), Errors({"Add Missing records checked, but Data Interval is "
+                                       "00:00:00. \r\nPlease specify a Data Interval."}));
+
+    // A data interval makes a SHEF group add missing records, marked "M".
+    editor->SetDataInterval("00:15:00");
+    EXPECT_TRUE(editor->Fields().AddMissingRecords);
+    EXPECT_FALSE(editor->States().AddMissingRecordsEnabled);
+    EXPECT_EQ(editor->Fields().MissingData, "M");
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(1).DataInterval, 900);
+}
+
+TEST_F(GroupEditorTest, ShefAndPostProcessedRefuseEachOther) {
+    Open({Group("1"), Group("2", "SHEF")});
+    editor->ChooseDataTable(PostProcessedChoice);
+    editor->ChooseFormat("SHEF");
+    EXPECT_EQ(editor->Fields().Format, "ASCII");
+    EXPECT_EQ(editor->Fields().DataTableChoice, PostProcessedChoice);
+
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    editor->ChooseDataTable(PostProcessedChoice);
+    EXPECT_EQ(editor->Fields().DataTableChoice, SensorDataChoice);
+    EXPECT_EQ(editor->Fields().Format, "SHEF");
+
+    const TPrompt warning{TPromptKind::Warning, ShefNotPostProcessedText};
+    const std::vector<TPrompt> expected = {
+        warning,
+        {TPromptKind::InformationYesNo,
+         "Current poll group parameters are not saved. Changes will be lost. Continue?"},
+        warning};
+    EXPECT_EQ(prompts.Shown(), expected);
+    EXPECT_EQ(std::string(ShefNotPostProcessedText),
+              "Error 1311: SHEF exports cannot be performed Post-Processed data");
+    // The post-processed table reloads the offered sites from it.
+    EXPECT_EQ(host.reloads.at(1), (std::pair<std::string, std::string>{"", "NV_PPDATA1"}));
+}
+
+TEST_F(GroupEditorTest, ExcelForcesItsAsciiOptions) {
+    TStoredGroup group = Group("1");
+    group.ascii.DateFormat = "MM/DD/YYYY";
+    group.ascii.HeaderText = true;
+    group.ascii.OutputLatitude = true;
+    Open({group});
+    editor->ChooseFormat("EXCEL");
+    EXPECT_EQ(editor->States().ExcelLabel, "Excel holds only 66500 records.");
+    EXPECT_FALSE(editor->IsSaved());
+    const TASCIIRec options = store.GetAsciiOptions(0, "EXCEL");
+    EXPECT_EQ(options.DateFormat, "YYYY-MM-DD");
+    EXPECT_TRUE(options.DateTimeOne);
+    EXPECT_EQ(options.Separator, "\t");
+    EXPECT_TRUE(options.OutputHeader);
+    EXPECT_EQ(options.HeaderPos, "TOP");
+    EXPECT_FALSE(options.HeaderText);
+    EXPECT_TRUE(options.CustomHeader);
+    EXPECT_TRUE(options.OutputLatitude);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(0).OutputFile, folder.File("out.xls"));
+    editor->ChooseFormat("ASCII");
+    EXPECT_EQ(editor->States().ExcelLabel, "");
+}
+
+TEST_F(GroupEditorTest, SecondDatabaseTestsInOrder) {
+    Open({Group("1")});
+    editor->SetSecondDatabaseInUse(true);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(editor->Focus(), TEditorControl::DataInterval);
+    editor->SetDataInterval("01:00:00");
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(editor->Focus(), TEditorControl::AddMissingRecords);
+    editor->ClickAddMissingRecords(true);
+    EXPECT_TRUE(editor->Save());
+    EXPECT_EQ(prompts.Shown(),
+              Errors({"Please specify Data Interval when using second database.",
+                      "Add Missing records must be checked when using second database."}));
+}
+
+TEST_F(GroupEditorTest, FailingSaveChangesNothing) {
+    Open({Group("1")});
+    const std::string before = ReadBytes(path);
+    const TIniRecord stored = store.GetGroup(0);
+    const TSiteList sites = *store.GetSiteList(0);
+    Edit([](TGroupFields& f) {
+        f.Enable = true;
+        f.Run = "notify";
+    });
+    editor->SetEntries({});
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.Shown(), Errors({SitesText}));
+    EXPECT_EQ(editor->Focus(), TEditorControl::SelectionList);
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(store.GetGroup(0), stored);
+    EXPECT_EQ(*store.GetSiteList(0), sites);
+    EXPECT_TRUE(host.handOvers.empty());
+
+    // Nor does a new group whose save fails enter the store or the names handed.
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->New());
+    Edit([](TGroupFields& f) { f.OutputFile = "/"; });
+    editor->SetEntries({"A.Stage"});
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(editor->Focus(), TEditorControl::OutputFile);
+    EXPECT_EQ(prompts.Shown().back(),
+              (TPrompt{TPromptKind::Error, "Please assign Output File name."}));
+    EXPECT_EQ(store.GroupCount(), 1);
+    EXPECT_EQ(editor->SavedNames(), (std::vector<std::string>{"1"}));
+    EXPECT_TRUE(host.handOvers.empty());
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(GroupEditorTest, MissingOutputFolderIsCreatedOnlyWhenWanted) {
+    Open({Group("1")});
+    const std::string folderName = folder.File("new");
+    TGroupFields fields = editor->Fields();
+    fields.OutputFile = folderName + "/stage";
+    editor->Edit(fields);
+    prompts.Answer(TPromptKind::CreateFolder, false);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(editor->Focus(), TEditorControl::OutputFile);
+    EXPECT_FALSE(std::filesystem::exists(folderName));
+    EXPECT_EQ(store.GetGroup(0).OutputFile, folder.File("out.txt"));
+    prompts.Answer(TPromptKind::CreateFolder, true);
+    EXPECT_TRUE(editor->Save());
+    EXPECT_TRUE(std::filesystem::is_directory(folderName));
+    EXPECT_EQ(store.GetGroup(0).OutputFile, folderName + "/stage.txt");
+    EXPECT_EQ(prompts.Shown().at(0).text,
+              folderName + "\r\nDirectory does not exist.  Do you wish to create it?");
+}
+
+TEST_F(GroupEditorTest, DeleteTheOnlyGroupOnTheFile) {
+    Open({Group("1")});
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    EXPECT_EQ(prompts.Shown().at(0).text, "Are you sure you want to delete this Poll Group?");
+    EXPECT_TRUE(editor->Names().empty());
+    EXPECT_EQ(editor->ShownGroup(), -1);
+    EXPECT_FALSE(editor->States().DetailsEnabled);
+    EXPECT_EQ(store.GroupCount(), 0);
+    ASSERT_EQ(host.handOvers.size(), 1u);
+    EXPECT_EQ(host.handOvers[0].ExportRecord, (TExportIniRec{0, ""}));
+    EXPECT_TRUE(host.handOvers[0].Records.empty());
+    const std::string text = ReadBytes(path);
+    EXPECT_EQ(AsciiUpper(text).find("[POLLGROUP:1]"), std::string::npos);
+    EXPECT_NE(text.find("TotalPollGroups=0\r\n"), std::string::npos);
+    EXPECT_NE(text.find("PollGroups=\r\n"), std::string::npos);
+    EXPECT_TRUE(Reload().Names.empty());
+}
+
+TEST_F(GroupEditorTest, DeleteShowsTheGroupThatTookThePlace) {
+    TStoredGroup third = Group("3");
+    third.record.Run = "third";
+    Open({Group("1"), Group("2"), third});
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(editor->ShownGroup(), 1);
+    EXPECT_EQ(editor->Fields().Run, "third");
+    EXPECT_EQ(store.GetGroup(1).Run, "third");
+    EXPECT_TRUE(editor->IsSaved());
+    const TPollGroupTable loaded = Reload();
+    EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(loaded.Records[1].Run, "third");
+}
+
+TEST_F(GroupEditorTest, DeleteOfANeverSavedGroupOnlyDropsIt) {
+    Open({Group("1")});
+    const std::string before = ReadBytes(path);
+    ASSERT_TRUE(editor->New());
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1"}));
+    EXPECT_EQ(editor->ShownGroup(), 0);
+    EXPECT_FALSE(editor->IsNewGroup());
+    EXPECT_TRUE(editor->IsSaved());
+    EXPECT_EQ(store.GroupCount(), 1);
+    EXPECT_TRUE(host.handOvers.empty());
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+TEST_F(GroupEditorTest, DeleteAllOnTheFile) {
+    Open({Group("1"), Group("2")});
+    const TSiteListPtr firstSites = table.SiteLists[0];
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->DeleteAll());
+    EXPECT_EQ(prompts.Shown().at(0).text, "Are you sure you want to delete all the Poll Groups?");
+    EXPECT_TRUE(editor->Names().empty());
+    EXPECT_TRUE(editor->SavedNames().empty());
+    EXPECT_FALSE(editor->States().DetailsEnabled);
+    EXPECT_EQ(store.GroupCount(), 0);
+    EXPECT_TRUE(firstSites->empty());
+    ASSERT_EQ(host.handOvers.size(), 1u);
+    EXPECT_EQ(host.handOvers[0].ExportRecord, (TExportIniRec{0, ""}));
+    const std::string text = AsciiUpper(ReadBytes(path));
+    EXPECT_EQ(text.find("[POLLGROUP:"), std::string::npos);
+    EXPECT_NE(text.find("TOTALPOLLGROUPS=0\r\n"), std::string::npos);
+    EXPECT_TRUE(Reload().Names.empty());
+}
+
+TEST_F(GroupEditorTest, CopyMakesAnUnsavedGroupWithTheSourcesSettings) {
+    TStoredGroup source = Group("1");
+    source.record.Run = "notify";
+    source.record.DataInterval = 900;
+    source.ascii.CustomText1 = "Stage export";
+    Open({source, Group("2")});
+    const TGroupFields shown = editor->Fields();
+    ASSERT_TRUE(editor->Copy());
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "2", "3"}));
+    EXPECT_EQ(editor->ShownGroup(), 2);
+    EXPECT_TRUE(editor->IsNewGroup());
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(editor->Fields(), shown);
+    EXPECT_EQ(editor->Entries(), (std::vector<std::string>{"A.Stage", "A.Rain"}));
+    EXPECT_EQ(store.GetAsciiOptions(2, "ASCII").CustomText1, "Stage export");
+    EXPECT_EQ(store.GroupCount(), 2);
+    ASSERT_TRUE(editor->Save());
+    TIniRecord expected = store.GetGroup(0);
+    EXPECT_EQ(store.GetGroup(2), expected);
+    EXPECT_NE(store.GetSiteList(2), store.GetSiteList(0));
+    EXPECT_EQ(*store.GetSiteList(2), *store.GetSiteList(0));
+}
+
+TEST_F(GroupEditorTest, CopyOfUnsavedChangesSavesFirstOrStops) {
+    Open({Group("1")});
+    editor->SetEntries({});
+    prompts.Answer(TPromptKind::OkCancel, true);
+    EXPECT_FALSE(editor->Copy());
+    prompts.Answer(TPromptKind::OkCancel, false);
+    EXPECT_FALSE(editor->Copy());
+    EXPECT_EQ(editor->Names().size(), 1u);
+    const std::vector<TPrompt> expected = {{TPromptKind::OkCancel, "Save all current parameters?"},
+                                           {TPromptKind::Error, SitesText},
+                                           {TPromptKind::OkCancel, "Save all current parameters?"}};
+    EXPECT_EQ(prompts.Shown(), expected);
+}
+
+TEST_F(GroupEditorTest, ChoosingAnotherGroupWithNoKeepsThePrevious) {
+    Open({Group("1"), Group("2")});
+    Edit([](TGroupFields& f) { f.Run = "edited"; });
+    prompts.Answer(TPromptKind::InformationYesNo, false);
+    EXPECT_FALSE(editor->ChooseGroup(1));
+    EXPECT_EQ(editor->ShownGroup(), 0);
+    EXPECT_EQ(editor->Fields().Run, "edited");
+    EXPECT_FALSE(editor->IsSaved());
+
+    // With Yes a new group never saved is given up with its changes.
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->New());
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(editor->IsSaved());
+    EXPECT_EQ(host.reloads.back(), (std::pair<std::string, std::string>{"", "NV_DATA1"}));
+}
+
+TEST_F(GroupEditorTest, CloseWithoutChangesAsksNothingAndWritesEveryGroup) {
+    Open({Group("1"), Group("2", "SHEF")});
+    WriteBytes(path, "[Export]\r\nTotalPollGroups=0\r\nPollGroups=\r\n\r\n");
+    ASSERT_TRUE(editor->Close());
+    EXPECT_TRUE(prompts.Shown().empty());
+    const TPollGroupTable loaded = Reload();
+    EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "2"}));
+    ASSERT_EQ(loaded.Records.size(), 2u);
+    EXPECT_EQ(loaded.Records[0], table.Records[0]);
+    EXPECT_EQ(loaded.Records[1], table.Records[1]);
+    EXPECT_EQ(*loaded.SiteLists[1], *table.SiteLists[1]);
+}
+
+TEST_F(GroupEditorTest, CloseWithChangesAsks) {
+    Open({Group("1")});
+    editor->MarkChanged();
+    prompts.Answer(TPromptKind::InformationYesNo, false);
+    EXPECT_FALSE(editor->Close());
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    EXPECT_TRUE(editor->Close());
+}
+
+TEST_F(GroupEditorTest, EveryFieldChangeMarksTheGroupChanged) {
+    Open({Group("1")});
+    struct Case {
+        const char* field;
+        void (*change)(TGroupFields&);
+    };
+    const std::vector<Case> cases = {
+        {"TimeBoundary", [](TGroupFields& f) { f.TimeBoundary = 2; }},
+        {"Enable", [](TGroupFields& f) { f.Enable = !f.Enable; }},
+        {"DataFlag", [](TGroupFields& f) { f.DataFlag = GoodDataText; }},
+        {"FilterFile", [](TGroupFields& f) { f.FilterFile = "north.flt"; }},
+        {"IntervalDays", [](TGroupFields& f) { f.IntervalDays = "4"; }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(editor->Save()) << c.field;
+        Edit(c.change);
+        EXPECT_FALSE(editor->IsSaved()) << c.field;
+    }
+    ASSERT_TRUE(editor->Save());
+    editor->ClickAddMissingRecords(false);
+    EXPECT_FALSE(editor->IsSaved());
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(0).TimeBoundary, 2);
+    EXPECT_FALSE(store.GetGroup(0).AllData);
+}
+
+TEST_F(GroupEditorTest, DataIntervalRule) {
+    Open({Group("1")});
+    editor->SetDataInterval("00:10:00");
+    EXPECT_TRUE(editor->States().AddMissingRecordsEnabled);
+    EXPECT_TRUE(editor->States().MissingDataEnabled);
+    editor->ClickAddMissingRecords(true);
+    Edit([](TGroupFields& f) { f.MissingData = "-999"; });
+    editor->SetDataInterval(NoTimeText);
+    EXPECT_FALSE(editor->Fields().AddMissingRecords);
+    EXPECT_TRUE(editor->Fields().MissingData.empty());
+    EXPECT_FALSE(editor->States().MissingDataEnabled);
+}
+
+} // namespace
