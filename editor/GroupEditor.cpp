@@ -84,45 +84,54 @@ std::string TGroupEditor::DataTableName() const {
     return fields_.DataTableChoice == PostProcessedChoice ? "NV_PPDATA1" : "NV_DATA1";
 }
 
-void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool reload) {
-    fields_.BaseTime = DurationText(record.BaseTime);
-    fields_.IntervalChoice = record.TypeInterval;
-    if (fields_.IntervalChoice == AsEnteredChoice) {
+TGroupFields TGroupEditor::RecordFields(const TIniRecord& record, TGroupFields shown) {
+    TGroupFields& f = shown;
+    f.BaseTime = DurationText(record.BaseTime);
+    f.IntervalChoice = record.TypeInterval;
+    if (f.IntervalChoice == AsEnteredChoice) {
         // Whole days in the day count, the rest in the time box: Save adds them once.
-        fields_.IntervalDays = std::to_string(record.Interval / SecondsPerDay);
-        fields_.IntervalTime = DurationText(record.Interval % SecondsPerDay);
+        f.IntervalDays = std::to_string(record.Interval / SecondsPerDay);
+        f.IntervalTime = DurationText(record.Interval % SecondsPerDay);
     } else {
-        fields_.IntervalTime = DurationText(record.Interval);
+        f.IntervalTime = DurationText(record.Interval);
     }
-    states_.IntervalEnabled = fields_.IntervalChoice == AsEnteredChoice;
-    fields_.DataTableChoice =
+    f.DataTableChoice =
         SameText(record.DataTable, "NV_PPDATA1") ? PostProcessedChoice : SensorDataChoice;
-    fields_.Run = record.Run;
-    fields_.Stop = record.Stop;
-    fields_.Start = record.Start;
-    fields_.FilterFile = record.FilterFile;
-    fields_.TimeBoundary = record.TimeBoundary;
+    f.Run = record.Run;
+    f.Stop = record.Stop;
+    f.Start = record.Start;
+    f.FilterFile = record.FilterFile;
+    f.TimeBoundary = record.TimeBoundary;
+    f.Format = FormatChoiceOf(record.Format);
+    f.OutputFile = record.OutputFile;
+    f.Enable = record.Enable;
+    f.DataInterval = DurationText(record.DataInterval);
+    f.DataOffset = DurationText(record.DataOffset);
+    f.SkipUpdate = record.SkipTimeUpdate;
+    f.AlwaysAppend = record.AppendFile;
+    f.Use24Hour = record.Use24Hour;
+    f.AlignData = record.AlignData;
+    f.AddMissingRecords = record.AddMissingRecords;
+    f.MissingData = record.MissingData;
+    f.DataFlag = record.AllData ? AllDataText : GoodDataText;
+    return shown;
+}
+
+void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool reload) {
+    fields_ = RecordFields(record, fields_);
+    states_.IntervalEnabled = fields_.IntervalChoice == AsEnteredChoice;
     if (reload)
         host_.ReloadSites(fields_.FilterFile, DataTableName());
-    fields_.Format = FormatChoiceOf(record.Format);
     states_.ExcelLabel = fields_.Format == "EXCEL" ? ExcelLabelText : "";
-    fields_.OutputFile = record.OutputFile;
-    fields_.Enable = record.Enable;
-    fields_.DataInterval = DurationText(record.DataInterval);
-    fields_.DataOffset = DurationText(record.DataOffset);
+    // The rule sets the states; the record's own values are shown all the same.
     ApplyDataIntervalRule();
-    fields_.SkipUpdate = record.SkipTimeUpdate;
-    fields_.AlwaysAppend = record.AppendFile;
-    fields_.Use24Hour = record.Use24Hour;
-    fields_.AlignData = record.AlignData;
-    states_.AlignDataEnabled = AsciiUpper(store_.GetShefOptions(optionsIndex).SHEFFormat) != ".E";
     fields_.AddMissingRecords = record.AddMissingRecords;
     fields_.MissingData = record.MissingData;
+    states_.AlignDataEnabled = AsciiUpper(store_.GetShefOptions(optionsIndex).SHEFFormat) != ".E";
     if (fields_.Format == "ASCII" || fields_.Format == "EXCEL")
         states_.MissingDataEnabled = true;
     else if (fields_.Format == "SHEF")
         states_.MissingDataEnabled = !fields_.AddMissingRecords;
-    fields_.DataFlag = record.AllData ? AllDataText : GoodDataText;
 }
 
 void TGroupEditor::ShowGroup(int index, bool reload) {
@@ -186,7 +195,30 @@ bool TGroupEditor::New() {
         prompts_.ShowError(NoFreeNameText);
         return false;
     }
-    table_.Names.push_back(*name);
+    return AddNewGroup(*name);
+}
+
+bool TGroupEditor::New(const std::string& name) {
+    if (!saved_ && !prompts_.AskInformationYesNo(AllSavedQuestion))
+        return false;
+    DropUnsavedNewGroup();
+    // The group list is a ","-separated list and sections are found in any case.
+    if (name.empty() || name.find(',') != std::string::npos) {
+        prompts_.ShowError("\"" + name +
+                           "\" cannot name a poll group: it is empty or holds a \",\".");
+        return false;
+    }
+    for (const std::string& existing : table_.Names) {
+        if (SameText(existing, name)) {
+            prompts_.ShowError("A poll group named \"" + existing + "\" exists already.");
+            return false;
+        }
+    }
+    return AddNewGroup(name);
+}
+
+bool TGroupEditor::AddNewGroup(const std::string& name) {
+    table_.Names.push_back(name);
     ApplyNewGroupDefaults();
     shown_ = static_cast<int>(table_.Names.size()) - 1;
     focus_ = TEditorControl::GroupList;
@@ -197,14 +229,23 @@ bool TGroupEditor::New() {
 }
 
 bool TGroupEditor::Copy() {
+    return CopyInto([this] { return New(); });
+}
+
+bool TGroupEditor::Copy(const std::string& name) {
+    return CopyInto([this, &name] { return New(name); });
+}
+
+bool TGroupEditor::CopyInto(const std::function<bool()>& newGroup) {
     const int source = shown_;
     if (source < 0)
         return false;
     if (!saved_ && (!prompts_.AskOkCancel("Save all current parameters?") || !Save()))
         return false;
-    // New only declines after a question, and there is none after the save
-    // above; a copy onto its own source would be no copy, so it ends here.
-    if (!New())
+    // New only declines after a question or a message, and there is no
+    // question after the save above; a copy onto its own source would be no
+    // copy, so it ends here.
+    if (!newGroup())
         return false;
     const size_t from = static_cast<size_t>(source);
     const TIniRecord& record = table_.Records[from];
@@ -459,16 +500,16 @@ bool TGroupEditor::Close() {
     return true;
 }
 
-void TGroupEditor::Closing() {
+bool TGroupEditor::Closing() {
     if (savedNames_.empty())
-        return;
+        return true;
     std::vector<std::string> sections;
     for (const std::string& name : savedNames_)
         sections.push_back(SectionOf(name));
     const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
                                      JoinNames(savedNames_)};
-    // A failure to write at close is not reported: the window is gone.
-    store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections);
+    // The window is gone by now: only the command line reports a failure.
+    return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections);
 }
 
 void TGroupEditor::ChooseFormat(const std::string& format) {

@@ -47,7 +47,12 @@ class TGroupEditor {
     TEditorControl Focus() const { return focus_; }
 
     bool New();
+    // New under a name of the caller's; refused with a message when the name
+    // is empty, holds a "," or is taken in any letter case.
+    bool New(const std::string& name);
     bool Copy();
+    // Copy under a name of the caller's, refused as New(name) refuses it.
+    bool Copy(const std::string& name);
     bool Save();
     bool Delete();
     bool DeleteAll();
@@ -56,8 +61,9 @@ class TGroupEditor {
     // False when the user keeps the window open; otherwise it has closed and
     // the caller disconnects the primary database.
     bool Close();
-    // Closing the window in any way: the saved groups go to the settings file.
-    void Closing();
+    // Closing the window in any way: the saved groups go to the settings file;
+    // false when they could not be written.
+    bool Closing();
 
     // A change of any fields; the rules of the changed ones run.
     void Edit(const TGroupFields& changed);
@@ -75,7 +81,13 @@ class TGroupEditor {
     bool LeaveStartTime();
     bool LeaveStopTime();
 
+    // A record as the fields show it; what the record does not set (the day
+    // count of a period that is not "As Entered") stays as shown.
+    static TGroupFields RecordFields(const TIniRecord& record, TGroupFields shown);
+
   private:
+    bool AddNewGroup(const std::string& name);
+    bool CopyInto(const std::function<bool()>& newGroup);
     void ShowRecord(const TIniRecord& record, int optionsIndex, bool reload);
     void ShowGroup(int index, bool reload);
     void ApplyNewGroupDefaults();

@@ -13,11 +13,45 @@ struct TCommandName {
 };
 
 constexpr TCommandName Commands[] = {
-    {"export", TCliCommand::Export},
-    {"run", TCliCommand::Run},
-    {"groups", TCliCommand::Groups},
-    {"sites", TCliCommand::Sites},
+    {"export", TCliCommand::Export}, {"run", TCliCommand::Run},     {"groups", TCliCommand::Groups},
+    {"sites", TCliCommand::Sites},   {"group", TCliCommand::Group},
 };
+
+// Each action of the group command with the fewest and most operands it takes.
+struct TGroupAction {
+    const char* name;
+    size_t fewest;
+    size_t most;
+    const char* operands;
+};
+
+constexpr size_t Any = static_cast<size_t>(-1);
+
+constexpr TGroupAction GroupActions[] = {
+    {"list", 0, 0, "no names"},
+    {"show", 1, 1, "one group name"},
+    {"new", 0, Any, "a name and KEY=VALUE settings"},
+    {"copy", 1, 2, "a group name and a name for the copy"},
+    {"set", 2, Any, "a group name and at least one KEY=VALUE"},
+    {"delete", 1, 1, "one group name"},
+};
+
+const TGroupAction* FindGroupAction(const std::string& name) {
+    for (const TGroupAction& action : GroupActions) {
+        if (name == action.name)
+            return &action;
+    }
+    return nullptr;
+}
+
+// Empty when the operands fit the action, else the reason.
+std::string CheckOperands(const TCliArguments& parsed) {
+    const TGroupAction& action = *FindGroupAction(parsed.groupAction);
+    const size_t count = parsed.operands.size();
+    if (count >= action.fewest && count <= action.most)
+        return {};
+    return "group " + parsed.groupAction + " takes " + action.operands;
+}
 
 std::optional<TDetailLevel> DetailFrom(const std::string& text) {
     if (text == "low")
@@ -32,8 +66,10 @@ std::optional<TDetailLevel> DetailFrom(const std::string& text) {
 bool Takes(TCliCommand command, const std::string& option) {
     if (option == "--settings")
         return true;
+    if (option == "--yes" || option == "--create-folder")
+        return command == TCliCommand::Group;
     if (option == "--detail")
-        return command != TCliCommand::Groups && command != TCliCommand::Sites;
+        return command == TCliCommand::Export || command == TCliCommand::Run;
     if (option == "--log")
         return command == TCliCommand::Run;
     if (option == "--view" || option == "--filter" || option == "--table" || option == "--flat")
@@ -73,14 +109,17 @@ bool TakeSitesOption(const std::string& option, const std::string& value, TCliAr
 // with parsed.error set at the first wrong one.
 void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
     bool optionsEnded = false;
-    for (size_t i = 1; i < args.size(); ++i) {
+    for (size_t i = parsed.command == TCliCommand::Group ? 2 : 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (parsed.command != TCliCommand::Export) {
+            if (parsed.command == TCliCommand::Export) {
+                parsed.groups.push_back(arg);
+            } else if (parsed.command == TCliCommand::Group) {
+                parsed.operands.push_back(arg);
+            } else {
                 parsed.error = "unexpected argument \"" + arg + "\"";
                 return;
             }
-            parsed.groups.push_back(arg);
             continue;
         }
         if (arg == "--") {
@@ -93,12 +132,15 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             parsed.error = "unknown option \"" + option + "\"";
             return;
         }
-        if (option == "--flat") {
+        if (option == "--flat" || option == "--yes" || option == "--create-folder") {
             if (equals != std::string::npos) {
-                parsed.error = "option \"--flat\" takes no value";
+                parsed.error = "option \"" + option + "\" takes no value";
                 return;
             }
-            parsed.flat = true;
+            bool& flag = option == "--flat"  ? parsed.flat
+                         : option == "--yes" ? parsed.yes
+                                             : parsed.createFolder;
+            flag = true;
             continue;
         }
         std::string value;
@@ -146,6 +188,13 @@ TCliArguments ParseCliArguments(const std::vector<std::string>& args) {
         parsed.error = "unknown command \"" + args[0] + "\"";
         return parsed;
     }
+    if (parsed.command == TCliCommand::Group && args.size() > 1 && !args[1].starts_with("-")) {
+        if (FindGroupAction(args[1]) == nullptr) {
+            parsed.error = "unknown group action \"" + args[1] + "\"";
+            return parsed;
+        }
+        parsed.groupAction = args[1];
+    }
     // Help asked for anywhere among the options wins over everything else.
     for (const std::string& arg : args) {
         if (arg == "--")
@@ -155,11 +204,103 @@ TCliArguments ParseCliArguments(const std::vector<std::string>& args) {
             return parsed;
         }
     }
+    if (parsed.command == TCliCommand::Group && parsed.groupAction.empty()) {
+        parsed.error = "group needs an action: list, show, new, copy, set or delete";
+        return parsed;
+    }
     ParseRest(args, parsed);
+    if (parsed.error.empty() && parsed.command == TCliCommand::Group)
+        parsed.error = CheckOperands(parsed);
     return parsed;
 }
 
-std::string CliUsage(TCliCommand command) {
+namespace {
+
+std::string GroupUsage(const std::string& action, const char* settingsOption,
+                       const char* helpOption) {
+    static const char* const keys =
+        "Settings are KEY=VALUE with the keys of a poll group's section in the\n"
+        "settings file, in any letter case (Enable, Format, BaseTime, Interval,\n"
+        "TypeInterval, DataTable, DataInterval, DataOffset, AlignData, Use24Hour,\n"
+        "AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile, AllData, Start,\n"
+        "Stop, Run, TimeBoundary, FilterFile, OutputFile), the option keys of its\n"
+        "format (OutputHeader, Separator, DateFormat, ...; SHEFFormat, RightDigits,\n"
+        "...) and sites=SITE.SENSOR,... for its entries, in export order. Values read\n"
+        "as the settings file reads them. The change is saved only when the Export\n"
+        "Parameters window's Save accepts it.\n";
+    static const char* const refusal =
+        "\n"
+        "Exit status: 0 when saved, 1 when refused (the reason on standard error,\n"
+        "the file untouched), 2 for wrong arguments, an unknown key or a value that\n"
+        "does not read, or a settings file that cannot be read.\n";
+    static const char* const folderOption =
+        "  --create-folder   create a missing output folder (otherwise refused)\n";
+    const std::string options = std::string("\nOptions:\n") + settingsOption;
+    if (action == "list") {
+        return "Usage: zurarezi-cli group list [--settings FILE]\n"
+               "\n"
+               "Lists the poll groups as \"zurarezi-cli groups\" does.\n" +
+               options + helpOption;
+    }
+    if (action == "show") {
+        return "Usage: zurarezi-cli group show [--settings FILE] NAME\n"
+               "\n"
+               "Prints every key of the poll group as KEY=VALUE the way the settings file\n"
+               "holds it, then the options of its format, then sites= with its entries.\n" +
+               options + helpOption;
+    }
+    if (action == "new") {
+        return "Usage: zurarezi-cli group new [--settings FILE] [--create-folder] [NAME]\n"
+               "                             [KEY=VALUE ...]\n"
+               "\n"
+               "Makes a poll group with the Export Parameters window's defaults and the\n"
+               "settings given, named NAME or else the smallest free number from 1 to 99.\n"
+               "A name taken in any letter case, empty or holding a \",\" is refused.\n"
+               "\n" +
+               std::string(keys) + options + folderOption + helpOption + refusal;
+    }
+    if (action == "copy") {
+        return "Usage: zurarezi-cli group copy [--settings FILE] [--create-folder] SOURCE\n"
+               "                              [NAME]\n"
+               "\n"
+               "Copies a poll group with its format options and entries, named NAME or\n"
+               "else the smallest free number from 1 to 99.\n" +
+               options + folderOption + helpOption + refusal;
+    }
+    if (action == "set") {
+        return "Usage: zurarezi-cli group set [--settings FILE] [--create-folder] NAME\n"
+               "                             KEY=VALUE ...\n"
+               "\n"
+               "Changes the settings of a poll group.\n"
+               "\n" +
+               std::string(keys) + options + folderOption + helpOption + refusal;
+    }
+    if (action == "delete") {
+        return "Usage: zurarezi-cli group delete [--settings FILE] [--yes] NAME\n"
+               "\n"
+               "Deletes a poll group from the settings file.\n" +
+               options + "  --yes             confirm the deletion (otherwise refused)\n" +
+               helpOption + refusal;
+    }
+    return "Usage: zurarezi-cli group ACTION [OPTIONS] ...\n"
+           "\n"
+           "Shows, makes and changes poll groups with the Export Parameters window's\n"
+           "checks.\n"
+           "\n"
+           "Actions:\n"
+           "  list     list the poll groups\n"
+           "  show     print a poll group's keys, options and entries\n"
+           "  new      make a poll group\n"
+           "  copy     copy a poll group\n"
+           "  set      change a poll group's settings\n"
+           "  delete   delete a poll group\n"
+           "\n"
+           "\"zurarezi-cli group ACTION --help\" describes an action.\n";
+}
+
+} // namespace
+
+std::string CliUsage(TCliCommand command, const std::string& groupAction) {
     static const char* const settingsOption =
         "  --settings FILE   the settings file; by default Tools/ZURarezi.NFG in the\n"
         "                    suite's home folder\n";
@@ -233,6 +374,8 @@ std::string CliUsage(TCliCommand command) {
                "\n"
                "Exit status: 0 when listed, 1 when the database or the filter file failed,\n"
                "2 for wrong arguments or a settings file that cannot be read.\n";
+    case TCliCommand::Group:
+        return GroupUsage(groupAction, settingsOption, helpOption);
     case TCliCommand::None:
         break;
     }
@@ -246,6 +389,7 @@ std::string CliUsage(TCliCommand command) {
            "  run      export poll groups on their schedule until SIGINT or SIGTERM\n"
            "  groups   list the poll groups and when they are exported next\n"
            "  sites    list the sites and sensors a poll group can export\n"
+           "  group    list, show, make, copy, change and delete poll groups\n"
            "\n"
            "\"zurarezi-cli COMMAND --help\" describes a command.\n";
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-enum class TCliCommand { None, Export, Run, Groups, Sites };
+enum class TCliCommand { None, Export, Run, Groups, Sites, Group };
 
 // The command line of zurarezi-cli. A non-empty error means the arguments
 // are wrong; it is the one-line reason.
@@ -23,11 +23,19 @@ struct TCliArguments {
     std::string filterFile;
     std::string table = "NV_DATA1";
     bool flat = false;
+    // The group command: its action (list, show, new, copy, set, delete),
+    // the names and KEY=VALUE settings after it, and the answers to the
+    // editor's questions (delete, create the output folder).
+    std::string groupAction;
+    std::vector<std::string> operands;
+    bool yes = false;
+    bool createFolder = false;
     std::string error;
 };
 
 // args holds the arguments after the program name.
 TCliArguments ParseCliArguments(const std::vector<std::string>& args);
 
-// The --help text of a command, or of the program for TCliCommand::None.
-std::string CliUsage(TCliCommand command);
+// The --help text of a command, or of the program for TCliCommand::None;
+// for the group command, of its action (of the command when empty).
+std::string CliUsage(TCliCommand command, const std::string& groupAction = {});

@@ -1,6 +1,7 @@
 #include "app/cli/CliProgram.h"
 
 #include "app/cli/CliArguments.h"
+#include "app/cli/GroupCommand.h"
 #include "app/cli/GroupListing.h"
 #include "app/cli/SignalPipe.h"
 #include "app/cli/SiteListing.h"
@@ -170,7 +171,7 @@ int RunCli(int argc, char** argv) {
     if (!arguments.error.empty())
         return WrongUse(arguments.error + " (see zurarezi-cli --help)");
     if (arguments.help) {
-        std::cout << CliUsage(arguments.command);
+        std::cout << CliUsage(arguments.command, arguments.groupAction);
         return 0;
     }
     const std::string settingsFile =
@@ -181,11 +182,13 @@ int RunCli(int argc, char** argv) {
     QCoreApplication application(argc, argv);
     TAppCore core;
     core.Status().SetDetailLevel(arguments.detail);
-    if (arguments.command == TCliCommand::Groups)
+    if (arguments.command == TCliCommand::Groups ||
+        (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
         return ListGroups(core, settingsFile);
 
-    TLogPrinter printer(core.Status(),
-                        arguments.command == TCliCommand::Sites ? std::cerr : std::cout);
+    const bool listing =
+        arguments.command == TCliCommand::Sites || arguments.command == TCliCommand::Group;
+    TLogPrinter printer(core.Status(), listing ? std::cerr : std::cout);
     core.SetObserver(&printer);
     SetErrorMessageHandler([&printer](const std::string& text) { printer.ShowBox(text); });
     int status = 0;
@@ -193,6 +196,8 @@ int RunCli(int argc, char** argv) {
         status = Export(core, printer, arguments, settingsFile);
     else if (arguments.command == TCliCommand::Sites)
         status = ListSites(core, arguments, settingsFile);
+    else if (arguments.command == TCliCommand::Group)
+        status = RunGroupCommand(core, arguments, settingsFile);
     else
         status = Run(core, arguments, settingsFile);
     SetErrorMessageHandler(nullptr);

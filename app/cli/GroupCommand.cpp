@@ -1,0 +1,313 @@
+#include "app/cli/GroupCommand.h"
+
+#include "app/cli/CliArguments.h"
+#include "app/cli/GroupKeys.h"
+#include "app/core/AppCore.h"
+#include "app/core/CoreMessages.h"
+#include "app/core/SettingsLock.h"
+#include "editor/GroupEditor.h"
+#include "settings/IniValues.h"
+#include "support/Format.h"
+#include "support/TextOps.h"
+
+#include <chrono>
+#include <iostream>
+#include <optional>
+#include <thread>
+
+namespace {
+
+constexpr int ExitRefused = 1;
+constexpr int ExitWrongUse = 2;
+
+// The editor's messages may break lines for a box; here each is one line.
+std::string OneLine(std::string text) {
+    for (const char* lineEnd : {" \r\n", "\r\n"}) {
+        for (size_t at; (at = text.find(lineEnd)) != std::string::npos;)
+            text.replace(at, std::string_view(lineEnd).size(), " ");
+    }
+    return text;
+}
+
+void Say(const std::string& text) {
+    std::cerr << "zurarezi-cli: " << OneLine(text) << '\n';
+}
+
+int WrongUse(const std::string& reason) {
+    Say(reason);
+    return ExitWrongUse;
+}
+
+// Answers the editor's questions from the options; every other question is
+// answered No, as nobody is there to answer it.
+class TCliPrompts : public TEditorPrompts {
+  public:
+    TCliPrompts(bool yes, bool createFolder) : yes_(yes), createFolder_(createFolder) {}
+
+    bool AskInformationYesNo(const std::string& text) override { return No(text, nullptr); }
+    bool AskConfirmationYesNo(const std::string& text) override {
+        return yes_ || No(text, "--yes");
+    }
+    bool AskOkCancel(const std::string& text) override { return No(text, nullptr); }
+    void ShowError(const std::string& text) override {
+        Say(text);
+        failed_ = true;
+    }
+    void ShowWarning(const std::string& text) override {
+        Say(text);
+        warned_ = true;
+    }
+    bool AskCreateFolder(const std::string& text) override {
+        return createFolder_ || No(text, "--create-folder");
+    }
+    bool Failed() const { return failed_; }
+    // True when a warning was shown since the last call.
+    bool TakeWarned() { return std::exchange(warned_, false); }
+
+  private:
+    bool No(const std::string& question, const char* option) {
+        Say(question + " No" +
+            (option ? std::string(" (") + option + " answers Yes)" : std::string()));
+        failed_ = true;
+        return false;
+    }
+
+    bool yes_;
+    bool createFolder_;
+    bool failed_ = false;
+    bool warned_ = false;
+};
+
+// The command line offers no catalogue and has no main window to hand to.
+class TCliEditorHost : public TEditorHost {
+  public:
+    void ReloadSites(const std::string&, const std::string&) override {}
+    void HandOver(const TPollGroupTable&) override {}
+};
+
+// Holds the settings file's lock for its life, waiting while another
+// program holds it.
+class TGroupLock {
+  public:
+    explicit TGroupLock(const std::string& settingsFile) {
+        problem_ = lock_.Open(settingsFile);
+        if (!problem_.empty() || lock_.TryLock())
+            return;
+        Say(FormatText(WaitingForSettingsText, {settingsFile}));
+        while (!lock_.TryLock())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    TSettingsLock lock_;
+    std::string problem_;
+};
+
+std::optional<int> FindGroup(const TPollGroupTable& table, const std::string& name) {
+    for (size_t i = 0; i < table.Names.size(); ++i) {
+        if (SameText(table.Names[i], name))
+            return static_cast<int>(i);
+    }
+    return std::nullopt;
+}
+
+bool UsesAsciiOptions(const std::string& format) {
+    return format == "ASCII" || format == "EXCEL" || format == "MIKE11";
+}
+
+class TGroupCommand {
+  public:
+    TGroupCommand(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile)
+        : core_(core), arguments_(arguments), settingsFile_(settingsFile),
+          prompts_(arguments.yes, arguments.createFolder),
+          editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), settingsFile, prompts_,
+                  host_) {
+        const std::optional<std::string> second =
+            core.Setup().ReadDatabaseSetting(SecondaryDatabaseSection, UseSecondDbKey, "NO");
+        editor_.SetSecondDatabaseInUse(second && ReadYesNo(*second, false));
+        editor_.Shown(true);
+    }
+
+    int Run() {
+        const std::string& action = arguments_.groupAction;
+        const std::vector<std::string>& operands = arguments_.operands;
+        if (action == "new") {
+            const bool named = !operands.empty() && operands[0].find('=') == std::string::npos;
+            return New(named ? std::optional(operands[0]) : std::nullopt,
+                       {operands.begin() + (named ? 1 : 0), operands.end()});
+        }
+        const std::optional<int> index = FindGroup(core_.Table(), operands[0]);
+        if (!index)
+            return WrongUse("no poll group \"" + operands[0] + "\" in \"" + settingsFile_ + "\"");
+        editor_.ChooseGroup(*index);
+        if (action == "show")
+            return Show(*index);
+        if (action == "set")
+            return Change(*index, {operands.begin() + 1, operands.end()});
+        if (action == "copy") {
+            const bool copied = operands.size() > 1 ? editor_.Copy(operands[1]) : editor_.Copy();
+            return copied ? SaveAndWrite() : ExitRefused;
+        }
+        if (!editor_.Delete())
+            return ExitRefused;
+        return prompts_.Failed() ? ExitRefused : 0;
+    }
+
+  private:
+    TGroupValues ValuesOf(int index) {
+        TGroupValues values;
+        values.Record = core_.Table().Records[static_cast<size_t>(index)];
+        const std::string format = AsciiUpper(values.Record.Format);
+        values.Ascii = Store().GetAsciiOptions(index, format);
+        values.Shef = Store().GetShefOptions(index);
+        values.Sites = editor_.Entries();
+        return values;
+    }
+
+    int Show(int index) {
+        for (const std::string& line : GroupKeyLines(ValuesOf(index)))
+            std::cout << line << '\n';
+        return 0;
+    }
+
+    int New(const std::optional<std::string>& name, const std::vector<std::string>& settings) {
+        if (!(name ? editor_.New(*name) : editor_.New()))
+            return ExitRefused;
+        TGroupValues values;
+        // The record the new group's fields stand for, as far as it matters
+        // to the keys given: the period type decides how an interval shows.
+        values.Record.TypeInterval = static_cast<uint8_t>(editor_.Fields().IntervalChoice);
+        values.Record.Format = editor_.Fields().Format;
+        return Apply(editor_.ShownGroup(), values, settings);
+    }
+
+    int Change(int index, const std::vector<std::string>& settings) {
+        return Apply(index, ValuesOf(index), settings);
+    }
+
+    // The format the group will have: the last Format= given, else its own.
+    static std::string FinalFormat(const std::string& format,
+                                   const std::vector<std::string>& settings) {
+        std::string final = AsciiUpper(format);
+        for (const std::string& text : settings) {
+            if (SameText(text.substr(0, text.find('=')), "Format"))
+                final = AsciiUpper(text.substr(text.find('=') + 1));
+        }
+        return final;
+    }
+
+    int Apply(int index, TGroupValues values, const std::vector<std::string>& texts) {
+        const std::string format = FinalFormat(values.Record.Format, texts);
+        std::vector<TGroupSetting> settings;
+        for (const std::string& text : texts) {
+            TGroupSetting setting;
+            std::string problem = ParseGroupSetting(text, format, setting);
+            if (problem.empty())
+                problem = ApplyGroupSetting(setting, values);
+            if (!problem.empty())
+                return WrongUse(problem);
+            settings.push_back(setting);
+        }
+        if (!Edit(values.Record, settings))
+            return ExitRefused;
+        ApplyOptions(index, format, settings);
+        for (const TGroupSetting& setting : settings) {
+            if (setting.Kind == TGroupKeyKind::Sites)
+                editor_.SetEntries(values.Sites);
+        }
+        return SaveAndWrite();
+    }
+
+    int SaveAndWrite() {
+        if (!editor_.Save())
+            return ExitRefused;
+        if (!editor_.Closing()) {
+            Say("the settings file \"" + settingsFile_ + "\" could not be written");
+            return ExitRefused;
+        }
+        return 0;
+    }
+
+    // The record's keys given become changes of the fields that show them,
+    // so that the editor's rules of those fields run as for a person.
+    bool Edit(const TIniRecord& record, const std::vector<TGroupSetting>& settings) {
+        const TGroupFields shown = TGroupEditor::RecordFields(record, editor_.Fields());
+        TGroupFields fields = editor_.Fields();
+        bool start = false, stop = false, interval = false;
+        for (const TGroupSetting& setting : settings) {
+            TakeSettingFields(setting, shown, fields);
+            start = start || setting.Key == "Start";
+            stop = stop || setting.Key == "Stop";
+            interval = interval || setting.Key == "Interval" || setting.Key == "TypeInterval";
+        }
+        editor_.Edit(fields);
+        // A choice that a rule refused (SHEF of post-processed data) was not made.
+        if (prompts_.TakeWarned())
+            return false;
+        if (interval && !(editor_.LeaveDayCount() && editor_.LeaveIntervalTime()))
+            return false;
+        return (!start || editor_.LeaveStartTime()) && (!stop || editor_.LeaveStopTime());
+    }
+
+    // The format options given go into the store as Configure puts them,
+    // over what the format's choice put there.
+    void ApplyOptions(int index, const std::string& format,
+                      const std::vector<TGroupSetting>& settings) {
+        const std::string section =
+            GroupSectionPrefix + editor_.Names()[static_cast<size_t>(index)];
+        const std::string before = AsciiUpper(ValuesFormat(index));
+        // A group new to the kind of format takes the options the settings
+        // file gives a group of that format: its own keys, else the defaults.
+        if (editor_.IsNewGroup() || UsesAsciiOptions(before) != UsesAsciiOptions(format)) {
+            if (UsesAsciiOptions(format))
+                core_.Setup().ReadAsciiOptions(Store(), section, index, format);
+            else if (format == "SHEF")
+                core_.Setup().ReadShefOptions(Store(), section, index);
+        }
+        TGroupValues options;
+        options.Ascii = Store().GetAsciiOptions(index, format);
+        options.Shef = Store().GetShefOptions(index);
+        for (const TGroupSetting& setting : settings) {
+            if (setting.Kind == TGroupKeyKind::Ascii || setting.Kind == TGroupKeyKind::Shef)
+                ApplyGroupSetting(setting, options);
+        }
+        if (UsesAsciiOptions(format))
+            Store().PutAsciiOptions(options.Ascii, index, format);
+        else if (format == "SHEF")
+            Store().PutShefOptions(options.Shef, index);
+    }
+
+    std::string ValuesFormat(int index) const {
+        const TPollGroupTable& groups = editor_.Groups();
+        return static_cast<size_t>(index) < groups.Records.size()
+                   ? groups.Records[static_cast<size_t>(index)].Format
+                   : std::string();
+    }
+
+    TGroupStore& Store() { return core_.Engine().GroupStore(); }
+
+    TAppCore& core_;
+    const TCliArguments& arguments_;
+    const std::string& settingsFile_;
+    TCliPrompts prompts_;
+    TCliEditorHost host_;
+    TGroupEditor editor_;
+};
+
+} // namespace
+
+int RunGroupCommand(TAppCore& core, const TCliArguments& arguments,
+                    const std::string& settingsFile) {
+    const TGroupLock lock(settingsFile);
+    if (!lock.Problem().empty()) {
+        Say("cannot lock the settings file \"" + settingsFile + "\": " + lock.Problem());
+        return ExitRefused;
+    }
+    if (!core.LoadSettings(settingsFile)) {
+        const std::string& reason = core.Setup().FailureReason();
+        return WrongUse(reason.empty() ? "cannot read the group list of \"" + settingsFile + "\""
+                                       : reason);
+    }
+    return TGroupCommand(core, arguments, settingsFile).Run();
+}

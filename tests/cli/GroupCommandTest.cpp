@@ -1,0 +1,259 @@
+#include "tests/core/CoreTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+ProcessResult Cli(std::vector<std::string> args, const std::string& settings) {
+    args.insert(args.begin(), ZURAREZI_CLI);
+    args.insert(args.begin() + 3, {"--settings", settings});
+    return RunProcess(args, {}, 60);
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The lines of one section of a settings file, without its heading.
+std::string SectionOf(const std::string& file, const std::string& section) {
+    const size_t start = file.find("[" + section + "]\r\n");
+    if (start == std::string::npos)
+        return {};
+    const size_t end = file.find("\r\n[", start);
+    return file.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+struct GroupCase {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    // A part of the output; empty: nothing is printed.
+    std::string message;
+    // After a success, a section and lines that must be in it; no lines: the
+    // section is gone.
+    std::string section = {};
+    std::vector<std::string> lines = {};
+};
+
+// A table of group commands on a settings file of two groups; a refused or
+// wrong one leaves the file as it was, byte for byte.
+TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
+    TempFolder output;
+    const std::string ascii = output.File("ascii.txt");
+    const std::string missing = output.File("no such folder/new.txt");
+    const std::vector<GroupCase> cases = {
+        {"new with a name",
+         {"group", "new", "Fresh", "OutputFile=" + output.File("fresh"), "sites=B.Flow,A.Stage",
+          "OutputHeader=NO"},
+         0,
+         "",
+         "Pollgroup:Fresh",
+         {"OutputFile=" + output.File("fresh.txt"), "TotalSites=2", "POLL1=B.Flow", "POLL2=A.Stage",
+          "OutputHeader=NO", "Enable=NO"}},
+        {"new without a name takes the smallest free number",
+         {"group", "new", "OutputFile=" + output.File("one.txt"), "sites=A.Stage"},
+         0,
+         "",
+         "Export",
+         {"TotalPollGroups=3", "PollGroups=Ascii,Shef,1"}},
+        {"new under a name taken in another letter case",
+         {"group", "new", "ascii", "OutputFile=" + ascii, "sites=A.Stage"},
+         1,
+         "A poll group named \"Ascii\" exists already."},
+        {"new under a name with a comma",
+         {"group", "new", "a,b", "OutputFile=" + ascii, "sites=A.Stage"},
+         1,
+         "cannot name a poll group"},
+        {"new without entries",
+         {"group", "new", "Empty", "OutputFile=" + ascii},
+         1,
+         "Please select Sites and Sensors."},
+        {"set of several keys in any letter case",
+         {"group", "set", "ascii", "enable=yes", "BASETIME=00:05:00", "DataInterval=00:30:00",
+          "Start=LAST 2 DAYS", "Separator=TAB"},
+         0,
+         // Saved all the same, as the window saves after this warning.
+         "Start time must be earlier than Stop time.",
+         "Pollgroup:Ascii",
+         {"Enable=YES", "BaseTime=00:05:00", "DataInterval=00:30:00", "Start=LAST 2 DAYS",
+          "Separator=TAB"}},
+        {"set refused by Save: missing records without a data interval",
+         {"group", "set", "Ascii", "DataInterval=00:00:00", "AddMissingRecords=YES"},
+         1,
+         "Add Missing records checked, but Data Interval is 00:00:00. Please specify a Data "
+         "Interval."},
+        {"set refused by Save: an output file naming only a folder",
+         {"group", "set", "Ascii", "OutputFile=" + output.Path() + "/"},
+         1,
+         "Please assign Output File name."},
+        {"set refused by the start check",
+         {"group", "set", "Ascii", "Start=13/01/2024 00:00:00"},
+         1,
+         "Invalid date!  Please enter date in the format mm/dd/yyyy HH:MM:SS."},
+        {"sites numbered by first occurrence",
+         {"group", "set", "Ascii", "sites=B.Stage,A.Rain,B.Rain"},
+         0,
+         "",
+         "Pollgroup:Ascii",
+         {"TotalSites=2", "POLL1=B.Stage,B.Rain", "POLL2=A.Rain", "POLL=1,2"}},
+        {"a format option of SHEF",
+         {"group", "set", "Shef", "SHEFFormat=.E", "DataInterval=01:00:00"},
+         0,
+         "",
+         "Pollgroup:Shef",
+         {"SHEFFormat=.E", "DataInterval=01:00:00", "AddMissingRecords=YES", "MissingData=M"}},
+        {"SHEF .E without a data interval",
+         {"group", "set", "Shef", "SHEFFormat=.E"},
+         1,
+         "Please specify Data Interval for \".E\" SHEF format."},
+        {"a SHEF option on an ASCII group",
+         {"group", "set", "Ascii", "SHEFFormat=.E"},
+         2,
+         "\"SHEFFormat\" is an option of SHEF groups, not of ASCII ones"},
+        {"SHEF of post-processed data",
+         {"group", "set", "Shef", "DataTable=NV_PPDATA1"},
+         1,
+         "Error 1311: SHEF exports cannot be performed Post-Processed data"},
+        {"copy under a name",
+         {"group", "copy", "Ascii", "Twin"},
+         0,
+         "",
+         "Pollgroup:Twin",
+         {"OutputFile=" + ascii, "TotalSites=1", "POLL1=A.Stage,A.Rain", "OutputHeader=NO"}},
+        {"delete without --yes",
+         {"group", "delete", "Shef"},
+         1,
+         "Are you sure you want to delete this Poll Group? No (--yes answers Yes)"},
+        {"delete with --yes", {"group", "delete", "--yes", "Shef"}, 0, "", "Pollgroup:Shef", {}},
+        {"an unknown key", {"group", "set", "Ascii", "Colour=red"}, 2, "no group key \"Colour\""},
+        {"a malformed value",
+         {"group", "set", "Ascii", "DataInterval=half an hour"},
+         2,
+         "DataInterval takes a duration hh:mm:ss, not \"half an hour\""},
+        {"TotalSites is counted",
+         {"group", "set", "Ascii", "TotalSites=4"},
+         2,
+         "\"TotalSites\" is counted from the entries"},
+        {"a missing group", {"group", "set", "Nope", "Enable=YES"}, 2, "no poll group \"Nope\""},
+        {"an output folder that does not exist",
+         {"group", "set", "Ascii", "OutputFile=" + missing},
+         1,
+         "Directory does not exist.  Do you wish to create it? No (--create-folder answers "
+         "Yes)"},
+        {"an output folder created on request",
+         {"group", "set", "--create-folder", "Ascii", "OutputFile=" + missing},
+         0,
+         "",
+         "Pollgroup:Ascii",
+         {"OutputFile=" + missing}},
+    };
+    for (const GroupCase& c : cases) {
+        TempFolder folder;
+        const std::string settings = folder.File("ZURarezi.NFG");
+        const std::string text =
+            GroupsText({{"Ascii", GroupKeys("ASCII", ascii, {"A.Stage", "A.Rain"},
+                                            {{"TypeInterval", "3"}, {"Interval", "0"}})},
+                        {"Shef", GroupKeys("SHEF", output.File("shef.txt"), {"A.Stage"},
+                                           {{"TypeInterval", "0"}, {"Interval", "0"}})}}) +
+            SectionText("Secondary Database Settings", {{"Use Second DB", "NO"}});
+        WriteFileText(settings, text);
+        const ProcessResult result = Cli(c.args, settings);
+        EXPECT_EQ(result.exitCode, c.status) << c.what << "\n" << result.output;
+        if (c.message.empty())
+            EXPECT_EQ(result.output, "") << c.what;
+        else
+            EXPECT_TRUE(Contains(result.output, c.message)) << c.what << "\n" << result.output;
+        const std::string after = ReadFileText(settings);
+        if (c.status != 0) {
+            EXPECT_EQ(after, text) << c.what;
+            continue;
+        }
+        const std::string section = SectionOf(after, c.section);
+        EXPECT_EQ(section.empty(), c.lines.empty()) << c.what << "\n" << after;
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(section, "\r\n" + line + "\r\n")) << c.what << ": " << line << "\n"
+                                                                   << section;
+        // The other group is written again as it was read.
+        EXPECT_TRUE(Contains(after, "[Pollgroup:Ascii]\r\n") || c.what == std::string()) << c.what;
+    }
+}
+
+// The second database asks for missing records, as the window's Save does.
+TEST(CliGroup, SaveKnowsTheSecondDatabaseFromTheSettingsFile) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string text = GroupsText({{"G", GroupKeys("ASCII", folder.File("g.txt"), {"A.Stage"},
+                                                         {{"TypeInterval", "0"}})}}) +
+                             SectionText("Secondary Database Settings", {{"Use Second DB", "YES"}});
+    WriteFileText(settings, text);
+    const ProcessResult result = Cli({"group", "set", "G", "Enable=YES"}, settings);
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(Contains(result.output, "Please specify Data Interval when using second database."))
+        << result.output;
+    EXPECT_EQ(ReadFileText(settings), text);
+}
+
+TEST(CliGroup, ShowPrintsEveryKeyOptionsAndEntries) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings,
+                  GroupsText({{"G", GroupKeys("SHEF", folder.File("g.txt"), {"A.Stage", "B.Flow"},
+                                              {{"RightDigits", "3"}})}}));
+    const ProcessResult result = Cli({"group", "show", "g"}, settings);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    for (const char* line :
+         {"DataTable=NV_DATA1\n", "Format=SHEF\n", "BaseTime=00:00:00\n", "AlignData=YES\n",
+          "Stop=01/05/2004 14:00:00\n", "TotalSites=2\n", "Start=01/05/2004 10:00:00\n",
+          "SHEFFormat=.A\n", "RightDigits=3\n", "TimeZone=Z\n", "sites=A.Stage,B.Flow\n"})
+        EXPECT_TRUE(Contains(result.output, line)) << line << "\n" << result.output;
+    EXPECT_FALSE(Contains(result.output, "Separator=")) << result.output;
+}
+
+// A group made with the commands exports the same bytes as the same group
+// written by hand.
+TEST(CliGroup, GroupMadeByCommandsExportsAsTheSameGroupByHand) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string byCommands = folder.File("commands.NFG");
+    const std::string byHand = folder.File("hand.NFG");
+    WriteFileText(byCommands, DatabaseText(source));
+    WriteFileText(byHand, GroupsText({{"Levels", GroupKeys("ASCII", folder.File("hand.txt"),
+                                                           {"A.Stage", "A.Rain", "B.Flow"},
+                                                           {{"DataInterval", "01:00:00"},
+                                                            {"AddMissingRecords", "YES"},
+                                                            {"MissingData", "-9999"},
+                                                            {"OutputHeader", "YES"}})}}) +
+                              DatabaseText(source));
+
+    const ProcessResult sites = Cli({"sites", "--flat"}, byCommands);
+    ASSERT_EQ(sites.exitCode, 0) << sites.output;
+    std::string list;
+    for (const char* entry : {"A.Stage\n", "A.Rain\n", "B.Flow\n"}) {
+        ASSERT_TRUE(Contains(sites.output, entry)) << sites.output;
+        list += (list.empty() ? "" : ",") + std::string(entry, std::string(entry).size() - 1);
+    }
+    const ProcessResult made =
+        Cli({"group", "new", "Levels", "OutputFile=" + folder.File("cmd"),
+             "Start=01/05/2004 10:00:00", "Stop=01/05/2004 14:00:00", "sites=" + list},
+            byCommands);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const ProcessResult set = Cli({"group", "set", "Levels", "DataInterval=01:00:00",
+                                   "AddMissingRecords=YES", "MissingData=-9999", "AlignData=YES"},
+                                  byCommands);
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+
+    const ProcessResult first = Cli({"export", "Levels"}, byCommands);
+    const ProcessResult second = Cli({"export", "Levels"}, byHand);
+    EXPECT_EQ(first.exitCode, 0) << first.output;
+    EXPECT_EQ(second.exitCode, 0) << second.output;
+    const std::string exported = ReadFileText(folder.File("cmd.txt"));
+    EXPECT_TRUE(Contains(exported, "-9999")) << exported;
+    EXPECT_EQ(exported, ReadFileText(folder.File("hand.txt")));
+}
+
+} // namespace
