@@ -245,6 +245,18 @@ class TGroupCommand {
         // A choice that a rule refused (SHEF of post-processed data) was not made.
         if (prompts_.TakeWarned())
             return false;
+        // A rule may overrule a value given (a data interval of 00:00:00 unchecks
+        // Add Missing Records): the command says so rather than save another value.
+        const TGroupFields after = editor_.Fields();
+        for (const TGroupSetting& setting : settings) {
+            TGroupFields given = after;
+            TakeSettingFields(setting, shown, given);
+            if (!(given == after)) {
+                Say(setting.Key + "=" + setting.Value +
+                    " does not stand with the other settings of the group");
+                return false;
+            }
+        }
         if (interval && !(editor_.LeaveDayCount() && editor_.LeaveIntervalTime()))
             return false;
         return (!start || editor_.LeaveStartTime()) && (!stop || editor_.LeaveStopTime());

@@ -182,6 +182,26 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
     }
 }
 
+// A value given that a rule of the window overrules is refused, not replaced:
+// a data interval of 00:00:00 unchecks Add Missing Records.
+TEST(CliGroup, ValueThatARuleOverrulesIsRefused) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings, GroupsText({{"G", GroupKeys("ASCII", folder.File("g.txt"), {"A.Stage"},
+                                                        {{"TypeInterval", "0"}})}}));
+    ASSERT_EQ(Cli({"group", "set", "G", "DataInterval=01:00:00", "AddMissingRecords=YES"}, settings)
+                  .exitCode,
+              0);
+    const std::string before = ReadFileText(settings);
+    const ProcessResult result =
+        Cli({"group", "set", "G", "DataInterval=00:00:00", "AddMissingRecords=YES"}, settings);
+    EXPECT_EQ(result.exitCode, 1) << result.output;
+    EXPECT_TRUE(Contains(
+        result.output, "AddMissingRecords=YES does not stand with the other settings of the group"))
+        << result.output;
+    EXPECT_EQ(ReadFileText(settings), before);
+}
+
 // The second database asks for missing records, as the window's Save does.
 TEST(CliGroup, SaveKnowsTheSecondDatabaseFromTheSettingsFile) {
     TempFolder folder;
