@@ -28,8 +28,12 @@ std::string SectionOf(const std::string& name) {
 
 std::string SiteNumbers(int32_t totalSites) {
     std::string numbers;
-    for (int32_t n = 1; n <= totalSites; ++n)
-        numbers += (n > 1 ? "," : "") + std::to_string(n);
+    // Piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "," + text.
+    for (int32_t n = 1; n <= totalSites; ++n) {
+        if (n > 1)
+            numbers += ',';
+        numbers += std::to_string(n);
+    }
     return numbers;
 }
 
@@ -168,7 +172,7 @@ void TGroupEditor::ApplyDataIntervalRule() {
         fields_.AddMissingRecords = true;
         states_.AddMissingRecordsEnabled = false;
         states_.MissingDataEnabled = false;
-        fields_.MissingData = "M";
+        fields_.MissingData.assign(1, 'M');
     } else {
         states_.AddMissingRecordsEnabled = true;
         states_.MissingDataEnabled = true;

@@ -20,13 +20,20 @@ namespace {
 constexpr int ExitRefused = 1;
 constexpr int ExitWrongUse = 2;
 
-// The editor's messages may break lines for a box; here each is one line.
-std::string OneLine(std::string text) {
-    for (const char* lineEnd : {" \r\n", "\r\n"}) {
-        for (size_t at; (at = text.find(lineEnd)) != std::string::npos;)
-            text.replace(at, std::string_view(lineEnd).size(), " ");
+// The editor's messages may break lines for a box; here each is one line, a
+// line break (with the blank before it, if any) turned into one blank.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") != 0) {
+            line += text[i];
+            continue;
+        }
+        if (line.empty() || line.back() != ' ')
+            line += ' ';
+        ++i;
     }
-    return text;
+    return line;
 }
 
 void Say(const std::string& text) {

@@ -316,7 +316,7 @@ std::vector<std::string> GroupKeyLines(const TGroupValues& values) {
     }
     std::string sites;
     for (const std::string& entry : values.Sites)
-        sites += (sites.empty() ? "" : ",") + entry;
+        sites.append(sites.empty() ? "" : ",").append(entry);
     lines.push_back("sites=" + sites);
     return lines;
 }

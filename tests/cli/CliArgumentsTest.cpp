@@ -185,6 +185,62 @@ TEST(ParseCliArguments, ReadsTheSitesOptions) {
     }
 }
 
+struct TGroupArgumentsCase {
+    std::vector<std::string> args;
+    std::string action;
+    std::vector<std::string> operands;
+    bool yes;
+    bool createFolder;
+    std::string error;
+};
+
+TEST(ParseCliArguments, ReadsTheGroupActions) {
+    const TGroupArgumentsCase cases[] = {
+        {{"group", "list"}, "list", {}, false, false, ""},
+        {{"group", "show", "Levels"}, "show", {"Levels"}, false, false, ""},
+        {{"group", "new"}, "new", {}, false, false, ""},
+        {{"group", "new", "Stages", "Enable=YES", "sites=A.Stage,A.Rain"},
+         "new",
+         {"Stages", "Enable=YES", "sites=A.Stage,A.Rain"},
+         false,
+         false,
+         ""},
+        {{"group", "set", "--create-folder", "G", "OutputFile=/x/y.txt", "--settings", "a.NFG"},
+         "set",
+         {"G", "OutputFile=/x/y.txt"},
+         false,
+         true,
+         ""},
+        {{"group", "delete", "--yes", "G"}, "delete", {"G"}, true, false, ""},
+        {{"group"},
+         "",
+         {},
+         false,
+         false,
+         "group needs an action: list, show, new, copy, set or delete"},
+        {{"group", "rename", "G"}, "", {}, false, false, "unknown group action \"rename\""},
+        {{"group", "show"}, "", {}, false, false, "group show takes"},
+        {{"group", "delete", "A", "B"}, "", {}, false, false, "group delete takes"},
+        {{"group", "set", "G", "--flat"}, "", {}, false, false, "unknown option \"--flat\""},
+        {{"export", "--yes"}, "", {}, false, false, "unknown option \"--yes\""},
+    };
+    for (const TGroupArgumentsCase& c : cases) {
+        const TCliArguments parsed = ParseCliArguments(c.args);
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        EXPECT_TRUE(parsed.error.starts_with(c.error) && parsed.error.empty() == c.error.empty())
+            << line << ": " << parsed.error;
+        if (!c.error.empty())
+            continue;
+        EXPECT_EQ(parsed.command, TCliCommand::Group) << line;
+        EXPECT_EQ(parsed.groupAction, c.action) << line;
+        EXPECT_EQ(parsed.operands, c.operands) << line;
+        EXPECT_EQ(parsed.yes, c.yes) << line;
+        EXPECT_EQ(parsed.createFolder, c.createFolder) << line;
+    }
+}
+
 TEST(CliUsage, DescribesEachCommand) {
     EXPECT_TRUE(CliUsage(TCliCommand::None).starts_with("Usage: zurarezi-cli COMMAND [OPTIONS]\n"));
     EXPECT_TRUE(CliUsage(TCliCommand::Export)
@@ -194,6 +250,9 @@ TEST(CliUsage, DescribesEachCommand) {
     EXPECT_EQ(CliUsage(TCliCommand::Groups).find("--detail"), std::string::npos);
     EXPECT_NE(CliUsage(TCliCommand::Sites).find("\"View By Random Channel\""), std::string::npos);
     EXPECT_NE(CliUsage(TCliCommand::None).find("  sites "), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::None).find("  group "), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::Group, "delete").find("--yes"), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::Group, "set").find("--create-folder"), std::string::npos);
 }
 
 } // namespace

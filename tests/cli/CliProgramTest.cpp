@@ -178,8 +178,9 @@ class CliSitesTest : public DatabaseTest {
     ProcessResult Sites(const std::vector<std::string>& options) {
         std::string command = std::string(ZURAREZI_CLI) + " sites --settings " + settings_;
         for (const std::string& option : options)
-            command += " " + Quoted(option);
-        return RunProcess({"/bin/sh", "-c", command + " 2>/dev/null"}, {}, 60);
+            command.append(1, ' ').append(Quoted(option));
+        command.append(" 2>/dev/null");
+        return RunProcess({"/bin/sh", "-c", command}, {}, 60);
     }
 
     TempFolder folder_;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -255,7 +256,7 @@ TEST(CliGroup, GroupMadeByCommandsExportsAsTheSameGroupByHand) {
     std::string list;
     for (const char* entry : {"A.Stage\n", "A.Rain\n", "B.Flow\n"}) {
         ASSERT_TRUE(Contains(sites.output, entry)) << sites.output;
-        list += (list.empty() ? "" : ",") + std::string(entry, std::string(entry).size() - 1);
+        list.append(list.empty() ? "" : ",").append(entry, std::string_view(entry).size() - 1);
     }
     const ProcessResult made =
         Cli({"group", "new", "Levels", "OutputFile=" + folder.File("cmd"),

@@ -42,7 +42,7 @@ class GroupEditorTest : public ::testing::Test {
         record.Interval = 3600;
         record.OutputFile = folder.File("out.txt");
         record.TotalSites = 1;
-        record.Poll = "1";
+        record.Poll.assign(1, '1');
         return record;
     }
 
@@ -126,7 +126,7 @@ TEST_F(GroupEditorTest, SelectionCommandsFollowTheSavedFlag) {
     Open({Group("1")});
     TSiteTreeNode stage;
     stage.Entry.emplace();
-    stage.Entry->StationID = "a";
+    stage.Entry->StationID.assign(1, 'a');
     stage.Entry->SensorName = "STAGE";
     editor->OnSelection([&](TSiteSelection& list) { return list.Add(&stage); });
     EXPECT_TRUE(editor->IsSaved());
@@ -248,7 +248,7 @@ TEST_F(GroupEditorTest, AsEnteredIntervalRoundTrip) {
 
     // Typed as day count and time, stored as their sum.
     Edit([](TGroupFields& f) {
-        f.IntervalDays = "2";
+        f.IntervalDays.assign(1, '2');
         f.IntervalTime = "00:30:00";
     });
     ASSERT_TRUE(editor->Save());
@@ -288,7 +288,7 @@ TEST_F(GroupEditorTest, AsEnteredIntervalChecks) {
             EXPECT_EQ(prompts.Shown(), Errors({c.message})) << c.days << " " << c.time;
     }
     Edit([](TGroupFields& f) {
-        f.IntervalDays = "0";
+        f.IntervalDays.assign(1, '0');
         f.IntervalTime = NoTimeText;
     });
     prompts.Forget();
@@ -443,7 +443,7 @@ TEST_F(GroupEditorTest, FailingSaveChangesNothing) {
     // Nor does a new group whose save fails enter the store or the names handed.
     prompts.Answer(TPromptKind::InformationYesNo, true);
     ASSERT_TRUE(editor->New());
-    Edit([](TGroupFields& f) { f.OutputFile = "/"; });
+    Edit([](TGroupFields& f) { f.OutputFile.assign(1, '/'); });
     editor->SetEntries({"A.Stage"});
     EXPECT_FALSE(editor->Save());
     EXPECT_EQ(editor->Focus(), TEditorControl::OutputFile);
@@ -633,7 +633,7 @@ TEST_F(GroupEditorTest, EveryFieldChangeMarksTheGroupChanged) {
         {"Enable", [](TGroupFields& f) { f.Enable = !f.Enable; }},
         {"DataFlag", [](TGroupFields& f) { f.DataFlag = GoodDataText; }},
         {"FilterFile", [](TGroupFields& f) { f.FilterFile = "north.flt"; }},
-        {"IntervalDays", [](TGroupFields& f) { f.IntervalDays = "4"; }},
+        {"IntervalDays", [](TGroupFields& f) { f.IntervalDays.assign(1, '4'); }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(editor->Save()) << c.field;

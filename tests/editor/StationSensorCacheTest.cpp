@@ -73,10 +73,10 @@ TEST(StationSensorCache, EachAttributeViewSortsByItsAttribute) {
 TEST(StationSensorCache, FillReplacesAddDeleteAndClear) {
     TStationSensorCache cache = CacheOf({Item("Old", "X")});
     TSiteSensorRow row;
-    row.StationID = "A";
+    row.StationID.assign(1, 'A');
     row.SensorName = "Rain";
     row.Basin = "North";
-    row.District = "D";
+    row.District.assign(1, 'D');
     row.City = "Ci";
     row.County = "Co";
     row.State = "St";
@@ -84,7 +84,7 @@ TEST(StationSensorCache, FillReplacesAddDeleteAndClear) {
     row.PrimaryChannel = 4;
     row.RandomChannel = -2;
     TSiteSensorRow second;
-    second.StationID = "B";
+    second.StationID.assign(1, 'B');
     second.SensorName = "Stage";
     cache.Fill({row, second});
     ASSERT_EQ(cache.Count(), 2u);
