@@ -454,8 +454,9 @@ bool TGroupEditor::Delete() {
         ApplyNewGroupDefaults();
         states_.DetailsEnabled = false;
     } else {
-        // The group that took the deleted one's place, or the first after the last.
-        ShowGroup(index < count ? index : 0, true);
+        // The group that took the deleted one's place, unless that is the last
+        // one: the list then starts over at the first.
+        ShowGroup(index < count - 1 ? index : 0, true);
     }
     saved_ = true;
     return true;

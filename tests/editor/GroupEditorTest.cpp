@@ -493,21 +493,26 @@ TEST_F(GroupEditorTest, DeleteTheOnlyGroupOnTheFile) {
     EXPECT_TRUE(Reload().Names.empty());
 }
 
-TEST_F(GroupEditorTest, DeleteShowsTheGroupThatTookThePlace) {
+TEST_F(GroupEditorTest, DeleteShowsTheGroupThatTookThePlaceUnlessItIsTheLast) {
     TStoredGroup third = Group("3");
     third.record.Run = "third";
-    Open({Group("1"), Group("2"), third});
+    Open({Group("1"), Group("2"), third, Group("4")});
     ASSERT_TRUE(editor->ChooseGroup(1));
     prompts.Answer(TPromptKind::ConfirmationYesNo, true);
     ASSERT_TRUE(editor->Delete());
-    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "3", "4"}));
     EXPECT_EQ(editor->ShownGroup(), 1);
     EXPECT_EQ(editor->Fields().Run, "third");
     EXPECT_EQ(store.GetGroup(1).Run, "third");
     EXPECT_TRUE(editor->IsSaved());
     const TPollGroupTable loaded = Reload();
-    EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "3", "4"}));
     EXPECT_EQ(loaded.Records[1].Run, "third");
+
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(editor->ShownGroup(), 0);
 }
 
 TEST_F(GroupEditorTest, DeleteOfANeverSavedGroupOnlyDropsIt) {
