@@ -382,7 +382,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
     return "Usage: zurarezi-cli COMMAND [OPTIONS]\n"
            "\n"
            "ZURarezi without a window: exports the poll groups of a settings file at once\n"
-           "or on their schedule.\n"
+           "or on their schedule, and makes and changes them.\n"
            "\n"
            "Commands:\n"
            "  export   export poll groups now and write their start times back\n"
