@@ -333,7 +333,7 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
 
     const TimeValue now = CurrentTime();
     if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now)) {
-        prompts_.ShowWarning("Start time must be earlier than Stop time.");
+        prompts_.ShowError("Start time must be earlier than Stop time.");
         focus_ = TEditorControl::StartTime;
     }
     record.FilterFile = f.FilterFile;

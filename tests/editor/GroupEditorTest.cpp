@@ -322,7 +322,7 @@ TEST_F(GroupEditorTest, StopBeforeStartWarnsAndSaves) {
     EXPECT_TRUE(editor->Save());
     EXPECT_EQ(prompts.Shown(),
               (std::vector<TPrompt>{
-                  {TPromptKind::Warning, "Start time must be earlier than Stop time."}}));
+                  {TPromptKind::Error, "Start time must be earlier than Stop time."}}));
     EXPECT_EQ(editor->Focus(), TEditorControl::StartTime);
     EXPECT_EQ(store.GetGroup(0).Start, "Now");
     EXPECT_EQ(store.GetGroup(0).Stop, "Yesterday");
