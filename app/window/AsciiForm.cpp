@@ -165,6 +165,7 @@ QGroupBox* TAsciiForm::MakeSeparator() {
     cbxBlank_ = Named(new QComboBox, "cbxBlank",
                       "If Blankspace is selected then number of blanks has to be specified.");
     cbxBlank_->setEditable(true);
+    cbxBlank_->setMinimumContentsLength(3);
     for (const std::string& count : BlankCounts())
         cbxBlank_->addItem(Text(count));
     gbxSeparator_ = Named(new QGroupBox(" Field Separators"), "gbxSeparator");

@@ -59,7 +59,7 @@ TShefRec SampleShef() {
     options.SHEFFormat = ".E";
     options.RightDigits = 2;
     options.Metric = true;
-    options.TimeZone = "Z";
+    options.TimeZone.assign(1, 'Z');
     options.CustomText1 = "first";
     options.CustomText2 = "second";
     return options;
@@ -115,7 +115,7 @@ TEST(ShefSetupRulesTest, OkCopiesTheFormatBeforeItChecksTheDigits) {
     EXPECT_EQ(options.RightDigits, 2);
     EXPECT_EQ(options.TimeZone, "Z");
 
-    controls.RightDigits = "7";
+    controls.RightDigits.assign(1, '7');
     EXPECT_EQ(CopyShefControls(controls, options), "");
     EXPECT_EQ(options.RightDigits, 7);
     // The time zone is kept as typed, lower case included.
@@ -222,8 +222,8 @@ TEST(AsciiSetupRulesTest, OkCopiesInOrderAndStopsAtTheFirstFault) {
              o.Extra = true;
              o.ExtraField = "X1";
          }},
-        {"semicolon typed", "ASCII", [](TAsciiControls& c) { c.Separator = ";"; }, "",
-         [](TASCIIRec& o) { o.Separator = ";"; }},
+        {"semicolon typed", "ASCII", [](TAsciiControls& c) { c.Separator.assign(1, ';'); }, "",
+         [](TASCIIRec& o) { o.Separator.assign(1, ';'); }},
         {"tab", "MIKE11", [](TAsciiControls& c) { c.Separator = "TAB"; }, "",
          [](TASCIIRec& o) { o.Separator = Tab(); }},
         {"excel stores the tab", "EXCEL", [](TAsciiControls& c) { c.Separator = ""; }, "",
@@ -231,7 +231,7 @@ TEST(AsciiSetupRulesTest, OkCopiesInOrderAndStopsAtTheFirstFault) {
         {"blank space with 4", "ASCII",
          [](TAsciiControls& c) {
              c.Separator = "BLANKSPACE";
-             c.Blanks = "4";
+             c.Blanks.assign(1, '4');
          },
          "",
          [](TASCIIRec& o) {
@@ -241,7 +241,7 @@ TEST(AsciiSetupRulesTest, OkCopiesInOrderAndStopsAtTheFirstFault) {
         {"blank space with 0", "ASCII",
          [](TAsciiControls& c) {
              c.Separator = "BLANKSPACE";
-             c.Blanks = "0";
+             c.Blanks.assign(1, '0');
          },
          "Please select number of Blankspaces. It must be greater than zero.",
          [](TASCIIRec& o) { o.Separator = "BLANK"; }},
