@@ -1,17 +1,21 @@
 // Takes pictures of the desktop program's windows on the installation that
 // the environment names: the main window after connecting and exporting its
-// first two groups, the login dialog, Export Data and the About box, as PNG
-// files in FOLDER.
+// first two groups, the login dialog, Export Data, SHEF Setup, ASCII Setup
+// (the first group's options, with Use Custom Header on), EXCEL Setup and the
+// About box, as PNG files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
 // Run it on a real display server (Xvfb will do); the dialogs are pictured
 // from inside their own modal loops and then cancelled.
 
+#include "app/window/AsciiForm.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/MainWindow.h"
+#include "app/window/ShefForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
@@ -105,9 +109,27 @@ int main(int argc, char** argv) {
     });
     window.ExportData();
 
+    TGroupStore& store = window.Core().Engine().GroupStore();
+    bool shef = false;
+    PictureWhenShown("TShefForm", folder, "shef-setup.png", shef);
+    TShefRec shefOptions = store.GetShefOptions(0);
+    EditShefOptions(&window, shefOptions, [] {});
+
+    bool ascii = false;
+    PictureWhenShown("TAsciiForm", folder, "ascii-setup.png", ascii, [](QDialog* dialog) {
+        dialog->findChild<QCheckBox*>("chkCustomHdr")->setChecked(true);
+    });
+    TASCIIRec asciiOptions = store.GetAsciiOptions(0, "ASCII");
+    EditAsciiOptions(&window, "ASCII", asciiOptions, [] {});
+
+    bool excel = false;
+    PictureWhenShown("TAsciiForm", folder, "excel-setup.png", excel);
+    TASCIIRec excelOptions = store.GetAsciiOptions(0, "EXCEL");
+    EditAsciiOptions(&window, "EXCEL", excelOptions, [] {});
+
     bool about = false;
     PictureWhenShown("TAboutBox", folder, "about.png", about);
     window.About();
 
-    return ok && login && exportData && about ? 0 : 1;
+    return ok && login && exportData && shef && ascii && excel && about ? 0 : 1;
 }
