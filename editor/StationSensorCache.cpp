@@ -57,11 +57,6 @@ int CompareByView(const TStationSensorItem& a, const TStationSensorItem& b, TSit
 
 } // namespace
 
-TStationSensorItem MakeStationSensorItem(const TSiteSensorRow& row) {
-    return {row.StationID, row.SensorName, row.Basin,   row.District,       row.City,
-            row.County,    row.State,      row.Country, row.PrimaryChannel, row.RandomChannel};
-}
-
 const std::string& ViewAttribute(const TStationSensorItem& item, TSiteView view) {
     static const std::string none;
     switch (view) {
@@ -98,7 +93,7 @@ void TStationSensorCache::Fill(const std::vector<TSiteSensorRow>& rows) {
     Clear();
     items_.reserve(rows.size());
     for (const TSiteSensorRow& row : rows)
-        Add(MakeStationSensorItem(row));
+        Add(row);
 }
 
 void TStationSensorCache::Sort(TSiteView view) {

@@ -8,21 +8,9 @@
 #include <string>
 #include <vector>
 
-// One site-sensor pair that the editor offers, with the site's attributes.
-struct TStationSensorItem {
-    std::string StationID;
-    std::string SensorName;
-    std::string Basin;
-    std::string District;
-    std::string City;
-    std::string County;
-    std::string State;
-    std::string Country;
-    int32_t PrimaryChannel = 0;
-    int32_t RandomChannel = 0;
-};
-
-TStationSensorItem MakeStationSensorItem(const TSiteSensorRow& row);
+// One site-sensor pair that the editor offers, with the site's attributes:
+// a row of the catalogue query as the engine reads it.
+using TStationSensorItem = TSiteSensorRow;
 
 // The attribute text a view arranges by; empty for the station, sensor and
 // channel views.

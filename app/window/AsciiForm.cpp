@@ -77,17 +77,9 @@ TAsciiForm::TAsciiForm(QWidget* parent, const TASCIIRec& options, const std::str
     bottom->addWidget(MakeSeparator(), 0, 1);
     bottom->addLayout(extra, 1, 1);
 
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = Named(buttons->addButton("OK", QDialogButtonBox::AcceptRole), "btnOK",
-                            "Saves ASCII information.");
-    ok->setDefault(true);
-    Named(buttons->addButton("Cancel", QDialogButtonBox::RejectRole), "btnCancel",
-          "Exits without saving the information.");
-    QPushButton* help =
-        Named(buttons->addButton("Help", QDialogButtonBox::HelpRole), "btnHelp", "Help");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TAsciiForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TAsciiForm::reject);
-    connect(help, &QPushButton::clicked, this, std::move(showHelpContents));
+    QDialogButtonBox* buttons =
+        SetupButtons(this, "Saves ASCII information.", "Exits without saving the information.",
+                     std::move(showHelpContents));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

@@ -66,17 +66,9 @@ TShefForm::TShefForm(QWidget* parent, const TShefRec& options,
     AddRow(headerForm, "1:", edtCustomHdr1_);
     AddRow(headerForm, "2:", edtCustomHdr2_);
 
-    auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = Named(buttons->addButton("OK", QDialogButtonBox::AcceptRole), "btnOK",
-                            "Saves SHEF information.");
-    ok->setDefault(true);
-    Named(buttons->addButton("Cancel", QDialogButtonBox::RejectRole), "btnCancel",
-          "Exits without saving the information");
-    QPushButton* help =
-        Named(buttons->addButton("Help", QDialogButtonBox::HelpRole), "btnHelp", "Help");
-    connect(buttons, &QDialogButtonBox::accepted, this, &TShefForm::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TShefForm::reject);
-    connect(help, &QPushButton::clicked, this, std::move(showHelpContents));
+    QDialogButtonBox* buttons =
+        SetupButtons(this, "Saves SHEF information.", "Exits without saving the information",
+                     std::move(showHelpContents));
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(translation);
