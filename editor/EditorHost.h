@@ -2,6 +2,7 @@
 
 #include "settings/PollGroupTable.h"
 
+#include <functional>
 #include <string>
 
 // What the editor asks of the program around it: the site-sensor catalogue
@@ -15,4 +16,7 @@ class TEditorHost {
     // The group set as the editor now holds it: count, "PollGroups", names,
     // section names, records and the shared site lists.
     virtual void HandOver(const TPollGroupTable& groups) = 0;
+    // Runs a write of the settings file; a host that shares the file with
+    // other programs holds its lock meanwhile. False when it was not written.
+    virtual bool WriteSettings(const std::function<bool()>& write) { return write(); }
 };

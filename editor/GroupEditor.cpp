@@ -19,6 +19,7 @@ namespace {
 
 constexpr const char* ExcelLabelText = "Excel holds only 66500 records.";
 constexpr const char* AllSavedQuestion = "Are all current poll group parameters saved?";
+constexpr const char* NotConnectedText = "Database is not connected.";
 constexpr const char* NoFreeNameText =
     "Every poll group name from 1 to 99 is taken, so no new poll group can be made.";
 
@@ -68,7 +69,7 @@ TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TI
 void TGroupEditor::Shown(bool connected) {
     connected_ = connected;
     if (!connected)
-        prompts_.ShowError("Database is not connected.");
+        prompts_.ShowError(NotConnectedText);
     else if (!table_.Names.empty())
         host_.ReloadSites(fields_.FilterFile, DataTableName());
     saved_ = true;
@@ -410,13 +411,15 @@ bool TGroupEditor::Save() {
 }
 
 bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections) {
-    bool ok = setup_.OpenSettings(settingsPath_);
-    if (ok) {
-        for (const std::string& section : erasedSections)
-            setup_.EraseGroup(section);
-        setup_.WriteGroupList(table_.ExportRecord);
-    }
-    ok = setup_.FlushSettings() && ok;
+    const bool ok = host_.WriteSettings([&] {
+        const bool opened = setup_.OpenSettings(settingsPath_);
+        if (opened) {
+            for (const std::string& section : erasedSections)
+                setup_.EraseGroup(section);
+            setup_.WriteGroupList(table_.ExportRecord);
+        }
+        return setup_.FlushSettings() && opened;
+    });
     if (!ok)
         prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
     return ok;
@@ -514,7 +517,8 @@ bool TGroupEditor::Closing() {
     const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
                                      JoinNames(savedNames_)};
     // The window is gone by now: only the command line reports a failure.
-    return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections);
+    return host_.WriteSettings(
+        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
 }
 
 void TGroupEditor::ChooseFormat(const std::string& format) {
@@ -622,4 +626,33 @@ bool TGroupEditor::LeaveStartTime() {
 
 bool TGroupEditor::LeaveStopTime() {
     return IsStartStopText(fields_.Stop) || Fail(InvalidDateText, TEditorControl::StopTime);
+}
+
+void TGroupEditor::LeaveFilterFile() {
+    if (connected_)
+        host_.ReloadSites(fields_.FilterFile, DataTableName());
+    else
+        prompts_.ShowError(NotConnectedText);
+}
+
+void TGroupEditor::Configure(const TOptionDialogs& dialogs) {
+    if (shown_ < 0) {
+        prompts_.ShowError("Please select Poll Group.");
+        return;
+    }
+    const std::string format = AsciiUpper(fields_.Format);
+    if (UsesAsciiOptions(format)) {
+        TASCIIRec options = store_.GetAsciiOptions(shown_, format);
+        dialogs.Ascii(format, options);
+        store_.PutAsciiOptions(options, shown_, format);
+        ApplyDataIntervalRule();
+    } else if (format == "SHEF") {
+        TShefRec options = store_.GetShefOptions(shown_);
+        dialogs.Shef(options);
+        store_.PutShefOptions(options, shown_);
+        ApplyDataIntervalRule();
+        states_.AlignDataEnabled = AsciiUpper(options.SHEFFormat) != ".E";
+    } else {
+        prompts_.ShowError("Please select Export format.");
+    }
 }

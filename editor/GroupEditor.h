@@ -12,6 +12,15 @@
 
 class TGroupStore;
 class TIniSetup;
+struct TASCIIRec;
+struct TShefRec;
+
+// The format options dialogs that Configure... opens; each returns true
+// after OK, with the options changed.
+struct TOptionDialogs {
+    std::function<bool(const std::string& format, TASCIIRec& options)> Ascii;
+    std::function<bool(TShefRec& options)> Shef;
+};
 
 // The rules of the Export Parameters window without its widgets: the
 // window's copies of the group set, the shown group's fields and entries,
@@ -80,6 +89,12 @@ class TGroupEditor {
     bool LeaveDayCount();
     bool LeaveStartTime();
     bool LeaveStopTime();
+    // Leaving the filter file box, or its "Browse...": the offered sites and
+    // sensors are loaded again with the box's file.
+    void LeaveFilterFile();
+    // Configure...: the shown group's format options go through their dialog
+    // and back into the group store at once.
+    void Configure(const TOptionDialogs& dialogs);
 
     // A record as the fields show it; what the record does not set (the day
     // count of a period that is not "As Entered") stays as shown.

@@ -202,10 +202,20 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
 
 void TAppCore::GroupsEdited() {
     RebuildSections(SavedSectionPrefix);
-    if (table_.ExportRecord.TotalPollGroups <= 0)
+    // A schedule the operator stopped stays stopped, whatever the groups now are.
+    if (table_.ExportRecord.TotalPollGroups <= 0 || scheduler_.Stopped())
         scheduler_.StopSchedule();
     else
         scheduler_.StartSchedule();
+}
+
+bool TAppCore::WithSettingsLock(const std::function<bool()>& write) {
+    const TLockScope lock(*this);
+    if (!lock.Problem().empty()) {
+        status_.PostStatus(FormatText(SettingsNotWrittenText, {setup_.Path(), lock.Problem()}));
+        return false;
+    }
+    return write();
 }
 
 void TAppCore::SetMessagePump(std::function<void()> pump) {

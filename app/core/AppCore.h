@@ -52,6 +52,9 @@ class TAppCore : private TSchedulerHost {
     bool OpenSettingsFile(const std::string& path);
     // After the Export Parameters window has changed the groups.
     void GroupsEdited();
+    // Runs a write of the settings file under its lock, as the start times
+    // are written; false, with the reason posted, when it cannot be taken.
+    bool WithSettingsLock(const std::function<bool()>& write);
     // Writes every group's start time under the settings file's lock, having
     // first taken the start times that other programs moved; a failure posts
     // "Error 1314".

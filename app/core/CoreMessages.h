@@ -7,3 +7,5 @@ inline constexpr const char* WaitingForSettingsText =
 inline constexpr const char* ExportUndoneText =
     "PollGroup %p: an export cut short by the end of a program was undone; its files are as "
     "before it and it is exported again";
+inline constexpr const char* SettingsNotWrittenText =
+    "The settings file \"%p\" was not written: %p";

@@ -3,6 +3,7 @@
 #include "app/core/Databases.h"
 #include "app/core/HomeFolder.h"
 #include "app/window/AboutBox.h"
+#include "app/window/ExportForm.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/ModalFacade.h"
@@ -117,8 +118,6 @@ void TfrmMain::CreateActions() {
     OptionsEditSetup1_ = Action("OptionsEditSetup1", "Edit &Setup Parameters",
                                 "Edit export setup parameters|Edit export parameters.");
     OptionsEditSetup1_->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
-    // The Export Parameters window is not part of this program yet.
-    OptionsEditSetup1_->setEnabled(false);
     OptionsQueries1_ = Action("OptionsQueries1", "&Database Queries...",
                               "View database queries|View database queries.");
     OptionsClearStatus1_ = Action("OptionsClearStatus1", "Clear Status &Messages",
@@ -153,6 +152,7 @@ void TfrmMain::CreateActions() {
     connect(ExportNow1_, &QAction::triggered, this, &TfrmMain::ExportData);
     connect(ExportPause1_, &QAction::triggered, this, [&scheduler] { scheduler.TogglePause(); });
     connect(ExportStop1_, &QAction::triggered, this, [&scheduler] { scheduler.ToggleStop(); });
+    connect(OptionsEditSetup1_, &QAction::triggered, this, &TfrmMain::EditSetupParameters);
     connect(OptionsQueries1_, &QAction::triggered, this, &TfrmMain::DatabaseQueries);
     connect(OptionsClearStatus1_, &QAction::triggered, this, [this] { core_.Status().Clear(); });
     connect(OptionsLogStatus1_, &QAction::triggered, this, &TfrmMain::LogStatusMessages);
@@ -294,6 +294,19 @@ void TfrmMain::ExportData() {
         dialog.exec();
     }
     core_.Scheduler().ExportNow(chosen);
+}
+
+void TfrmMain::EditSetupParameters() {
+    QApplication::processEvents();
+    if (core_.Scheduler().Exporting())
+        return;
+    {
+        TExportForm form(this, core_, [this] { Help().ShowContents(); });
+        editForm_ = &form;
+        form.exec();
+        editForm_ = nullptr;
+    }
+    core_.GroupsEdited();
 }
 
 void TfrmMain::DatabaseQueries() {
@@ -442,6 +455,11 @@ void TfrmMain::ExportingChanged() {
     const bool idle = !core_.Scheduler().Exporting();
     FileOpen1_->setEnabled(idle);
     ExportNow1_->setEnabled(idle);
+    OptionsEditSetup1_->setEnabled(idle);
+    // The Export Parameters window stays open, but changes no group while
+    // an export reads them.
+    if (editForm_ != nullptr)
+        editForm_->setEnabled(idle);
     DatabasesChanged();
     if (idle && exitConfirmed_)
         QTimer::singleShot(0, this, &TfrmMain::close);

@@ -14,6 +14,7 @@ class QAction;
 class QButtonGroup;
 class QLabel;
 class QPlainTextEdit;
+class TExportForm;
 class TExportLoginForm;
 class THelpViewer;
 
@@ -38,6 +39,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void FileOpen();
     void FileSaveSettings();
     void ExportData();
+    void EditSetupParameters();
     void DatabaseQueries();
     void LogStatusMessages();
     void About();
@@ -71,6 +73,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     TExportLoginForm* login_ = nullptr;
     std::unique_ptr<THelpViewer> help_;
     TfrmExitConfirm* exitDialog_ = nullptr;
+    TExportForm* editForm_ = nullptr;
     int exitTimeout_ = TfrmExitConfirm::DefaultTimeout;
     bool shutDown_ = false;
     // Exit was confirmed while an export ran; the window closes once it ends.

@@ -36,11 +36,26 @@ TModalAnswer ShowFileDialog(QWidget* parent, const TModalRequest& request) {
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(Text(request.defaultSuffix));
+    const QStringList filters = dialog.nameFilters();
+    if (request.selectedFilter > 0 && request.selectedFilter < filters.size())
+        dialog.selectNameFilter(filters[request.selectedFilter]);
     // An existing file is the program's own question to ask.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return {true, dialog.selectedFiles().first().toStdString()};
+}
+
+TModalAnswer ShowFolderDialog(QWidget* parent, const TModalRequest& request) {
+    const QString folder =
+        QFileDialog::getExistingDirectory(parent, Text(request.title), Text(request.folder));
+    if (folder.isEmpty())
+        return {};
+    return {true, folder.toStdString()};
+}
+
+bool Answered(QMessageBox::StandardButton button) {
+    return button == QMessageBox::Yes || button == QMessageBox::Ok;
 }
 
 } // namespace
@@ -56,22 +71,39 @@ TModalAnswer TModalFacade::Show(QWidget* parent, const TModalRequest& request) {
     case TModalRequest::TKind::Error:
         QMessageBox::critical(parent, BoxTitle(request), Text(request.text));
         return {true, {}};
+    case TModalRequest::TKind::Warning:
+        QMessageBox::warning(parent, BoxTitle(request), Text(request.text));
+        return {true, {}};
     case TModalRequest::TKind::Information:
         QMessageBox::information(parent, BoxTitle(request), Text(request.text));
         return {true, {}};
     case TModalRequest::TKind::Question:
-        return {QMessageBox::question(parent, BoxTitle(request), Text(request.text),
-                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes,
+        return {Answered(QMessageBox::question(parent, BoxTitle(request), Text(request.text),
+                                               QMessageBox::Yes | QMessageBox::No)),
+                {}};
+    case TModalRequest::TKind::YesNo:
+        return {Answered(QMessageBox::information(parent, BoxTitle(request), Text(request.text),
+                                                  QMessageBox::Yes | QMessageBox::No)),
+                {}};
+    case TModalRequest::TKind::OkCancel:
+        return {Answered(QMessageBox::information(parent, BoxTitle(request), Text(request.text),
+                                                  QMessageBox::Ok | QMessageBox::Cancel)),
                 {}};
     case TModalRequest::TKind::OpenFile:
     case TModalRequest::TKind::SaveFile:
         return ShowFileDialog(parent, request);
+    case TModalRequest::TKind::Folder:
+        return ShowFolderDialog(parent, request);
     }
     return {};
 }
 
 void TModalFacade::ShowError(QWidget* parent, const std::string& text) {
     Show(parent, {TModalRequest::TKind::Error, {}, text, {}, {}, {}});
+}
+
+void TModalFacade::ShowWarning(QWidget* parent, const std::string& text) {
+    Show(parent, {TModalRequest::TKind::Warning, {}, text, {}, {}, {}});
 }
 
 void TModalFacade::ShowInformation(QWidget* parent, const std::string& text) {
@@ -82,12 +114,30 @@ bool TModalFacade::Ask(QWidget* parent, const std::string& question) {
     return Show(parent, {TModalRequest::TKind::Question, {}, question, {}, {}, {}}).accepted;
 }
 
+bool TModalFacade::AskInformation(QWidget* parent, const std::string& question) {
+    return Show(parent, {TModalRequest::TKind::YesNo, {}, question, {}, {}, {}}).accepted;
+}
+
+bool TModalFacade::AskOkCancel(QWidget* parent, const std::string& question) {
+    return Show(parent, {TModalRequest::TKind::OkCancel, {}, question, {}, {}, {}}).accepted;
+}
+
 std::optional<std::string> TModalFacade::OpenFile(QWidget* parent, const std::string& title,
                                                   const std::string& folder,
                                                   const std::string& filter,
-                                                  const std::string& defaultSuffix) {
-    return FileOf(
-        Show(parent, {TModalRequest::TKind::OpenFile, title, {}, folder, filter, defaultSuffix}));
+                                                  const std::string& defaultSuffix,
+                                                  int selectedFilter) {
+    return FileOf(Show(parent, {TModalRequest::TKind::OpenFile,
+                                title,
+                                {},
+                                folder,
+                                filter,
+                                defaultSuffix,
+                                selectedFilter}));
+}
+
+std::optional<std::string> TModalFacade::ChooseFolder(QWidget* parent, const std::string& folder) {
+    return FileOf(Show(parent, {TModalRequest::TKind::Folder, {}, {}, folder, {}, {}}));
 }
 
 std::optional<std::string> TModalFacade::SaveFile(QWidget* parent, const std::string& title,

@@ -9,13 +9,27 @@ class QWidget;
 // One modal box or file dialog, as the program asks for it. Filters are
 // written as description|pattern pairs joined by "|".
 struct TModalRequest {
-    enum class TKind { Error, Information, Question, OpenFile, SaveFile };
+    // Question has the buttons Yes and No; YesNo and OkCancel are questions
+    // shown with the information icon.
+    enum class TKind {
+        Error,
+        Warning,
+        Information,
+        Question,
+        YesNo,
+        OkCancel,
+        OpenFile,
+        SaveFile,
+        Folder
+    };
     TKind kind = TKind::Error;
     std::string title;
     std::string text;
     std::string folder;
     std::string filter;
     std::string defaultSuffix;
+    // The file type an open dialog starts with: its position in filter.
+    int selectedFilter = 0;
 };
 
 // Yes or OK, and the file chosen.
@@ -34,12 +48,19 @@ class TModalFacade {
     static void SetResponder(TResponder responder);
 
     static void ShowError(QWidget* parent, const std::string& text);
+    static void ShowWarning(QWidget* parent, const std::string& text);
     static void ShowInformation(QWidget* parent, const std::string& text);
     // A question with the buttons Yes and No; true for Yes.
     static bool Ask(QWidget* parent, const std::string& question);
+    // The same with the information icon.
+    static bool AskInformation(QWidget* parent, const std::string& question);
+    // An information box with the buttons OK and Cancel; true for OK.
+    static bool AskOkCancel(QWidget* parent, const std::string& question);
     static std::optional<std::string> OpenFile(QWidget* parent, const std::string& title,
                                                const std::string& folder, const std::string& filter,
-                                               const std::string& defaultSuffix);
+                                               const std::string& defaultSuffix,
+                                               int selectedFilter = 0);
+    static std::optional<std::string> ChooseFolder(QWidget* parent, const std::string& folder);
     static std::optional<std::string> SaveFile(QWidget* parent, const std::string& title,
                                                const std::string& folder, const std::string& filter,
                                                const std::string& defaultSuffix);

@@ -49,16 +49,17 @@ inline void Click(QWidget* window, const char* button) {
     window->findChild<QPushButton*>(button)->click();
 }
 
-// Answers the modal boxes and file dialogs and keeps what they asked: an
-// error box is acknowledged, the others take the scripted answers in turn
-// (No or Cancel once they run out).
+// Answers the modal boxes and file dialogs and keeps what they asked: error
+// and warning boxes are acknowledged, the others take the scripted answers in
+// turn (No or Cancel once they run out).
 class TScriptedAnswers {
   public:
     explicit TScriptedAnswers(std::vector<TModalAnswer> answers = {}) {
         Script(std::move(answers));
         TModalFacade::SetResponder([this](const TModalRequest& request) {
             requests.push_back(request);
-            if (request.kind == TModalRequest::TKind::Error)
+            if (request.kind == TModalRequest::TKind::Error ||
+                request.kind == TModalRequest::TKind::Warning)
                 return TModalAnswer{true, {}};
             if (next_ >= answers_.size())
                 return TModalAnswer{};

@@ -1,6 +1,7 @@
 // Takes pictures of the desktop program's windows on the installation that
 // the environment names: the main window after connecting and exporting its
-// first two groups, the login dialog, Export Data, SHEF Setup, ASCII Setup
+// first two groups, the login dialog, Export Data, Export Parameters (the
+// first group, its first station opened in the tree), SHEF Setup, ASCII Setup
 // (the first group's options, with Use Custom Header on), EXCEL Setup and the
 // About box, as PNG files in FOLDER.
 //
@@ -21,6 +22,7 @@
 #include <QEventLoop>
 #include <QListWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <functional>
@@ -109,6 +111,17 @@ int main(int argc, char** argv) {
     });
     window.ExportData();
 
+    bool parameters = false;
+    PictureWhenShown("TExportForm", folder, "export-parameters.png", parameters,
+                     [](QDialog* dialog) {
+                         // The first station of "View By Stations" opened, as a click opens it.
+                         auto* tree = dialog->findChild<QTreeWidget*>("tvwLeftTree");
+                         Settle(300);
+                         if (tree->topLevelItemCount() > 0)
+                             tree->setCurrentItem(tree->topLevelItem(0));
+                     });
+    window.EditSetupParameters();
+
     TGroupStore& store = window.Core().Engine().GroupStore();
     bool shef = false;
     PictureWhenShown("TShefForm", folder, "shef-setup.png", shef);
@@ -131,5 +144,5 @@ int main(int argc, char** argv) {
     PictureWhenShown("TAboutBox", folder, "about.png", about);
     window.About();
 
-    return ok && login && exportData && shef && ascii && excel && about ? 0 : 1;
+    return ok && login && exportData && parameters && shef && ascii && excel && about ? 0 : 1;
 }

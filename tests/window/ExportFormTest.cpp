@@ -1,0 +1,554 @@
+#include "tests/core/CoreTestSupport.h"
+#include "tests/window/WindowTestSupport.h"
+
+#include "app/window/ExportForm.h"
+#include "app/window/MainWindow.h"
+#include "app/window/SiteSensorFrame.h"
+#include "settings/GroupStore.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+template <class TWidget> TWidget* Get(QWidget* window, const char* name) {
+    auto* widget = window->findChild<TWidget*>(name);
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void Press(QWidget* window, const char* button) {
+    Get<QPushButton>(window, button)->click();
+}
+
+void SetText(QWidget* window, const char* box, const std::string& text) {
+    Get<QLineEdit>(window, box)->setText(QString::fromStdString(text));
+}
+
+void SetChoice(QWidget* window, const char* box, const std::string& text) {
+    auto* combo = Get<QComboBox>(window, box);
+    if (combo->isEditable())
+        combo->setCurrentText(QString::fromStdString(text));
+    else
+        combo->setCurrentIndex(combo->findText(QString::fromStdString(text)));
+}
+
+// OK on a setup dialog, which must then close.
+void Ok(QWidget* dialog) {
+    Click(dialog, "btnOK");
+    if (dialog->isVisible()) {
+        ADD_FAILURE() << dialog->objectName().toStdString() << " refused OK";
+        static_cast<QDialog*>(dialog)->reject();
+    }
+}
+
+std::string Current(QWidget* window, const char* box) {
+    return Get<QComboBox>(window, box)->currentText().toStdString();
+}
+
+// The texts of the tree, a line per node, indented by level.
+std::string TreeText(QWidget* form) {
+    std::string text;
+    const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* item, int level) {
+        text +=
+            std::string(static_cast<size_t>(level) * 2, ' ') + item->text(0).toStdString() + "\n";
+        for (int i = 0; i < item->childCount(); ++i)
+            add(item->child(i), level + 1);
+    };
+    auto* tree = Get<QTreeWidget>(form, "tvwLeftTree");
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        add(tree->topLevelItem(i), 0);
+    return text;
+}
+
+QTreeWidgetItem* TreeItem(QWidget* form, const std::string& root) {
+    auto* tree = Get<QTreeWidget>(form, "tvwLeftTree");
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QString::fromStdString(root), Qt::MatchExactly);
+    EXPECT_EQ(found.size(), 1) << root;
+    return found.value(0);
+}
+
+std::vector<std::string> Entries(QWidget* form) {
+    std::vector<std::string> entries;
+    auto* list = Get<QListWidget>(form, "lbxSiteSensor");
+    for (int i = 0; i < list->count(); ++i)
+        entries.push_back(list->item(i)->text().toStdString());
+    return entries;
+}
+
+std::vector<std::string> Captions(QMenu* menu) {
+    std::vector<std::string> captions;
+    for (const QAction* action : menu->actions())
+        captions.push_back(action->text().toStdString() + (action->isEnabled() ? "" : " (off)"));
+    return captions;
+}
+
+QAction* MenuItem(QWidget* form, const char* menu, const char* caption) {
+    for (QAction* action : Get<QMenu>(form, menu)->actions()) {
+        if (action->text() == caption)
+            return action;
+    }
+    ADD_FAILURE() << caption;
+    return nullptr;
+}
+
+// A group of the fixture's day exported every hour.
+TKeys Hourly(const std::string& format, const std::string& output,
+             const std::vector<std::string>& sites, TKeys extra = {}) {
+    extra.emplace_back("TypeInterval", "0");
+    extra.emplace_back("Interval", "3600");
+    return GroupKeys(format, output, sites, extra);
+}
+
+// The fixture's database with its two sites, and a settings file naming it.
+class ExportFormTest : public SqliteDsnTest {
+  protected:
+    void SetUp() override {
+        SqliteDsnTest::SetUp();
+        Source().Database().Execute(CoreRows);
+    }
+    void WriteGroups(const std::vector<std::pair<std::string, TKeys>>& groups) {
+        WriteFileText(settings_,
+                      DatabaseText(Source()) + (groups.empty() ? "" : GroupsText(groups)));
+    }
+    TfrmMain& Window() {
+        window_ = std::make_unique<TfrmMain>(settings_, [this] { return now_; });
+        return *window_;
+    }
+    // The window opened beside the main window, once it has connected and
+    // offers its views.
+    std::unique_ptr<TExportForm> Open(TfrmMain& window) {
+        auto form = std::make_unique<TExportForm>(&window, window.Core(), [] {});
+        form->show();
+        EXPECT_TRUE(WaitFor([&] { return Get<QComboBox>(form.get(), "cbxView")->count() > 0; }));
+        return form;
+    }
+    std::vector<std::string> Asked() const {
+        std::vector<std::string> texts;
+        for (const TModalRequest& request : answers_.requests)
+            texts.push_back(request.text);
+        return texts;
+    }
+
+    TempFolder folder_;
+    std::string settings_ = folder_.File("ZURarezi.NFG");
+    TScriptedAnswers answers_;
+    TimeValue now_ = At(2026, 12, 13, 9, 30, 0);
+    std::unique_ptr<TfrmMain> window_;
+};
+
+// A new group made in the window, with its sites chosen from the tree and
+// its options set in ASCII Setup, is in the main window's group set while the
+// window is open, in the settings file once it closes, and exports on its
+// schedule and with Export Data.
+TEST_F(ExportFormTest, NewGroupFromTheTreeExportsOnItsScheduleAndOnDemand) {
+    WriteGroups({});
+    TfrmMain& window = Window();
+    const std::string output = folder_.File("out") + "/new";
+    std::filesystem::create_directories(folder_.File("out"));
+    bool walked = false;
+    OnWindow("TExportForm", [&](QWidget* form) {
+        ASSERT_TRUE(WaitFor([form] { return Get<QComboBox>(form, "cbxView")->count() == 10; }));
+        EXPECT_FALSE(Get<QWidget>(form, "gbxDetails")->isEnabled());
+        Press(form, "btnNew");
+        EXPECT_EQ(Current(form, "cbxGroup"), "1");
+        EXPECT_TRUE(Get<QWidget>(form, "gbxDetails")->isEnabled());
+        EXPECT_EQ(TreeText(form), "A\n  Rain\n  Stage\nB\n  Flow\n");
+
+        Get<QCheckBox>(form, "chkEnable")->setChecked(true);
+        SetText(form, "edtOutputFile", output);
+        SetChoice(form, "cbxDateFrom", "01/05/2004 10:00:00");
+        SetChoice(form, "cbxDateTo", "01/05/2004 14:00:00");
+        Get<QRadioButton>(form, "radTimeBound2")->click();
+        Get<QTreeWidget>(form, "tvwLeftTree")->setCurrentItem(TreeItem(form, "A"));
+        EXPECT_TRUE(TreeItem(form, "A")->isExpanded());
+        Press(form, "btnAdd");
+        EXPECT_EQ(Entries(form), (std::vector<std::string>{"A.Rain", "A.Stage"}));
+
+        OnWindow("TAsciiForm", [](QWidget* dialog) {
+            Get<QCheckBox>(dialog, "chkHeader")->setChecked(false);
+            SetChoice(dialog, "cbxDateFormat", "YYYY/MM/DD");
+            SetChoice(dialog, "cbxSeparator", "COMMA");
+            Ok(dialog);
+        });
+        Press(form, "btnConfigure");
+        Press(form, "btnSave");
+        EXPECT_EQ(Get<QLineEdit>(form, "edtOutputFile")->text().toStdString(), output + ".txt");
+        // Handed back at once: the schedule knows the group while the window is open.
+        EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"1"});
+        EXPECT_EQ(window.Core().Scheduler().PollGroupText(), "1");
+        Press(form, "btnClose");
+        walked = true;
+    });
+    window.findChild<QAction*>("OptionsEditSetup1")->trigger();
+    ASSERT_TRUE(walked);
+    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    const std::string file = ReadFileText(settings_);
+    EXPECT_NE(file.find("[Pollgroup:1]"), std::string::npos) << file;
+    EXPECT_NE(file.find("DateFormat=YYYY/MM/DD"), std::string::npos) << file;
+
+    // The sensors one after the other, both ends of the window included.
+    const std::string expected = "2004/01/05,10:00:00,0.0\r\n2004/01/05,11:00:00,2.5\r\n"
+                                 "2004/01/05,12:00:00,1.0\r\n2004/01/05,13:00:00,0.5\r\n"
+                                 "2004/01/05,10:00:00,1.20\r\n2004/01/05,11:00:00,1.30\r\n"
+                                 "2004/01/05,12:00:00,1.40\r\n2004/01/05,13:00:00,1.50\r\n"
+                                 "2004/01/05,14:00:00,1.60\r\n";
+    now_ = At(2026, 12, 13, 10, 0, 1);
+    window.Core().Scheduler().TimerEvent();
+    EXPECT_EQ(ReadFileText(output + ".txt"), expected);
+
+    std::filesystem::remove(output + ".txt");
+    window.Core().Table().Records[0].Start = "01/05/2004 10:00:00";
+    window.Core().Engine().GroupStore().PutGroup(window.Core().Table().Records[0], 0);
+    OnWindow("TfrmPoll", [](QWidget* dialog) {
+        dialog->findChild<QListWidget*>("lbxPollGroups")->item(0)->setSelected(true);
+        Click(dialog, "btnOK");
+    });
+    window.ExportData();
+    EXPECT_EQ(ReadFileText(output + ".txt"), expected);
+}
+
+// A Save that a test refuses shows its message, puts the focus on the
+// control it names, and leaves the group set, the store and the file as
+// they were.
+TEST_F(ExportFormTest, RefusedSaveKeepsTheFocusOnTheControlAndChangesNothing) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    const TIniRecord recordBefore = window.Core().Table().Records[0];
+    struct TCase {
+        std::string name;
+        std::function<void(QWidget*)> change;
+        std::string message;
+        const char* focus;
+    };
+    const std::vector<TCase> cases = {
+        {"no output file", [](QWidget* f) { SetText(f, "edtOutputFile", ""); },
+         "Please assign Output File name.", "edtOutputFile"},
+        {"no entries", [](QWidget* f) { Press(f, "btnRemoveAll"); },
+         "Please select Sites and Sensors.", "lbxSiteSensor"},
+        {"empty entered interval",
+         [](QWidget* f) {
+             SetChoice(f, "cbxInterval", "As Entered:");
+             SetText(f, "edtInterval", "00:00:00");
+         },
+         "Export Interval must be greater than zero.", "edtInterval"},
+        {"missing records without data interval",
+         [](QWidget* f) {
+             SetText(f, "edtDataInterval", "00:15:00");
+             Get<QCheckBox>(f, "chkMissingRecords")->setChecked(true);
+             SetText(f, "edtDataInterval", "00:00:00");
+             Get<QCheckBox>(f, "chkMissingRecords")->setChecked(true);
+         },
+         "Add Missing records checked, but Data Interval is 00:00:00. \r\nPlease specify a Data "
+         "Interval.",
+         "edtDataInterval"},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        const std::string fileBefore = ReadFileText(settings_);
+        answers_.Script({});
+        c.change(form.get());
+        Press(form.get(), "btnSave");
+        EXPECT_EQ(Asked(), std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(form->focusWidget(), Get<QWidget>(form.get(), c.focus)) << c.name;
+        EXPECT_FALSE(form->Editor().IsSaved()) << c.name;
+        EXPECT_EQ(window.Core().Table().Records[0], recordBefore) << c.name;
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetGroup(0), recordBefore) << c.name;
+        EXPECT_EQ(ReadFileText(settings_), fileBefore) << c.name;
+        // Given up: the window closes without writing the refused fields.
+        answers_.Script({{true, {}}});
+        form->reject();
+    }
+}
+
+// Configure... opens the format's dialog on the group store's options of the
+// shown group and puts what OK hands back into the store at once.
+TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
+    WriteGroups({{"S", Hourly("SHEF", folder_.File("s.shf"), {"A.Stage"})},
+                 {"A", Hourly("ASCII", folder_.File("a.txt"), {"A.Stage"})},
+                 {"E", Hourly("EXCEL", folder_.File("e.xls"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    TGroupStore& store = window.Core().Engine().GroupStore();
+    struct TCase {
+        std::string name;
+        int group;
+        std::function<void()> stored;
+        const char* dialog;
+        std::function<void(QWidget*)> act;
+        std::function<void(QWidget* form)> expect;
+    };
+    const std::vector<TCase> cases = {
+        {"lower-case .e shows as .E and disables Align Data", 0,
+         [&] {
+             TShefRec o = store.GetShefOptions(0);
+             o.SHEFFormat = ".e";
+             store.PutShefOptions(o, 0);
+         },
+         "TShefForm",
+         [](QWidget* d) {
+             EXPECT_EQ(Current(d, "cbxFormat"), ".E");
+             Ok(d);
+         },
+         [&](QWidget* form) {
+             EXPECT_EQ(store.GetShefOptions(0).SHEFFormat, ".E");
+             EXPECT_FALSE(Get<QCheckBox>(form, "chkAlignData")->isEnabled());
+         }},
+        {"right digits 12 selects nothing until a digit is chosen", 0,
+         [&] {
+             TShefRec o = store.GetShefOptions(0);
+             o.RightDigits = 12;
+             store.PutShefOptions(o, 0);
+         },
+         "TShefForm",
+         [](QWidget* d) {
+             EXPECT_EQ(Current(d, "cbxShefRight"), "");
+             SetChoice(d, "cbxShefRight", "3");
+             Ok(d);
+         },
+         [&](QWidget*) { EXPECT_EQ(store.GetShefOptions(0).RightDigits, 3); }},
+        {"EXCEL caption, no separators, the tab kept", 2, [] {}, "TAsciiForm",
+         [](QWidget* d) {
+             EXPECT_EQ(d->windowTitle().toStdString(), "EXCEL Setup");
+             EXPECT_TRUE(Get<QWidget>(d, "gbxSeparator")->isHidden());
+             Ok(d);
+         },
+         [&](QWidget*) { EXPECT_EQ(store.GetAsciiOptions(2, "EXCEL").Separator, "\t"); }},
+        {"BLANKSPACE with its blanks", 1, [] {}, "TAsciiForm",
+         [](QWidget* d) {
+             EXPECT_EQ(d->windowTitle().toStdString(), "ASCII Setup");
+             SetChoice(d, "cbxSeparator", "BLANKSPACE");
+             EXPECT_TRUE(Get<QComboBox>(d, "cbxBlank")->isEnabled());
+             SetChoice(d, "cbxBlank", "4");
+             Ok(d);
+         },
+         [&](QWidget*) {
+             EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").Separator, "BLANK");
+             EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").BlankNum, 4);
+         }},
+        {"Use Custom Header disables the header list", 1, [] {}, "TAsciiForm",
+         [](QWidget* d) {
+             Get<QCheckBox>(d, "chkHeader")->setChecked(true);
+             Get<QCheckBox>(d, "chkCustomHdr")->setChecked(true);
+             EXPECT_FALSE(Get<QWidget>(d, "chklstHdrparams")->isEnabled());
+             Ok(d);
+         },
+         [&](QWidget*) { EXPECT_TRUE(store.GetAsciiOptions(1, "ASCII").CustomHeader); }},
+        {"Output Header off keeps the header fields", 1,
+         [&] {
+             TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
+             o.OutputHeader = true;
+             o.OutputSiteID = true;
+             o.HeaderText = true;
+             store.PutAsciiOptions(o, 1, "ASCII");
+         },
+         "TAsciiForm",
+         [](QWidget* d) {
+             Get<QCheckBox>(d, "chkHeader")->setChecked(false);
+             Ok(d);
+         },
+         [&](QWidget*) {
+             const TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
+             EXPECT_FALSE(o.OutputHeader);
+             EXPECT_TRUE(o.OutputSiteID);
+             EXPECT_TRUE(o.HeaderText);
+         }},
+        {"Cancel changes nothing", 1,
+         [&] {
+             TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
+             o.Separator = ";";
+             store.PutAsciiOptions(o, 1, "ASCII");
+         },
+         "TAsciiForm",
+         [](QWidget* d) {
+             SetChoice(d, "cbxSeparator", "TAB");
+             Click(d, "btnCancel");
+         },
+         [&](QWidget*) { EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").Separator, ";"); }},
+    };
+    for (const TCase& c : cases) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        c.stored();
+        Get<QComboBox>(form.get(), "cbxGroup")->setCurrentIndex(c.group);
+        bool shown = false;
+        OnWindow(c.dialog, [&](QWidget* dialog) {
+            shown = true;
+            c.act(dialog);
+        });
+        Press(form.get(), "btnConfigure");
+        EXPECT_TRUE(shown) << c.name;
+        c.expect(form.get());
+        form->reject();
+    }
+}
+
+// The view choice arranges the catalogue already read: with the sites
+// table gone, a query would find nothing, yet the tree shows the basins.
+TEST_F(ExportFormTest, ViewChangeRebuildsTheTreeWithoutQueryingAgain) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    EXPECT_EQ(TreeText(form.get()), "A\n  Rain\n  Stage\nB\n  Flow\n");
+    std::vector<std::string> views;
+    auto* view = Get<QComboBox>(form.get(), "cbxView");
+    for (int i = 0; i < view->count(); ++i) {
+        views.push_back(view->itemText(i).toStdString());
+        EXPECT_FALSE(view->itemIcon(i).isNull()) << i;
+    }
+    EXPECT_EQ(views, (std::vector<std::string>{
+                         "View By Stations", "View By Sensors", "View By Basin", "View By District",
+                         "View By City", "View By County", "View By State", "View By Country",
+                         "View By Primary Channel", "View By Random Channel"}));
+
+    Source().Database().Execute("DELETE FROM NV_SITESENSORS; DELETE FROM NV_SITES;");
+    view->setCurrentIndex(2);
+    EXPECT_EQ(TreeText(form.get()), "Nero\n  B\n    Flow\nUpper Vale\n  A\n    Rain\n    Stage\n");
+    view->setCurrentIndex(1);
+    EXPECT_EQ(TreeText(form.get()), "Flow\n  B\nRain\n  A\nStage\n  A\n");
+    EXPECT_TRUE(Asked().empty());
+}
+
+// The selection list's buttons, double-clicks and pop-up menus, and the
+// group list's pop-up menu.
+TEST_F(ExportFormTest, SelectionCommandsAndPopUpMenus) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    EXPECT_EQ(Captions(Get<QMenu>(f, "mnuGroups")),
+              (std::vector<std::string>{"New", "Save", "Delete", "Clear All"}));
+    EXPECT_EQ(Captions(Get<QMenu>(f, "mnuSiteSensor")),
+              (std::vector<std::string>{"Add", "Save (off)", "Delete", "Clear All"}));
+    EXPECT_TRUE(form->Editor().IsSaved());
+
+    auto* tree = Get<QTreeWidget>(f, "tvwLeftTree");
+    tree->setCurrentItem(TreeItem(f, "A")->child(1));
+    emit tree->itemDoubleClicked(tree->currentItem(), 0);
+    MenuItem(f, "mnuSiteSensor", "Add")->trigger();
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"B.Flow", "A.Stage"}));
+    Press(f, "btnAddAll");
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"B.Flow", "A.Stage", "A.Rain"}));
+    EXPECT_FALSE(form->Editor().IsSaved());
+
+    auto* list = Get<QListWidget>(f, "lbxSiteSensor");
+    list->setCurrentRow(2);
+    Press(f, "btnMoveUp");
+    Press(f, "btnMoveUp");
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"A.Rain", "B.Flow", "A.Stage"}));
+    Press(f, "btnMoveDown");
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"B.Flow", "A.Rain", "A.Stage"}));
+    EXPECT_EQ(list->currentRow(), 1);
+
+    answers_.Script({{false, {}}, {true, {}}});
+    emit list->itemDoubleClicked(list->item(1));
+    MenuItem(f, "mnuSiteSensor", "Delete")->trigger();
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"B.Flow", "A.Stage"}));
+    EXPECT_EQ(Asked(),
+              (std::vector<std::string>{"Are you sure you want to delete this Site and Sensor?",
+                                        "Are you sure you want to delete this Site and Sensor?"}));
+    list->item(0)->setSelected(true);
+    list->item(1)->setSelected(true);
+    Press(f, "btnRemove");
+    EXPECT_TRUE(Entries(f).empty());
+
+    answers_.Script({});
+    Press(f, "btnSave");
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Please select Sites and Sensors."});
+    MenuItem(f, "mnuSiteSensor", "Clear All")->trigger();
+    answers_.Script({{false, {}}});
+    MenuItem(f, "mnuGroups", "Delete")->trigger();
+    EXPECT_EQ(Asked(),
+              std::vector<std::string>{"Are you sure you want to delete this Poll Group?"});
+    EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"1"});
+    EXPECT_FALSE(form->Editor().IsSaved());
+}
+
+// A hint's text shows in the window's status bar while the pointer is over
+// its control.
+TEST_F(ExportFormTest, HintsShowInTheStatusBar) {
+    WriteGroups({});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    for (const char* name : {"edtOutputFile", "btnNew", "tvwLeftTree", "cbxDateFrom"}) {
+        QWidget* control = Get<QWidget>(form.get(), name);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(control, &enter);
+        EXPECT_FALSE(control->statusTip().isEmpty()) << name;
+        EXPECT_EQ(Get<QStatusBar>(form.get(), "StatusBar")->currentMessage(), control->statusTip())
+            << name;
+    }
+}
+
+// A scheduled export that falls due while the window is open reads the
+// groups as the window last handed them back, and the window accepts no
+// command until it has finished.
+TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
+    const std::string first = folder_.File("first.txt");
+    const std::string second = folder_.File("second.txt");
+    WriteGroups({{"1", Hourly("ASCII", first, {"A.Stage"}, {{"Enable", "YES"}})}});
+    TfrmMain& window = Window();
+    int pumps = 0;
+    int pumpsEnabled = 0;
+    bool enabledAfter = false;
+    OnWindow("TExportForm", [&](QWidget* form) {
+        ASSERT_TRUE(WaitFor([form] { return Get<QComboBox>(form, "cbxView")->count() > 0; }));
+        SetText(form, "edtOutputFile", second);
+        Press(form, "btnSave");
+        SetText(form, "edtOutputFile", folder_.File("unsaved.txt"));
+        window.Core().Engine().SetMessagePump([&] {
+            ++pumps;
+            pumpsEnabled += form->isEnabled();
+        });
+        now_ = At(2026, 12, 13, 10, 0, 1);
+        window.Core().Scheduler().TimerEvent();
+        enabledAfter = form->isEnabled();
+        answers_.Script({{true, {}}});
+        Press(form, "btnClose");
+    });
+    window.EditSetupParameters();
+    EXPECT_GT(pumps, 0);
+    EXPECT_EQ(pumpsEnabled, 0);
+    EXPECT_TRUE(enabledAfter);
+    EXPECT_FALSE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(second));
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("unsaved.txt")));
+}
+
+// The operator stopped the schedule: editing the groups does not start it.
+TEST_F(ExportFormTest, StoppedScheduleStaysStoppedAfterEditing) {
+    WriteGroups(
+        {{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"}, {{"Enable", "YES"}})}});
+    TfrmMain& window = Window();
+    window.findChild<QAction*>("ExportStop1")->trigger();
+    ASSERT_FALSE(window.Core().Scheduler().Timer().Enabled());
+    OnWindow("TExportForm", [](QWidget* form) {
+        WaitFor([form] { return Get<QComboBox>(form, "cbxView")->count() > 0; });
+        Press(form, "btnSave");
+        Press(form, "btnClose");
+    });
+    window.EditSetupParameters();
+    EXPECT_FALSE(window.Core().Scheduler().Timer().Enabled());
+    EXPECT_EQ(window.Core().Scheduler().PollGroupText(), "Disabled");
+}
+
+} // namespace
