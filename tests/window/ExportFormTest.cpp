@@ -6,10 +6,12 @@
 #include "app/window/SiteSensorFrame.h"
 #include "settings/GroupStore.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -481,6 +483,125 @@ TEST_F(ExportFormTest, SelectionCommandsAndPopUpMenus) {
               std::vector<std::string>{"Are you sure you want to delete this Poll Group?"});
     EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"1"});
     EXPECT_FALSE(form->Editor().IsSaved());
+}
+
+std::vector<std::string> Items(QWidget* form, const char* box) {
+    std::vector<std::string> items;
+    auto* combo = Get<QComboBox>(form, box);
+    for (int i = 0; i < combo->count(); ++i)
+        items.push_back(combo->itemText(i).toStdString());
+    return items;
+}
+
+// The caption of a control: its own text, or the label that names it.
+std::string Caption(QWidget* form, const char* name) {
+    QWidget* control = Get<QWidget>(form, name);
+    if (auto* button = qobject_cast<QAbstractButton*>(control))
+        return button->text().toStdString();
+    if (auto* frame = qobject_cast<QGroupBox*>(control))
+        return frame->title().toStdString();
+    for (QLabel* label : form->findChildren<QLabel*>()) {
+        if (label->buddy() == control)
+            return label->text().toStdString();
+    }
+    return {};
+}
+
+TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
+    WriteGroups({});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    EXPECT_EQ(f->windowTitle().toStdString(), "Export Parameters");
+    const std::vector<std::pair<const char*, std::string>> captions = {
+        {"cbxGroup", "Groups:"},
+        {"btnNew", "&New"},
+        {"btnDelete", "&Delete"},
+        {"btnDeleteAll", "Delete &All"},
+        {"btnSave", "&Save"},
+        {"btnCopy", "&Copy"},
+        {"gbxDetails", "Poll Group Details"},
+        {"chkEnable", "Enable"},
+        {"chkSkipUpdate", "Skip Update"},
+        {"chkAppend", "Always Append Data"},
+        {"edtBase", "Base Time: "},
+        {"cbxInterval", "Interval:"},
+        {"btnConfigure", "Configure..."},
+        {"edtDataOffset", "Data Offset:"},
+        {"edtDataInterval", "Data Interval:"},
+        {"chkMissingRecords", "Add Missing Records"},
+        {"edtMissingData", "Missing Data:"},
+        {"chkUse24Hour", "Use 24 Hour:"},
+        {"chkAlignData", "Align Data in Time:"},
+        {"edtOutputFile", "Output File:"},
+        {"btnOutputFile", "Browse..."},
+        {"edtRun", "Run:"},
+        {"cbxDateFrom", "Start Time:"},
+        {"cbxDateTo", "Stop Time:"},
+        {"rgrpTimeBound", "Time Boundaries"},
+        {"radTimeBound0", "Start >= and < End"},
+        {"radTimeBound1", "Start > and <= End"},
+        {"radTimeBound2", "Start >= and <= End"},
+        {"gbxSiteSensor", "Site-Sensor Selections"},
+        {"edtFilterFile", "Filter File:"},
+        {"btnFilterFile", "Browse..."},
+        {"btnClose", "Close"},
+        {"btnHelp", "Help"},
+    };
+    for (const auto& [name, caption] : captions)
+        EXPECT_EQ(Caption(f, name), caption) << name;
+    for (const char* box : {"edtBase", "edtInterval", "edtDataOffset", "edtDataInterval"})
+        EXPECT_EQ(Get<QLineEdit>(f, box)->inputMask().toStdString(), "99:99:99") << box;
+    EXPECT_EQ(Items(f, "cbxInterval"),
+              (std::vector<std::string>{"1 Hour", "6 Hours", "12 Hours", "Daily", "Weekly",
+                                        "Monthly", "As Entered:"}));
+    EXPECT_EQ(
+        Items(f, "cbxDataTable"),
+        (std::vector<std::string>{"NV_DATA1 - Sensor Data", "NV_PPDATA1 - Post-Processed Data"}));
+    EXPECT_EQ(Items(f, "cbxFormat"),
+              (std::vector<std::string>{"ASCII", "SHEF", "EXCEL", "MIKE11"}));
+    EXPECT_EQ(Items(f, "cbxDataFlag"), (std::vector<std::string>{"All Data", "Good Data"}));
+    const std::vector<std::string> keywords = {
+        "Last Year", "Last Month",    "Last Week",    "Last 5 Days",  "Last 3 Days",  "Last 2 Days",
+        "Yesterday", "Last 12 Hours", "Last 6 Hours", "Last 3 Hours", "Last 2 Hours", "Last Hour",
+        "Now",       "Next Hour",     "Today",        "This Hour",    "Tomorrow",     "This Week",
+        "Next Week", "This Month",    "Next Month",   "This Year",    "Next Year"};
+    for (const char* box : {"cbxDateFrom", "cbxDateTo"}) {
+        EXPECT_EQ(Items(f, box), keywords) << box;
+        EXPECT_TRUE(Get<QComboBox>(f, box)->isEditable()) << box;
+        EXPECT_EQ(Get<QComboBox>(f, box)->lineEdit()->maxLength(), 19) << box;
+    }
+    auto* days = Get<QSpinBox>(f, "edtIntervalDay");
+    EXPECT_TRUE(days->wrapping());
+    EXPECT_EQ(days->minimum(), 0);
+    EXPECT_EQ(days->maximum(), 365);
+
+    // Without groups the details wait for New; the new group's defaults.
+    EXPECT_FALSE(Get<QWidget>(f, "gbxDetails")->isEnabled());
+    Press(f, "btnNew");
+    EXPECT_EQ(Current(f, "cbxDataTable"), "NV_DATA1 - Sensor Data");
+    EXPECT_EQ(Current(f, "cbxDateFrom"), "Yesterday");
+    EXPECT_EQ(Current(f, "cbxDateTo"), "Now");
+    EXPECT_TRUE(Get<QCheckBox>(f, "chkAppend")->isChecked());
+    EXPECT_FALSE(Get<QWidget>(f, "edtInterval")->isEnabled());
+    SetChoice(f, "cbxInterval", "As Entered:");
+    EXPECT_TRUE(Get<QWidget>(f, "edtInterval")->isEnabled());
+    EXPECT_TRUE(Get<QWidget>(f, "edtIntervalDay")->isEnabled());
+    SetChoice(f, "cbxFormat", "EXCEL");
+    EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(),
+              "Excel holds only 66500 records.");
+    SetChoice(f, "cbxFormat", "ASCII");
+    EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(), "");
+    SetText(f, "edtDataInterval", "00:15:00");
+    SetChoice(f, "cbxFormat", "SHEF");
+    EXPECT_TRUE(Get<QCheckBox>(f, "chkMissingRecords")->isChecked());
+    EXPECT_FALSE(Get<QWidget>(f, "chkMissingRecords")->isEnabled());
+    EXPECT_EQ(Get<QLineEdit>(f, "edtMissingData")->text().toStdString(), "M");
+    SetChoice(f, "cbxDataTable", "NV_PPDATA1 - Post-Processed Data");
+    EXPECT_EQ(Current(f, "cbxDataTable"), "NV_DATA1 - Sensor Data");
+    EXPECT_EQ(Asked(), std::vector<std::string>{
+                           "Error 1311: SHEF exports cannot be performed Post-Processed data"});
+    EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Warning);
 }
 
 // A hint's text shows in the window's status bar while the pointer is over
