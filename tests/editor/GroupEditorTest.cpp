@@ -320,9 +320,9 @@ TEST_F(GroupEditorTest, StopBeforeStartWarnsAndSaves) {
         f.Stop = "Yesterday";
     });
     EXPECT_TRUE(editor->Save());
-    EXPECT_EQ(prompts.Shown(),
-              (std::vector<TPrompt>{
-                  {TPromptKind::Error, "Start time must be earlier than Stop time."}}));
+    EXPECT_EQ(
+        prompts.Shown(),
+        (std::vector<TPrompt>{{TPromptKind::Error, "Start time must be earlier than Stop time."}}));
     EXPECT_EQ(editor->Focus(), TEditorControl::StartTime);
     EXPECT_EQ(store.GetGroup(0).Start, "Now");
     EXPECT_EQ(store.GetGroup(0).Stop, "Yesterday");
@@ -664,6 +664,59 @@ TEST_F(GroupEditorTest, DataIntervalRule) {
     EXPECT_FALSE(editor->Fields().AddMissingRecords);
     EXPECT_TRUE(editor->Fields().MissingData.empty());
     EXPECT_FALSE(editor->States().MissingDataEnabled);
+}
+
+// Configure...: the dialog of the format's options works on the store's
+// options of the shown group, and what it hands back is stored at once.
+TEST_F(GroupEditorTest, ConfigureGoesThroughTheFormatsDialog) {
+    editor = std::make_unique<TGroupEditor>(table, store, setup, path, prompts, host);
+    editor->Shown(true);
+    TOptionDialogs dialogs;
+    std::vector<std::string> opened;
+    dialogs.Ascii = [&](const std::string& format, TASCIIRec& options) {
+        opened.push_back(format);
+        options.Separator = ";";
+        return true;
+    };
+    dialogs.Shef = [&](TShefRec& options) {
+        opened.push_back("SHEF");
+        options.SHEFFormat = ".E";
+        return true;
+    };
+    editor->Configure(dialogs);
+    EXPECT_EQ(prompts.Shown(), Errors({"Please select Poll Group."}));
+    EXPECT_TRUE(opened.empty());
+
+    prompts.Forget();
+    Open({Group("1"), Group("2", "SHEF")});
+    Edit([](TGroupFields& f) { f.DataInterval = "00:15:00"; });
+    editor->Configure(dialogs);
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, ";");
+    EXPECT_TRUE(editor->States().MissingDataEnabled);
+    ASSERT_TRUE(editor->Save());
+    editor->ChooseGroup(1);
+    editor->Configure(dialogs);
+    EXPECT_EQ(store.GetShefOptions(1).SHEFFormat, ".E");
+    EXPECT_FALSE(editor->States().AlignDataEnabled);
+    EXPECT_FALSE(editor->IsSaved());
+    Edit([](TGroupFields& f) { f.Format = "CSV"; });
+    editor->Configure(dialogs);
+    EXPECT_EQ(opened, (std::vector<std::string>{"ASCII", "SHEF"}));
+    EXPECT_EQ(prompts.Shown(), Errors({"Please select Export format."}));
+}
+
+// Leaving the filter file box loads the offered sites with it, or says that
+// there is no database to load them from.
+TEST_F(GroupEditorTest, LeavingTheFilterFileReloadsOnlyWhenConnected) {
+    Open({Group("1")});
+    host.reloads.clear();
+    Edit([](TGroupFields& f) { f.FilterFile = "north.flt"; });
+    editor->LeaveFilterFile();
+    EXPECT_EQ(host.reloads, (decltype(host.reloads){{"north.flt", "NV_DATA1"}}));
+    editor->SetConnected(false);
+    editor->LeaveFilterFile();
+    EXPECT_EQ(host.reloads.size(), 1u);
+    EXPECT_EQ(prompts.Shown(), Errors({"Database is not connected."}));
 }
 
 } // namespace

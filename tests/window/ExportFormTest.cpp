@@ -430,6 +430,57 @@ TEST_F(ExportFormTest, ViewChangeRebuildsTheTreeWithoutQueryingAgain) {
     EXPECT_TRUE(Asked().empty());
 }
 
+// A filter file limits what the tree offers, whether typed or chosen with its
+// "Browse..."; a name of no file is refused and the tree stays as it was.
+TEST_F(ExportFormTest, FilterFileLimitsTheTreeAndAMissingOneIsRefused) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    const std::string filter = folder_.File("nero.flt");
+    WriteFileText(filter, "NV_SITES.BASIN = 'Nero'\n");
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    auto* box = Get<QLineEdit>(f, "edtFilterFile");
+    const auto typeAndLeave = [box](const std::string& text) {
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Delete);
+        QTest::keyClicks(box, QString::fromStdString(text));
+        QTest::keyClick(box, Qt::Key_Return);
+    };
+
+    typeAndLeave(filter);
+    EXPECT_EQ(TreeText(f), "B\n  Flow\n");
+    EXPECT_TRUE(Asked().empty());
+
+    typeAndLeave(folder_.File("none.flt"));
+    EXPECT_EQ(Asked(), std::vector<std::string>{
+                           "Invalid Filter file or file does not exist.  Please try again."});
+    EXPECT_EQ(f->focusWidget(), Get<QWidget>(f, "btnFilterFile"));
+    EXPECT_EQ(TreeText(f), "B\n  Flow\n");
+
+    typeAndLeave("");
+    EXPECT_EQ(TreeText(f), "A\n  Rain\n  Stage\nB\n  Flow\n");
+    answers_.Script({{true, filter}});
+    Press(f, "btnFilterFile");
+    ASSERT_EQ(answers_.requests.size(), 1u);
+    const TModalRequest& asked = answers_.requests[0];
+    EXPECT_EQ(asked.kind, TModalRequest::TKind::OpenFile);
+    EXPECT_EQ(asked.title, "Open File");
+    EXPECT_EQ(asked.filter, "Text files (*.txt)|*.TXT|SHEF files (*.shf)|*.shf|EXCEL files "
+                            "(*.xls)|*.xls|Filter files (*.flt)|*.flt|All Files (*.*)|*.*");
+    EXPECT_EQ(asked.selectedFilter, 3);
+    EXPECT_EQ(box->text().toStdString(), filter);
+    EXPECT_EQ(TreeText(f), "B\n  Flow\n");
+    EXPECT_FALSE(form->Editor().IsSaved());
+
+    answers_.Script({{true, folder_.File("out")}});
+    Press(f, "btnOutputFile");
+    EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Folder);
+    // It opens where the output file lies.
+    EXPECT_EQ(answers_.requests[0].folder,
+              std::filesystem::path(folder_.File("one.txt")).parent_path().string());
+    EXPECT_EQ(Get<QLineEdit>(f, "edtOutputFile")->text().toStdString(), folder_.File("out") + "/");
+}
+
 // The selection list's buttons, double-clicks and pop-up menus, and the
 // group list's pop-up menu.
 TEST_F(ExportFormTest, SelectionCommandsAndPopUpMenus) {
