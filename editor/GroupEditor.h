@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TGroupStore;
@@ -54,6 +55,8 @@ class TGroupEditor {
     bool IsNewGroup() const { return newGroup_; }
     // Where the last command that failed put the focus.
     TEditorControl Focus() const { return focus_; }
+    // The same, forgotten once read, so that a window moves the focus once.
+    TEditorControl TakeFocus() { return std::exchange(focus_, TEditorControl::None); }
 
     bool New();
     // New under a name of the caller's; refused with a message when the name

@@ -36,12 +36,6 @@ QComboBox* List(QComboBox* box, const std::vector<const char*>& items, bool edit
     return box;
 }
 
-QLabel* LabelFor(const char* caption, QWidget* field) {
-    auto* label = new QLabel(caption);
-    label->setBuddy(field);
-    return label;
-}
-
 } // namespace
 
 TAsciiForm::TAsciiForm(QWidget* parent, const TASCIIRec& options, const std::string& format,

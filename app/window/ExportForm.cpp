@@ -74,8 +74,8 @@ template <size_t N> QComboBox* Choices(QComboBox* box, const char* const (&items
 QLineEdit* TimeBox(const char* name, const char* hint) {
     auto* box = Named(new QLineEdit, name, hint);
     box->setInputMask(TimeMask);
-    box->setText("00:00:00");
-    box->setMaximumWidth(box->fontMetrics().horizontalAdvance("00:00:00") * 2);
+    box->setText(NoTimeText);
+    box->setMaximumWidth(box->fontMetrics().horizontalAdvance(NoTimeText) * 2);
     return box;
 }
 
@@ -86,12 +86,6 @@ QComboBox* StartStopBox(const char* name, const char* hint) {
     box->lineEdit()->setMaxLength(StartStopLength);
     box->setMinimumContentsLength(StartStopLength);
     return box;
-}
-
-QLabel* LabelFor(const char* caption, QWidget* field) {
-    auto* label = new QLabel(caption);
-    label->setBuddy(field);
-    return label;
 }
 
 QPushButton* Button(const char* caption, const char* name, const char* hint) {
@@ -170,8 +164,10 @@ QLayout* TExportForm::MakeGroupRow() {
     for (const auto& command : commands) {
         QPushButton* button = Button(command.caption, command.name, command.hint);
         row->addWidget(button);
-        connect(button, &QPushButton::clicked, this,
-                [this, run = command.command] { Done((editor_.*run)()); });
+        connect(button, &QPushButton::clicked, this, [this, run = command.command] {
+            (editor_.*run)();
+            Done();
+        });
     }
     return row;
 }
@@ -311,17 +307,24 @@ QGroupBox* TExportForm::MakeTimeBoundaries() {
 QMenu* TExportForm::MakeGroupMenu() {
     auto* menu = new QMenu(this);
     menu->setObjectName("mnuGroups");
-    connect(menu->addAction("New"), &QAction::triggered, this, [this] { Done(editor_.New()); });
-    connect(menu->addAction("Save"), &QAction::triggered, this, [this] { Done(editor_.Save()); });
+    connect(menu->addAction("New"), &QAction::triggered, this, [this] {
+        editor_.New();
+        Done();
+    });
+    connect(menu->addAction("Save"), &QAction::triggered, this, [this] {
+        editor_.Save();
+        Done();
+    });
+    // These two mark the group changed whatever their command did.
     connect(menu->addAction("Delete"), &QAction::triggered, this, [this] {
-        const bool deleted = editor_.Delete();
+        editor_.Delete();
         editor_.MarkChanged();
-        Done(deleted);
+        Done();
     });
     connect(menu->addAction("Clear All"), &QAction::triggered, this, [this] {
-        const bool deleted = editor_.DeleteAll();
+        editor_.DeleteAll();
         editor_.MarkChanged();
-        Done(deleted);
+        Done();
     });
     const auto popUp = [menu](QWidget* over) {
         connect(over, &QWidget::customContextMenuRequested, menu,
@@ -352,8 +355,10 @@ void TExportForm::Connect() {
     });
 
     connect(cbxGroup_, &QComboBox::currentIndexChanged, this, [this](int index) {
-        if (!showing_)
-            Done(editor_.ChooseGroup(index));
+        if (showing_)
+            return;
+        editor_.ChooseGroup(index);
+        Done();
     });
     connect(edtInterval_, &QLineEdit::editingFinished, this,
             [this] { Leave([this] { return editor_.LeaveIntervalTime(); }); });
@@ -491,10 +496,9 @@ void TExportForm::FieldsEdited() {
     ShowFields();
 }
 
-void TExportForm::Done(bool succeeded) {
+void TExportForm::Done() {
     ShowFields();
-    if (!succeeded || editor_.Focus() == TEditorControl::GroupList)
-        FocusOn(editor_.Focus());
+    FocusOn(editor_.TakeFocus());
 }
 
 void TExportForm::FocusOn(TEditorControl control) {
@@ -538,8 +542,8 @@ void TExportForm::Leave(const std::function<bool()>& check) {
     if (leaving_ || showing_)
         return;
     leaving_ = true;
-    if (!check())
-        FocusOn(editor_.Focus());
+    check();
+    FocusOn(editor_.TakeFocus());
     leaving_ = false;
 }
 

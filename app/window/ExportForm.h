@@ -64,8 +64,8 @@ class TExportForm : public QDialog, private TEditorHost {
     void ShowFields();
     TGroupFields ReadFields() const;
     void FieldsEdited();
-    // After a command: the fields again, and the focus where a failure put it.
-    void Done(bool succeeded);
+    // After a command: the fields again, and the focus where the command put it.
+    void Done();
     void FocusOn(TEditorControl control);
     // Leaving a box that is checked; the focus goes back when it is refused.
     void Leave(const std::function<bool()>& check);

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QString>
 
@@ -13,6 +14,13 @@ template <class TWidget> TWidget* Named(TWidget* widget, const char* name, const
     widget->setToolTip(hint);
     widget->setStatusTip(hint);
     return widget;
+}
+
+// A label that names a field and gives it the focus by its accelerator.
+inline QLabel* LabelFor(const char* caption, QWidget* field) {
+    auto* label = new QLabel(caption);
+    label->setBuddy(field);
+    return label;
 }
 
 // The OK, Cancel and Help buttons of a setup dialog, OK the default, with
