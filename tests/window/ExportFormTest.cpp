@@ -1,6 +1,7 @@
 #include "tests/core/CoreTestSupport.h"
 #include "tests/window/WindowTestSupport.h"
 
+#include "app/core/SettingsLock.h"
 #include "app/window/ExportForm.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SiteSensorFrame.h"
@@ -21,6 +22,7 @@
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -653,6 +655,58 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
     EXPECT_EQ(Asked(), std::vector<std::string>{
                            "Error 1311: SHEF exports cannot be performed Post-Processed data"});
     EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Warning);
+}
+
+// Without its database the window says so once the connection has failed,
+// offers nothing to choose from, and still edits the groups.
+TEST_F(ExportFormTest, WithoutTheDatabaseTheWindowOpensEmptyButUsable) {
+    WriteFileText(settings_,
+                  SectionText("Primary Database Settings", {{"ODBC Data Source", "NOSUCHSOURCE"}}) +
+                      GroupsText({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}}));
+    TfrmMain& window = Window();
+    answers_.Script({});
+    auto form = std::make_unique<TExportForm>(&window, window.Core(), [] {});
+    form->show();
+    ASSERT_TRUE(WaitFor([this] { return answers_.requests.size() >= 2; }));
+    EXPECT_NE(Asked().front().find("Error 1312"), std::string::npos) << Asked().front();
+    EXPECT_EQ(Asked().back(), "Database is not connected.");
+    QWidget* f = form.get();
+    EXPECT_EQ(Get<QComboBox>(f, "cbxView")->count(), 0);
+    EXPECT_EQ(Get<QTreeWidget>(f, "tvwLeftTree")->topLevelItemCount(), 0);
+    EXPECT_EQ(Entries(f), std::vector<std::string>{"A.Stage"});
+
+    // Enter in a box presses no button of the window.
+    QTest::keyClick(Get<QLineEdit>(f, "edtRun"), Qt::Key_Return);
+    EXPECT_EQ(form->Editor().Names(), std::vector<std::string>{"1"});
+    EXPECT_TRUE(f->isVisible());
+
+    SetText(f, "edtOutputFile", folder_.File("other.txt"));
+    Press(f, "btnSave");
+    EXPECT_EQ(window.Core().Table().Records[0].OutputFile, folder_.File("other.txt"));
+}
+
+// Deleting a group rewrites the settings file only once the program that
+// holds the file's lock has let it go, as start times are written.
+TEST_F(ExportFormTest, DeletionWaitsForTheSettingsFilesLock) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})},
+                 {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    TSettingsLock otherProgram;
+    ASSERT_EQ(otherProgram.Open(settings_), "");
+    ASSERT_TRUE(otherProgram.TryLock());
+    std::string fileWhileLocked;
+    QTimer::singleShot(300, [&] {
+        fileWhileLocked = ReadFileText(settings_);
+        otherProgram.Release();
+    });
+    answers_.Script({{true, {}}});
+    Press(form.get(), "btnDelete");
+    EXPECT_NE(fileWhileLocked.find("[Pollgroup:1]"), std::string::npos);
+    const std::string after = ReadFileText(settings_);
+    EXPECT_EQ(after.find("[Pollgroup:1]"), std::string::npos) << after;
+    EXPECT_NE(after.find("PollGroups=2"), std::string::npos) << after;
+    EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"2"});
 }
 
 // A hint's text shows in the window's status bar while the pointer is over
