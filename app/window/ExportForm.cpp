@@ -25,6 +25,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -125,12 +127,23 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     statusBar_->setObjectName("StatusBar");
     statusBar_->setSizeGripEnabled(false);
 
+    // The groups and their details scroll on a screen too small for them.
+    auto* content = new QWidget;
+    auto* fields = new QVBoxLayout(content);
+    fields->addLayout(MakeGroupRow());
+    fields->addWidget(MakeDetails(), 1);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(MakeGroupRow());
-    layout->addWidget(MakeDetails(), 1);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll, 1);
     layout->addLayout(buttons);
     layout->addWidget(statusBar_);
+    buttons->setContentsMargins(fields->contentsMargins());
     MakeGroupMenu();
+    FitToScreen(content, scroll);
 
     // Enter in a box must not press a button of the window.
     for (QPushButton* button : findChildren<QPushButton*>())
@@ -372,6 +385,13 @@ void TExportForm::Connect() {
             &TExportForm::FilterFileLeft);
     connect(frame_->FilterFileBrowse(), &QPushButton::clicked, this,
             &TExportForm::BrowseFilterFile);
+}
+
+void TExportForm::FitToScreen(QWidget* content, QScrollArea* scroll) {
+    const QSize around = sizeHint() - scroll->sizeHint();
+    const QSize wanted = content->sizeHint() + around;
+    const QSize room = screen()->availableGeometry().size() * 0.9;
+    resize(wanted.boundedTo(room));
 }
 
 void TExportForm::showEvent(QShowEvent* event) {

@@ -17,6 +17,7 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QSpinBox;
 class QStatusBar;
 class TAppCore;
@@ -58,6 +59,8 @@ class TExportForm : public QDialog, private TEditorHost {
     QGroupBox* MakeTimeBoundaries();
     QMenu* MakeGroupMenu();
     void Connect();
+    // As large as the content, within the screen.
+    void FitToScreen(QWidget* content, QScrollArea* scroll);
 
     void Opened();
     // The editor's fields and states into the controls.

@@ -10,7 +10,6 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -39,8 +38,6 @@ TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts
     edtFilterFile_ = Named(new QLineEdit, "edtFilterFile",
                            "Filter file: its lines limit the sites and sensors offered.");
     btnFilterFile_ = Named(new QPushButton("Browse..."), "btnFilterFile", "Choose a filter file.");
-    auto* filterLabel = new QLabel("Filter File:");
-    filterLabel->setBuddy(edtFilterFile_);
 
     cbxView_ = Named(new QComboBox, "cbxView", "How the sites and sensors offered are arranged.");
     tvwLeftTree_ = Named(new QTreeWidget, "tvwLeftTree",
@@ -65,7 +62,7 @@ TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts
     order->addStretch();
 
     auto* filter = new QHBoxLayout;
-    filter->addWidget(filterLabel);
+    filter->addWidget(LabelFor("Filter File:", edtFilterFile_));
     filter->addWidget(edtFilterFile_, 1);
     filter->addWidget(btnFilterFile_);
 
@@ -74,7 +71,7 @@ TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts
     layout->addWidget(cbxView_, 1, 0);
     layout->addWidget(tvwLeftTree_, 2, 0);
     layout->addWidget(MakeListButtons(), 2, 1);
-    layout->addWidget(new QLabel("Selected:"), 1, 2);
+    layout->addWidget(LabelFor("Selected:", lbxSiteSensor_), 1, 2);
     layout->addWidget(lbxSiteSensor_, 2, 2);
     layout->addLayout(order, 2, 3);
     layout->setColumnStretch(0, 1);
