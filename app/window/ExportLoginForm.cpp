@@ -39,9 +39,9 @@ TExportLoginForm::TExportLoginForm(QWidget* parent, const std::vector<std::strin
     addRow("&Password:", password_);
 
     auto* buttons = new QDialogButtonBox;
-    QPushButton* ok = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
-    ok->setObjectName("btnOK");
-    ok->setDefault(true);
+    ok_ = buttons->addButton("OK", QDialogButtonBox::AcceptRole);
+    ok_->setObjectName("btnOK");
+    ok_->setDefault(true);
     buttons->addButton("Cancel", QDialogButtonBox::RejectRole)->setObjectName("btnCancel");
     connect(buttons, &QDialogButtonBox::accepted, this, &TExportLoginForm::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &TExportLoginForm::reject);
@@ -59,9 +59,19 @@ void TExportLoginForm::Fill(const TLoginData& login) {
         if (alias_->itemText(i).compare(given, Qt::CaseInsensitive) == 0)
             selected = i;
     }
+    // A stored alias that names no configured data source is still shown, so
+    // that the operator sees which one failed.
+    if (selected < 0 && !given.isEmpty()) {
+        alias_->addItem(given);
+        selected = alias_->count() - 1;
+    }
     alias_->setCurrentIndex(selected);
     userName_->setText(QString::fromStdString(login.UserName));
     password_->setText(QString::fromStdString(login.Password));
+    // The dialog is reused: Enter means OK again, whichever button had the
+    // focus when it closed last, and typing starts where something is missing.
+    ok_->setDefault(true);
+    (selected < 0 ? static_cast<QWidget*>(alias_) : password_)->setFocus();
 }
 
 bool TExportLoginForm::Execute(TLoginData& login) {

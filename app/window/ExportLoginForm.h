@@ -9,6 +9,7 @@
 
 class QComboBox;
 class QLineEdit;
+class QPushButton;
 
 // The login of one database: an alias of the configured data sources, a user
 // name and a password. The aliases are those known when the dialog is made.
@@ -29,4 +30,5 @@ class TExportLoginForm : public QDialog {
     QComboBox* alias_;
     QLineEdit* userName_;
     QLineEdit* password_;
+    QPushButton* ok_;
 };

@@ -57,9 +57,45 @@ TEST(LoginFormTest, SelectsTheGivenAliasIgnoringCase) {
     EXPECT_EQ(login.Password, "changed");
 }
 
+// Made once and shown again: Enter means OK each time, whichever button had
+// the focus when it closed, and typing starts in the password.
+TEST(LoginFormTest, EnterMeansOkEachTimeItOpens) {
+    TExportLoginForm form(nullptr, Aliases);
+    TLoginData login{"NVTEST", "reader", ""};
+    OnWindow("TExportLoginForm", [](QWidget* dialog) {
+        auto* cancel = dialog->findChild<QPushButton*>("btnCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+    });
+    EXPECT_FALSE(form.Execute(login));
+    QWidget* focused = nullptr;
+    OnWindow("TExportLoginForm", [&focused](QWidget* dialog) {
+        focused = dialog->focusWidget();
+        QTest::keyClicks(focused, "secret");
+        QTest::keyClick(focused, Qt::Key_Return);
+        if (dialog->isVisible())
+            Click(dialog, "btnCancel");
+    });
+    ASSERT_TRUE(form.Execute(login));
+    EXPECT_EQ(focused, form.findChild<QLineEdit*>("edtPassword"));
+    EXPECT_EQ(login.Password, "secret");
+}
+
+// A stored alias that names no configured data source is shown as it is.
+TEST(LoginFormTest, ShowsAStoredAliasThatIsNoDataSource) {
+    TExportLoginForm form(nullptr, Aliases);
+    TLoginData login{"Gone", "reader", ""};
+    OnWindow("TExportLoginForm", [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QComboBox*>("cbxAlias")->currentText().toStdString(), "Gone");
+        Click(dialog, "btnOK");
+    });
+    ASSERT_TRUE(form.Execute(login));
+    EXPECT_EQ(login.Alias, "Gone");
+}
+
 TEST(LoginFormTest, RefusesOkWithoutAnAlias) {
     TExportLoginForm form(nullptr, Aliases);
-    TLoginData login{"Gone", "reader", "secret"};
+    TLoginData login{"", "reader", "secret"};
     TScriptedAnswers answers({TModalAnswer{true, {}}});
     bool stayedOpen = false;
     OnWindow("TExportLoginForm", [&](QWidget* dialog) {
@@ -74,7 +110,7 @@ TEST(LoginFormTest, RefusesOkWithoutAnAlias) {
     EXPECT_TRUE(stayedOpen);
     ASSERT_EQ(answers.requests.size(), 1U);
     EXPECT_EQ(answers.requests[0].text, "Please select ODBC connection string");
-    EXPECT_EQ(login.Alias, "Gone");
+    EXPECT_EQ(login.Alias, "");
 }
 
 class QueryFormTest : public ::testing::Test {
