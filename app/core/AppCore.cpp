@@ -178,8 +178,12 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
     const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
     if (listRead) {
         scheduler_.Timer().SetEnabled(false);
+        // Only a set that loaded whole is scheduled; the labels follow the
+        // set either way, so none of the previous file's stays on show.
         if (LoadGroups())
             scheduler_.StartSchedule();
+        else
+            scheduler_.StopSchedule();
     } else if (scheduler_.Stopped()) {
         scheduler_.StopSchedule();
     } else {

@@ -276,6 +276,27 @@ TEST_F(MainWindowTest, OpenSetsTheCaptionByWhereTheFileLies) {
     EXPECT_EQ(std::filesystem::exists(inHome, error), homeFileExisted);
 }
 
+// The schedule's labels follow the file opened, also when it holds no
+// groups, or a group that does not load.
+TEST_F(MainWindowTest, OpenOfAFileWithoutGroupsClearsTheScheduleLabels) {
+    WriteFileText(
+        settings_,
+        GroupsText(
+            {{"Levels",
+              GroupKeys("ASCII", folder_.File("l.txt"), {"A.Stage"},
+                        {{"Enable", "YES"}, {"TypeInterval", "0"}, {"Interval", "3600"}})}}));
+    TfrmMain window(settings_);
+    ASSERT_EQ(Label(window, "lblPollGroup")->text().toStdString(), "Levels");
+    const std::string empty = folder_.File("empty.nfg");
+    WriteFileText(empty, SectionText("Export", {{"TotalPollGroups", "0"}, {"PollGroups", ""}}));
+    answers_.Script({{true, empty}});
+    window.FileOpen();
+    EXPECT_EQ(window.windowTitle().toStdString(), "ZU Rarezi - " + empty);
+    EXPECT_EQ(Label(window, "lblPollGroup")->text().toStdString(), "Disabled");
+    EXPECT_EQ(Label(window, "lblPollTime")->text().toStdString(), "Disabled");
+    EXPECT_TRUE(window.Core().Table().Names.empty());
+}
+
 TEST_F(MainWindowTest, CancelledOpenChangesNothing) {
     TfrmMain window(settings_);
     answers_.Script({TModalAnswer{false, {}}});
