@@ -330,7 +330,10 @@ void TfrmMain::About() {
 }
 
 void TfrmMain::ShowToOtherInstance() {
-    showMinimized();
+    // Whoever started the second copy wants to see this one, which may have
+    // started minimised after connecting.
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
     raise();
     activateWindow();
 }

@@ -43,18 +43,20 @@ TEST(SingleInstanceTest, StartAfterTheFirstEndedRuns) {
     EXPECT_TRUE(next.Acquire([] {}));
 }
 
-TEST(SingleInstanceTest, SecondStartMinimisesAndRaisesTheWindow) {
+// The window started minimised, as after a start-up connection: a second
+// start brings it back.
+TEST(SingleInstanceTest, SecondStartRestoresAndRaisesTheWindow) {
     TempFolder folder;
     const std::string name = UniqueName("window");
     const TScriptedAnswers answers;
     TfrmMain window(folder.File("ZURarezi.NFG"));
-    window.show();
-    ASSERT_FALSE(window.isMinimized());
+    window.showMinimized();
+    ASSERT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
     TSingleInstance first(name, folder.Path());
     ASSERT_TRUE(first.Acquire([&window] { window.ShowToOtherInstance(); }));
     TSingleInstance second(name, folder.Path());
     EXPECT_FALSE(second.Acquire([] {}));
-    EXPECT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
+    EXPECT_TRUE(WaitFor([&window] { return window.isVisible() && !window.isMinimized(); }));
 }
 
 // Sets an environment variable for as long as it lives.
@@ -103,13 +105,14 @@ TEST(SingleInstanceTest, SecondProgramStartRaisesTheRunningOneAndEnds) {
     const TEnvironmentValue runtime("XDG_RUNTIME_DIR", folder.Path());
     const TScriptedAnswers answers;
     TfrmMain window(folder.File("ZURarezi.NFG"));
-    window.show();
+    window.showMinimized();
+    ASSERT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
     TSingleInstance first;
     ASSERT_TRUE(first.Acquire([&window] { window.ShowToOtherInstance(); }));
     EXPECT_EQ(first.LockFile(), folder.File("HLFcrabaYifDdmgw.lock"));
     const std::string output = folder.File("second.log");
     EXPECT_EQ(RunSecondStart(output), 0) << ReadFileText(output);
-    EXPECT_TRUE(WaitFor([&window] { return window.isMinimized(); }));
+    EXPECT_TRUE(WaitFor([&window] { return window.isVisible() && !window.isMinimized(); }));
 }
 
 // A lock held by a running process that does not listen: the second start
