@@ -68,8 +68,6 @@ bool TDatabases::StartUp() {
     }
     if (primary_.Connect()) {
         dataSource1_ = primary_.Alias;
-        primaryConnectEnabled_ = false;
-        primaryDisconnectEnabled_ = true;
         connected = true;
     } else {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
@@ -81,15 +79,11 @@ bool TDatabases::StartUp() {
         if (secondary_.Connect()) {
             slash_.assign(1, '/');
             dataSource2_ = secondary_.Alias;
-            secondaryConnectEnabled_ = false;
-            secondaryDisconnectEnabled_ = true;
             connected = true;
         } else {
             status_.PostStatus(FormatText("\"%p\" database NOT connected", {secondary_.Alias}));
         }
     } else {
-        secondaryConnectEnabled_ = false;
-        secondaryDisconnectEnabled_ = false;
         secondLabelsVisible_ = false;
     }
     Changed();
@@ -105,6 +99,7 @@ bool TDatabases::Connect(TNVDatabase& database, TFailureReport report) {
 bool TDatabases::ConnectPrimary(TFailureReport report) {
     if (!Connect(primary_, report)) {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
+        Changed();
         return false;
     }
     dataSource1_ = primary_.Alias;
@@ -116,6 +111,7 @@ bool TDatabases::ConnectPrimary(TFailureReport report) {
 bool TDatabases::ConnectSecondary(TFailureReport report) {
     if (!Connect(secondary_, report)) {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {secondary_.Alias}));
+        Changed();
         return false;
     }
     slash_.assign(1, '/');
@@ -152,8 +148,6 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
         return;
     }
     PostConnected(primary_);
-    primaryConnectEnabled_ = false;
-    primaryDisconnectEnabled_ = true;
     try {
         setup_.WriteDatabaseSettings(PrimaryDatabaseSection,
                                      {{DataSourceKey, primary_.Alias},
@@ -169,13 +163,13 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
 }
 
 void TDatabases::SecondaryConnect(const TLoginDialog& login) {
-    if (!LoginAndConnect(SecondaryDatabaseSection, secondary_, login))
+    if (!LoginAndConnect(SecondaryDatabaseSection, secondary_, login)) {
+        Changed();
         return;
+    }
     slash_.assign(1, '/');
     dataSource2_ = secondary_.Alias;
     PostConnected(secondary_);
-    secondaryConnectEnabled_ = false;
-    secondaryDisconnectEnabled_ = true;
     try {
         setup_.WriteDatabaseSettings(SecondaryDatabaseSection,
                                      {{DataSourceKey, secondary_.Alias},
@@ -193,8 +187,6 @@ void TDatabases::PrimaryDisconnect() {
     primary_.Disconnect();
     dataSource1_.clear();
     status_.PostStatus(FormatText("Disconnected from \"%p\"", {primary_.Alias}));
-    primaryConnectEnabled_ = true;
-    primaryDisconnectEnabled_ = false;
     Changed();
 }
 
@@ -203,8 +195,6 @@ void TDatabases::SecondaryDisconnect() {
     slash_.clear();
     dataSource2_.clear();
     status_.PostStatus(FormatText("Disconnected from \"%p\"", {secondary_.Alias}));
-    secondaryConnectEnabled_ = true;
-    secondaryDisconnectEnabled_ = false;
     Changed();
 }
 
@@ -213,8 +203,6 @@ void TDatabases::ToggleUseSecondDatabase() {
         useSecondDatabase_ = !useSecondDatabase_;
         setup_.WriteDatabaseSettings(SecondaryDatabaseSection,
                                      {{UseSecondDbKey, YesNo(useSecondDatabase_)}});
-        secondaryConnectEnabled_ = useSecondDatabase_;
-        secondaryDisconnectEnabled_ = useSecondDatabase_;
         secondLabelsVisible_ = useSecondDatabase_;
         if (!useSecondDatabase_ && secondary_.IsConnected())
             SecondaryDisconnect();

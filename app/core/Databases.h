@@ -43,10 +43,14 @@ class TDatabases {
     const std::string& SlashText() const { return slash_; }
     const std::string& DataSource2Text() const { return dataSource2_; }
     bool SecondLabelsVisible() const { return secondLabelsVisible_; }
-    bool PrimaryConnectEnabled() const { return primaryConnectEnabled_; }
-    bool PrimaryDisconnectEnabled() const { return primaryDisconnectEnabled_; }
-    bool SecondaryConnectEnabled() const { return secondaryConnectEnabled_; }
-    bool SecondaryDisconnectEnabled() const { return secondaryDisconnectEnabled_; }
+    // The Database commands follow each connection's real state: a failed
+    // connect leaves Connect on, and the secondary's wait for its switch.
+    bool PrimaryConnected() const { return primary_.IsConnected(); }
+    bool SecondaryConnected() const { return secondary_.IsConnected(); }
+    bool PrimaryConnectEnabled() const { return !PrimaryConnected(); }
+    bool PrimaryDisconnectEnabled() const { return PrimaryConnected(); }
+    bool SecondaryConnectEnabled() const { return useSecondDatabase_ && !SecondaryConnected(); }
+    bool SecondaryDisconnectEnabled() const { return useSecondDatabase_ && SecondaryConnected(); }
 
     // The connection steps at start-up, from the settings file open at that
     // moment. True when a database connected: the window is then minimised.
@@ -87,9 +91,5 @@ class TDatabases {
     std::string slash_;
     std::string dataSource2_;
     bool secondLabelsVisible_ = false;
-    bool primaryConnectEnabled_ = true;
-    bool primaryDisconnectEnabled_ = true;
-    bool secondaryConnectEnabled_ = false;
-    bool secondaryDisconnectEnabled_ = false;
     TCoreObserver* observer_ = nullptr;
 };

@@ -40,6 +40,9 @@
 
 namespace {
 
+constexpr const char* NavyStyle = "color: navy; font-weight: bold;";
+constexpr const char* NotConnectedStyle = "color: gray; font-weight: bold;";
+
 // A hint holds a short text for the tooltip and, after "|", a long one for
 // the status bar; without "|" both are the same.
 template <class T> void SetHint(T* target, const char* hint) {
@@ -198,8 +201,12 @@ void TfrmMain::CreateMenusAndToolbar() {
 QLabel* TfrmMain::NavyLabel(const char* name, const char* text) {
     auto* label = new QLabel(text);
     label->setObjectName(name);
-    label->setStyleSheet("color: navy; font-weight: bold;");
+    label->setStyleSheet(NavyStyle);
     return label;
+}
+
+void TfrmMain::ShowConnected(QLabel* label, bool connected) {
+    label->setStyleSheet(connected ? NavyStyle : NotConnectedStyle);
 }
 
 void TfrmMain::CreateCentralWidget() {
@@ -438,6 +445,9 @@ void TfrmMain::ScheduleChanged() {
 void TfrmMain::DatabasesChanged() {
     const TDatabases& databases = core_.Databases();
     lblDataSource1_->setText(QString::fromStdString(databases.DataSource1Text()));
+    // Navy only while connected; a data source named but not connected is grey.
+    ShowConnected(lblDataSource1_, databases.PrimaryConnected());
+    ShowConnected(lblDataSource2_, databases.SecondaryConnected());
     lblSlash_->setText(QString::fromStdString(databases.SlashText()));
     lblDataSource2_->setText(QString::fromStdString(databases.DataSource2Text()));
     lblSlash_->setVisible(databases.SecondLabelsVisible());

@@ -56,6 +56,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void CreateCentralWidget();
     QAction* Action(const char* name, const char* caption, const char* hint = nullptr);
     QLabel* NavyLabel(const char* name, const char* text = "");
+    static void ShowConnected(QLabel* label, bool connected);
 
     bool ConfirmExit();
     void Shutdown();

@@ -90,7 +90,8 @@ TEST_P(DatabasesTest, StartUpWithTheSecondaryDatabase) {
     EXPECT_FALSE(Databases().UseSecondDatabase());
     EXPECT_FALSE(Databases().Secondary().IsConnected());
     EXPECT_EQ(Count("Disconnected from \"" + second + "\""), 1);
-    EXPECT_TRUE(Databases().SecondaryConnectEnabled());
+    // Not in use, the second database has nothing to connect.
+    EXPECT_FALSE(Databases().SecondaryConnectEnabled());
     EXPECT_FALSE(Databases().SecondaryDisconnectEnabled());
     EXPECT_FALSE(Databases().SecondLabelsVisible());
     EXPECT_NE(ReadFileText(settings_).find("Use Second DB=NO\r\n"), std::string::npos);

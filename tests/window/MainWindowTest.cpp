@@ -482,7 +482,8 @@ TEST_F(MainWindowDatabaseTest, UseSecondDatabaseShowsAndHidesTheSecondLabels) {
     EXPECT_TRUE(Label(window, "lblSlash")->isHidden());
     EXPECT_TRUE(Label(window, "lblDataSource2")->isHidden());
     EXPECT_FALSE(window.Core().Databases().Secondary().IsConnected());
-    EXPECT_TRUE(Command(window, "SDBConnect1")->isEnabled());
+    // Not in use, the second database has nothing to connect.
+    EXPECT_FALSE(Command(window, "SDBConnect1")->isEnabled());
     EXPECT_NE(window.Core().Status().Lines().front().find("Disconnected from \"" + second + "\""),
               std::string::npos);
 
@@ -517,6 +518,41 @@ TEST_F(MainWindowDatabaseTest, PrimaryDisconnectAndConnectThroughTheWindow) {
     OnWindow("TExportLoginForm", [](QWidget* dialog) { Click(dialog, "btnOK"); });
     Command(window, "PDBConnect1")->trigger();
     EXPECT_EQ(state(), (TState{true, dsn, false, true}));
+}
+
+// The Database commands and the data source label follow the real state of
+// the connection, after failed connects too.
+TEST_F(MainWindowDatabaseTest, ConnectionStateShownAsItIs) {
+    struct TState {
+        bool connectEnabled;
+        bool disconnectEnabled;
+        bool navy;
+        bool operator==(const TState&) const = default;
+    };
+    const auto state = [](TfrmMain& window) {
+        return TState{Command(window, "PDBConnect1")->isEnabled(),
+                      Command(window, "PDBDisconnect1")->isEnabled(),
+                      Label(window, "lblDataSource1")->styleSheet().contains("navy")};
+    };
+    {
+        WriteFileText(settings_, SectionText("Primary Database Settings",
+                                             {{"ODBC Data Source", "NOSUCHSOURCE"}}));
+        TfrmMain window(settings_);
+        EXPECT_EQ(state(window), (TState{true, false, false}));
+    }
+    WriteFileText(settings_, DatabaseText(Source()));
+    TfrmMain window(settings_);
+    EXPECT_EQ(state(window), (TState{false, true, true}));
+    // The connection ends under the window, and connecting again fails.
+    TDatabases& databases = window.Core().Databases();
+    databases.Primary().Disconnect();
+    databases.Primary().Alias = "NOSUCHSOURCE";
+    EXPECT_FALSE(databases.ConnectPrimary(TDatabases::TFailureReport::StatusList));
+    EXPECT_EQ(state(window), (TState{true, false, false}));
+
+    OnWindow("TExportLoginForm", [](QWidget* dialog) { Click(dialog, "btnOK"); });
+    Command(window, "PDBConnect1")->trigger();
+    EXPECT_EQ(state(window), (TState{true, false, false}));
 }
 
 TEST_F(MainWindowDatabaseTest, ExportDataExportsTheChosenGroupsInGroupOrder) {
