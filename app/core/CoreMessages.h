@@ -9,3 +9,6 @@ inline constexpr const char* ExportUndoneText =
     "before it and it is exported again";
 inline constexpr const char* SettingsNotWrittenText =
     "The settings file \"%p\" was not written: %p";
+// After "Error 1312" at start-up: the data source and the settings file.
+inline constexpr const char* StartUpConnectFailedText =
+    "%p\r\nThe data source \"%p\" is named in the settings file \"%p\".";

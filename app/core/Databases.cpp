@@ -1,5 +1,6 @@
 #include "app/core/Databases.h"
 
+#include "app/core/CoreMessages.h"
 #include "app/core/CoreObserver.h"
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
@@ -8,6 +9,7 @@
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
+#include "support/UserMessages.h"
 
 #include <exception>
 #include <optional>
@@ -66,7 +68,7 @@ bool TDatabases::StartUp() {
         if (use)
             useSecondDatabase_ = ReadYesNo(*use, false);
     }
-    if (primary_.Connect()) {
+    if (primary_.Connect(StartUpFailureBox(primary_))) {
         dataSource1_ = primary_.Alias;
         connected = true;
     } else {
@@ -76,7 +78,7 @@ bool TDatabases::StartUp() {
         secondLabelsVisible_ = true;
         status_.PostStatus("Connecting to secondary database..");
         ReadCredentials(SecondaryDatabaseSection, secondary_);
-        if (secondary_.Connect()) {
+        if (secondary_.Connect(StartUpFailureBox(secondary_))) {
             slash_.assign(1, '/');
             dataSource2_ = secondary_.Alias;
             connected = true;
@@ -88,6 +90,15 @@ bool TDatabases::StartUp() {
     }
     Changed();
     return connected;
+}
+
+std::function<void(const std::string&)> TDatabases::StartUpFailureBox(const TNVDatabase& database) {
+    // Nobody chose this data source at start-up: the box says which one it
+    // was and where it is named, besides the driver's reason.
+    return [this, &database](const std::string& message) {
+        ShowErrorMessage(
+            FormatText(StartUpConnectFailedText, {message, database.Alias, setup_.Path()}));
+    };
 }
 
 bool TDatabases::Connect(TNVDatabase& database, TFailureReport report) {

@@ -79,6 +79,7 @@ class TDatabases {
     bool ReadCredentials(const char* section, TNVDatabase& database) const;
     bool LoginAndConnect(const char* section, TNVDatabase& database, const TLoginDialog& login);
     bool Connect(TNVDatabase& database, TFailureReport report);
+    std::function<void(const std::string&)> StartUpFailureBox(const TNVDatabase& database);
     void PostConnected(const TNVDatabase& database);
     void Changed();
 

@@ -104,6 +104,18 @@ TEST_P(DatabasesTest, UnreachablePrimaryIsPostedAndTheWindowStaysNormal) {
     EXPECT_TRUE(Databases().PrimaryConnectEnabled());
     ASSERT_EQ(boxes_.size(), 1u);
     EXPECT_TRUE(boxes_[0].starts_with("Error 1312: Unable to connect to database - "));
+    // Nobody chose it at start-up: the box names it and where it comes from.
+    EXPECT_TRUE(boxes_[0].ends_with("\r\nThe data source \"NOSUCHSOURCE\" is named in the settings "
+                                    "file \"" +
+                                    settings_ + "\"."))
+        << boxes_[0];
+    // The login then offers it again.
+    TLoginData offered;
+    Databases().PrimaryConnect([&offered](TLoginData& login) {
+        offered = login;
+        return false;
+    });
+    EXPECT_EQ(offered.Alias, "NOSUCHSOURCE");
 }
 
 TEST_P(DatabasesTest, InvalidStoredPasswordLeavesTheSecondDatabaseOff) {
