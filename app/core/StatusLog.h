@@ -11,6 +11,10 @@
 
 class TCoreObserver;
 
+// A status line that reports a failure: a numbered error, a database not
+// connected, or a step that failed.
+bool IsErrorLine(const std::string& line);
+
 // The status list (newest line first) and the log file. Every message of the
 // program reaches the user through PostStatus; the caller has already decided
 // by the detail level that it is to be posted.

@@ -6,6 +6,7 @@
 #include "app/window/ExportForm.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/HelpViewer.h"
+#include "app/window/Icons.h"
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
@@ -15,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGridLayout>
@@ -22,8 +25,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -42,6 +45,7 @@ namespace {
 
 constexpr const char* NavyStyle = "color: navy; font-weight: bold;";
 constexpr const char* NotConnectedStyle = "color: gray; font-weight: bold;";
+constexpr const char* ErrorColour = "#b00000";
 
 // A hint holds a short text for the tooltip and, after "|", a long one for
 // the status bar; without "|" both are the same.
@@ -56,10 +60,13 @@ template <class T> void SetHint(T* target, const char* hint) {
 TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::move(clock)) {
     setObjectName("TfrmMain");
     setWindowTitle(TAppCore::Title);
+    // The program's icon, for its dialogs too.
+    QApplication::setWindowIcon(SetIcon("weather-showers", QStyle::SP_ComputerIcon));
     CreateActions();
     CreateMenusAndToolbar();
     CreateCentralWidget();
     statusBar()->setObjectName("StatusBar");
+    CreateStateLabels();
     resize(900, 560);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -96,45 +103,57 @@ QAction* TfrmMain::Action(const char* name, const char* caption, const char* hin
 }
 
 void TfrmMain::CreateActions() {
-    const QStyle* look = style();
     FileOpen1_ = Action("FileOpen1", "&Open");
-    FileOpen1_->setIcon(look->standardIcon(QStyle::SP_DialogOpenButton));
+    FileOpen1_->setIcon(SetIcon("document-open", QStyle::SP_DialogOpenButton));
+    FileOpen1_->setShortcut(QKeySequence::Open);
     FileSaveSettings1_ = Action("FileSaveSettings1", "&Save Settings",
                                 "Save settings|Save export settings to disk.");
-    FileSaveSettings1_->setIcon(look->standardIcon(QStyle::SP_DialogSaveButton));
+    FileSaveSettings1_->setIcon(SetIcon("document-save", QStyle::SP_DialogSaveButton));
+    FileSaveSettings1_->setShortcut(QKeySequence::Save);
     FileExit1_ = Action("FileExit1", "E&xit", "Closes the application.");
-    FileExit1_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    // Ctrl+A is the program's own; in the status list it selects all instead.
+    FileExit1_->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_Q)});
+    FileExit1_->setIcon(SetIcon("application-exit", QStyle::SP_DialogCloseButton));
     PDBConnect1_ = Action("PDBConnect1", "Primary &Connect");
+    PDBConnect1_->setIcon(SetIcon("network-connect", QStyle::SP_DriveNetIcon));
     PDBDisconnect1_ = Action("PDBDisconnect1", "Primary &Disconnect");
+    PDBDisconnect1_->setIcon(SetIcon("network-disconnect", QStyle::SP_DriveNetIcon));
     UseSDBConnect1_ = Action("UseSDBConnect1", "Use Second Database");
     UseSDBConnect1_->setCheckable(true);
     SDBConnect1_ = Action("SDBConnect1", "Secondary Connect");
     SDBDisconnect1_ = Action("SDBDisconnect1", "Secondary Disconnect");
-    ExportNow1_ = Action("ExportNow1", "Export &Data...", "Will Poll all groups immediately");
-    ExportNow1_->setIcon(look->standardIcon(QStyle::SP_MediaPlay));
+    ExportNow1_ = Action("ExportNow1", "Export &Data...",
+                         "Export chosen poll groups now|Asks which poll groups to export, then "
+                         "exports them at once.");
+    ExportNow1_->setIcon(SetIcon("document-export", QStyle::SP_MediaPlay));
     ExportPause1_ = Action("ExportPause1", "&Pause Export...");
     ExportPause1_->setCheckable(true);
-    ExportPause1_->setIcon(look->standardIcon(QStyle::SP_MediaPause));
+    ExportPause1_->setIcon(SetIcon("media-playback-pause", QStyle::SP_MediaPause));
     ExportStop1_ = Action("ExportStop1", "&Stop Export");
     ExportStop1_->setCheckable(true);
-    ExportStop1_->setIcon(look->standardIcon(QStyle::SP_MediaStop));
+    ExportStop1_->setIcon(SetIcon("media-playback-stop", QStyle::SP_MediaStop));
     OptionsEditSetup1_ = Action("OptionsEditSetup1", "Edit &Setup Parameters",
                                 "Edit export setup parameters|Edit export parameters.");
-    OptionsEditSetup1_->setIcon(look->standardIcon(QStyle::SP_FileDialogDetailedView));
+    OptionsEditSetup1_->setIcon(SetIcon("configure", QStyle::SP_FileDialogDetailedView));
     OptionsQueries1_ = Action("OptionsQueries1", "&Database Queries...",
                               "View database queries|View database queries.");
     OptionsClearStatus1_ = Action("OptionsClearStatus1", "Clear Status &Messages",
                                   "Clear messages|Clear status messages.");
-    OptionsClearStatus1_->setIcon(look->standardIcon(QStyle::SP_DialogResetButton));
+    OptionsClearStatus1_->setIcon(SetIcon("edit-clear-history", QStyle::SP_DialogResetButton));
     OptionsLogStatus1_ = Action("OptionsLogStatus1", "&Log Status Messages",
                                 "Log all status and error messages|"
                                 "Log status and error messages to disk.");
     OptionsLogStatus1_->setCheckable(true);
-    OptionsLogStatus1_->setIcon(look->standardIcon(QStyle::SP_FileIcon));
+    OptionsLogStatus1_->setIcon(SetIcon("text-x-log", QStyle::SP_FileIcon));
     HelpShowIndex_ = Action("HelpShowIndex", "ZU Rarezi &Help");
-    HelpShowIndex_->setIcon(look->standardIcon(QStyle::SP_DialogHelpButton));
+    HelpShowIndex_->setIcon(SetIcon("help-contents", QStyle::SP_DialogHelpButton));
+    // F1 itself shows the topic of the focused control; the menu names the key.
+    HelpShowIndex_->setShortcut(QKeySequence(Qt::Key_F1));
+    HelpShowIndex_->setShortcutContext(Qt::WidgetShortcut);
     HelpShowContents_ = Action("HelpShowContents", "ZU Rarezi &Contents");
     HelpAbout1_ = Action("HelpAbout1", "About...");
+    HelpAbout1_->setIcon(SetIcon("help-about", QStyle::SP_MessageBoxInformation));
 
     TScheduler& scheduler = core_.Scheduler();
     TDatabases& databases = core_.Databases();
@@ -211,8 +230,21 @@ void TfrmMain::ShowConnected(QLabel* label, bool connected) {
 
 void TfrmMain::CreateCentralWidget() {
     auto* central = new QWidget;
+    memoStatus_ = new QListWidget;
+    memoStatus_->setObjectName("memoStatus");
+    memoStatus_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    memoStatus_->setUniformItemSizes(true);
+    memoStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    memoStatus_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    chkErrorsOnly_ = new QCheckBox("Errors only");
+    chkErrorsOnly_->setObjectName("chkErrorsOnly");
+    SetHint(chkErrorsOnly_, "Shows only the lines that report a failure.");
+    connect(chkErrorsOnly_, &QCheckBox::toggled, this, &TfrmMain::ShowStatusList);
+
     auto* heading = new QHBoxLayout;
     heading->addWidget(new QLabel("Status"));
+    heading->addSpacing(12);
+    heading->addWidget(chkErrorsOnly_);
     heading->addStretch();
     heading->addWidget(new QLabel("Data Sources: "));
     lblDataSource1_ = NavyLabel("lblDataSource1");
@@ -221,13 +253,6 @@ void TfrmMain::CreateCentralWidget() {
     heading->addWidget(lblDataSource1_);
     heading->addWidget(lblSlash_);
     heading->addWidget(lblDataSource2_);
-
-    memoStatus_ = new QPlainTextEdit;
-    memoStatus_->setObjectName("memoStatus");
-    memoStatus_->setReadOnly(true);
-    memoStatus_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    memoStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    memoStatus_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
 
     lblPollGroup_ = NavyLabel("lblPollGroup", TScheduler::DisabledText);
     SetHint(lblPollGroup_, "The poll group that is polled next.");
@@ -390,7 +415,37 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
+bool TfrmMain::StatusListKey(QEvent* event) {
+    // Ctrl+A is also Exit: inside the status list it selects all lines, and
+    // Ctrl+C copies the chosen ones.
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool selectAll = key->matches(QKeySequence::SelectAll);
+    const bool copy = key->matches(QKeySequence::Copy);
+    if (!selectAll && !copy)
+        return false;
+    if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
+    if (selectAll) {
+        memoStatus_->selectAll();
+    } else {
+        QStringList lines;
+        for (int row = 0; row < memoStatus_->count(); ++row) {
+            const QListWidgetItem* item = memoStatus_->item(row);
+            if (item->isSelected() && !item->isHidden())
+                lines << item->text();
+        }
+        QApplication::clipboard()->setText(lines.join('\n'));
+    }
+    return true;
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == memoStatus_ &&
+        (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
+        StatusListKey(event))
+        return true;
     // F1 in this window or in one of its dialogs: the topic of the nearest
     // control, or of its window, that names one.
     if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_F1)
@@ -410,7 +465,12 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::StatusListChanged() {
-    OptionsLogStatus1_->setChecked(core_.Status().LoggingOn());
+    const TStatusLog& status = core_.Status();
+    OptionsLogStatus1_->setChecked(status.LoggingOn());
+    stateLog_->setText(status.LoggingOn()
+                           ? "Logging to " + QString::fromStdString(status.LogFileName())
+                           : QString());
+    stateLog_->setVisible(status.LoggingOn());
     // A run at High detail posts a line per data row; the list is redrawn
     // once when events next run, not once per line.
     if (statusShowPending_)
@@ -421,15 +481,25 @@ void TfrmMain::StatusListChanged() {
 
 void TfrmMain::ShowStatusList() {
     statusShowPending_ = false;
-    QStringList lines;
-    for (const std::string& line : core_.Status().Lines())
-        lines << QString::fromStdString(line);
     // Whoever reads older lines keeps them in view while new ones arrive.
     QScrollBar* vertical = memoStatus_->verticalScrollBar();
     QScrollBar* horizontal = memoStatus_->horizontalScrollBar();
     const int top = vertical->value();
     const int left = horizontal->value();
-    memoStatus_->setPlainText(lines.join('\n'));
+    const bool errorsOnly = chkErrorsOnly_->isChecked();
+    const QIcon errorIcon = SetIcon("dialog-error", QStyle::SP_MessageBoxCritical);
+    memoStatus_->setUpdatesEnabled(false);
+    memoStatus_->clear();
+    for (const std::string& line : core_.Status().Lines()) {
+        auto* item = new QListWidgetItem(QString::fromStdString(line), memoStatus_);
+        if (IsErrorLine(line)) {
+            item->setIcon(errorIcon);
+            item->setForeground(QColor(ErrorColour));
+        } else {
+            item->setHidden(errorsOnly);
+        }
+    }
+    memoStatus_->setUpdatesEnabled(true);
     vertical->setValue(top);
     horizontal->setValue(left);
 }
@@ -440,6 +510,35 @@ void TfrmMain::ScheduleChanged() {
     lblPollTime_->setText(QString::fromStdString(scheduler.PollTimeText()));
     ExportPause1_->setChecked(scheduler.Paused());
     ExportStop1_->setChecked(scheduler.Stopped());
+    const char* state = scheduler.Stopped() ? "Stopped" : scheduler.Paused() ? "Paused" : "";
+    stateSchedule_->setText(state);
+    stateSchedule_->setVisible(*state != '\0');
+}
+
+void TfrmMain::CreateStateLabels() {
+    const auto state = [this](const char* name, const char* hint) {
+        auto* label = new QLabel;
+        label->setObjectName(name);
+        SetHint(label, hint);
+        statusBar()->addPermanentWidget(label);
+        return label;
+    };
+    statePrimary_ = state("statePrimary", "The primary database's connection.");
+    stateSecondary_ = state("stateSecondary", "The second database's connection.");
+    stateSchedule_ = state("stateSchedule", "Scheduled exports are paused or stopped.");
+    stateSchedule_->setStyleSheet("color: #b00000; font-weight: bold;");
+    stateLog_ = state("stateLog", "The file the status messages are logged to.");
+}
+
+void TfrmMain::ShowConnectionState(QLabel* label, const char* which, const std::string& alias,
+                                   bool connected) {
+    // A filled mark, green, for a connection; a hollow grey one for none.
+    QString text = QString(connected ? "\u25CF " : "\u25CB ") + which;
+    if (!alias.empty())
+        text += " " + QString::fromStdString(alias);
+    text += connected ? ": connected" : ": not connected";
+    label->setText(text);
+    label->setStyleSheet(connected ? "color: #006400;" : "color: gray;");
 }
 
 void TfrmMain::DatabasesChanged() {
@@ -448,6 +547,10 @@ void TfrmMain::DatabasesChanged() {
     // Navy only while connected; a data source named but not connected is grey.
     ShowConnected(lblDataSource1_, databases.PrimaryConnected());
     ShowConnected(lblDataSource2_, databases.SecondaryConnected());
+    TDatabases& all = core_.Databases();
+    ShowConnectionState(statePrimary_, "Primary", all.Primary().Alias, all.PrimaryConnected());
+    ShowConnectionState(stateSecondary_, "Second", all.Secondary().Alias, all.SecondaryConnected());
+    stateSecondary_->setVisible(databases.UseSecondDatabase());
     lblSlash_->setText(QString::fromStdString(databases.SlashText()));
     lblDataSource2_->setText(QString::fromStdString(databases.DataSource2Text()));
     lblSlash_->setVisible(databases.SecondLabelsVisible());

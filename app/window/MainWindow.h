@@ -13,7 +13,8 @@
 class QAction;
 class QButtonGroup;
 class QLabel;
-class QPlainTextEdit;
+class QCheckBox;
+class QListWidget;
 class TExportForm;
 class TExportLoginForm;
 class THelpViewer;
@@ -57,8 +58,15 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     QAction* Action(const char* name, const char* caption, const char* hint = nullptr);
     QLabel* NavyLabel(const char* name, const char* text = "");
     static void ShowConnected(QLabel* label, bool connected);
+    // The status bar's marks: each connection, a paused or stopped schedule,
+    // and the log file while logging.
+    void CreateStateLabels();
+    static void ShowConnectionState(QLabel* label, const char* which, const std::string& alias,
+                                    bool connected);
 
     bool ConfirmExit();
+    // Select All and Copy inside the status list; true when handled.
+    bool StatusListKey(QEvent* event);
     void Shutdown();
 
     void StatusListChanged() override;
@@ -81,13 +89,18 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     bool exitConfirmed_ = false;
     bool statusShowPending_ = false;
 
-    QPlainTextEdit* memoStatus_ = nullptr;
+    QListWidget* memoStatus_ = nullptr;
+    QCheckBox* chkErrorsOnly_ = nullptr;
     QButtonGroup* radDetail_ = nullptr;
     QLabel* lblDataSource1_ = nullptr;
     QLabel* lblSlash_ = nullptr;
     QLabel* lblDataSource2_ = nullptr;
     QLabel* lblPollGroup_ = nullptr;
     QLabel* lblPollTime_ = nullptr;
+    QLabel* statePrimary_ = nullptr;
+    QLabel* stateSecondary_ = nullptr;
+    QLabel* stateSchedule_ = nullptr;
+    QLabel* stateLog_ = nullptr;
 
     QAction* FileOpen1_ = nullptr;
     QAction* FileSaveSettings1_ = nullptr;

@@ -6,12 +6,13 @@
 #include "app/window/MainWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -41,6 +42,15 @@ std::vector<std::string> Captions(const QMenu* menu) {
     for (const QAction* action : menu->actions())
         captions.push_back(action->isSeparator() ? "-" : action->text().toStdString());
     return captions;
+}
+
+// The status list's lines as shown, newest first.
+QStringList StatusLines(TfrmMain& window) {
+    QStringList lines;
+    auto* list = window.findChild<QListWidget*>("memoStatus");
+    for (int row = 0; row < list->count(); ++row)
+        lines << list->item(row)->text();
+    return lines;
 }
 
 // Whatever settings a test writes, in a folder of its own.
@@ -146,7 +156,8 @@ TEST_F(MainWindowTest, HintsShortcutsAndCheckMarks) {
     const std::vector<THint> hints = {
         {"FileSaveSettings1", "Save settings", "Save export settings to disk."},
         {"FileExit1", "Closes the application.", "Closes the application."},
-        {"ExportNow1", "Will Poll all groups immediately", "Will Poll all groups immediately"},
+        {"ExportNow1", "Export chosen poll groups now",
+         "Asks which poll groups to export, then exports them at once."},
         {"OptionsEditSetup1", "Edit export setup parameters", "Edit export parameters."},
         {"OptionsQueries1", "View database queries", "View database queries."},
         {"OptionsClearStatus1", "Clear messages", "Clear status messages."},
@@ -157,7 +168,16 @@ TEST_F(MainWindowTest, HintsShortcutsAndCheckMarks) {
         EXPECT_EQ(Command(window, hint.action)->toolTip().toStdString(), hint.tooltip);
         EXPECT_EQ(Command(window, hint.action)->statusTip().toStdString(), hint.statusTip);
     }
-    EXPECT_EQ(Command(window, "FileExit1")->shortcut(), QKeySequence("Ctrl+A"));
+    EXPECT_EQ(Command(window, "FileExit1")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl+A"), QKeySequence("Ctrl+Q")}));
+    EXPECT_EQ(Command(window, "FileOpen1")->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(Command(window, "FileSaveSettings1")->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(Command(window, "HelpShowIndex")->shortcut(), QKeySequence("F1"));
+    EXPECT_FALSE(window.windowIcon().isNull());
+    for (const char* name :
+         {"FileOpen1", "FileSaveSettings1", "ExportNow1", "ExportPause1", "ExportStop1",
+          "OptionsEditSetup1", "OptionsClearStatus1", "OptionsLogStatus1", "HelpShowIndex"})
+        EXPECT_FALSE(Command(window, name)->icon().isNull()) << name;
     for (const char* checkable :
          {"UseSDBConnect1", "ExportPause1", "ExportStop1", "OptionsLogStatus1"})
         EXPECT_TRUE(Command(window, checkable)->isCheckable()) << checkable;
@@ -186,14 +206,13 @@ TEST_F(MainWindowTest, StatusListShowsNewestFirst) {
     window.Core().Status().PostStatus("first");
     window.Core().Status().PostStatus("second");
     QApplication::processEvents();
-    const QStringList lines =
-        window.findChild<QPlainTextEdit*>("memoStatus")->toPlainText().split('\n');
+    const QStringList lines = StatusLines(window);
     ASSERT_GE(lines.size(), 2);
     EXPECT_TRUE(lines[0].endsWith("    second.")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("    first.")) << lines[1].toStdString();
     Command(window, "OptionsClearStatus1")->trigger();
     QApplication::processEvents();
-    EXPECT_TRUE(window.findChild<QPlainTextEdit*>("memoStatus")->toPlainText().isEmpty());
+    EXPECT_TRUE(StatusLines(window).isEmpty());
 }
 
 TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
@@ -201,15 +220,15 @@ TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
     window.show();
     window.findChild<QRadioButton*>("radDetailHigh")->click();
     QApplication::processEvents();
-    auto* memo = window.findChild<QPlainTextEdit*>("memoStatus");
+    auto* memo = window.findChild<QListWidget*>("memoStatus");
     int redraws = 0;
-    QObject::connect(memo, &QPlainTextEdit::textChanged, [&redraws] { ++redraws; });
+    QObject::connect(memo->model(), &QAbstractItemModel::modelReset, [&redraws] { ++redraws; });
     for (int row = 1; row <= 5000; ++row)
         window.Core().Status().PostStatus("row " + std::to_string(row));
     EXPECT_EQ(redraws, 0);
     QApplication::processEvents();
     EXPECT_EQ(redraws, 1);
-    const QStringList lines = memo->toPlainText().split('\n');
+    const QStringList lines = StatusLines(window);
     EXPECT_EQ(lines.size(), 100);
     EXPECT_TRUE(lines.front().endsWith("    row 5000.")) << lines.front().toStdString();
     EXPECT_TRUE(lines.back().endsWith("    row 4901.")) << lines.back().toStdString();
@@ -221,7 +240,45 @@ TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
     window.Core().Status().PostStatus("row 5001");
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), 30);
-    EXPECT_TRUE(memo->toPlainText().section('\n', 0, 0).endsWith("    row 5001."));
+    EXPECT_TRUE(StatusLines(window).front().endsWith("    row 5001."));
+}
+
+// Error lines stand out and can be shown alone; Ctrl+A in the list selects
+// its lines instead of ending the program, and Ctrl+C copies them.
+TEST_F(MainWindowTest, StatusListMarksErrorsAndKeepsItsOwnKeys) {
+    TfrmMain window(settings_);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    TStatusLog& status = window.Core().Status();
+    status.Clear();
+    status.PostStatus("Connected to database \"NV\"");
+    status.PostStatus("Error 1307: Primary database query failed for \"A.STAGE\": gone");
+    status.PostStatus("\"NV\" database NOT connected");
+    status.PostStatus("PollGroup 1:  Retrieving data..");
+    QApplication::processEvents();
+    auto* list = window.findChild<QListWidget*>("memoStatus");
+    std::vector<bool> marked;
+    for (int row = 0; row < list->count(); ++row)
+        marked.push_back(!list->item(row)->icon().isNull());
+    EXPECT_EQ(marked, (std::vector<bool>{false, true, true, false}));
+    EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
+    EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_FALSE(window.ShutDown());
+    EXPECT_EQ(list->selectedItems().size(), 4);
+
+    window.findChild<QCheckBox*>("chkErrorsOnly")->setChecked(true);
+    std::vector<bool> hidden;
+    for (int row = 0; row < list->count(); ++row)
+        hidden.push_back(list->item(row)->isHidden());
+    EXPECT_EQ(hidden, (std::vector<bool>{true, false, false, true}));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 1);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Error 1307"));
 }
 
 TEST_F(MainWindowTest, PauseAndStopToggleTheirCheckMarksAndTheLabels) {
@@ -386,7 +443,7 @@ TEST_F(MainWindowTest, F1ShowsTheTopicOfTheFocusedWindow) {
     TfrmMain window(settings_);
     window.show();
     QApplication::setActiveWindow(&window);
-    auto* memo = window.findChild<QPlainTextEdit*>("memoStatus");
+    auto* memo = window.findChild<QListWidget*>("memoStatus");
     memo->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), memo);
     QTest::keyClick(memo, Qt::Key_F1);
@@ -553,6 +610,37 @@ TEST_F(MainWindowDatabaseTest, ConnectionStateShownAsItIs) {
     OnWindow("TExportLoginForm", [](QWidget* dialog) { Click(dialog, "btnOK"); });
     Command(window, "PDBConnect1")->trigger();
     EXPECT_EQ(state(window), (TState{true, false, false}));
+}
+
+// The status bar says at a glance what the program is doing.
+TEST_F(MainWindowDatabaseTest, StatusBarShowsConnectionsScheduleAndLogging) {
+    WriteFileText(settings_, DatabaseText(Source()));
+    TfrmMain window(settings_);
+    window.show();
+    const auto text = [&window](const char* name) {
+        const QLabel* label = Label(window, name);
+        return label->isVisible() ? label->text().toStdString() : std::string("(hidden)");
+    };
+    const std::string dsn = Source().DsnName();
+    EXPECT_EQ(text("statePrimary"), "\u25CF Primary " + dsn + ": connected");
+    EXPECT_EQ(text("stateSecondary"), "(hidden)");
+    EXPECT_EQ(text("stateSchedule"), "(hidden)");
+    EXPECT_EQ(text("stateLog"), "(hidden)");
+
+    Command(window, "PDBDisconnect1")->trigger();
+    EXPECT_EQ(text("statePrimary"), "\u25CB Primary " + dsn + ": not connected");
+    Command(window, "ExportPause1")->trigger();
+    EXPECT_EQ(text("stateSchedule"), "Paused");
+    Command(window, "ExportStop1")->trigger();
+    EXPECT_EQ(text("stateSchedule"), "Stopped");
+    Command(window, "ExportStop1")->trigger();
+    Command(window, "ExportPause1")->trigger();
+    EXPECT_EQ(text("stateSchedule"), "(hidden)");
+
+    const std::string log = folder_.File("status.log");
+    window.Core().Status().StartLogging(log, false);
+    QApplication::processEvents();
+    EXPECT_EQ(text("stateLog"), "Logging to " + log);
 }
 
 TEST_F(MainWindowDatabaseTest, ExportDataExportsTheChosenGroupsInGroupOrder) {
