@@ -233,7 +233,8 @@ void TfrmMain::CreateCentralWidget() {
     memoStatus_ = new QListWidget;
     memoStatus_->setObjectName("memoStatus");
     memoStatus_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    memoStatus_->setUniformItemSizes(true);
+    // Long lines scroll sideways rather than being cut short.
+    memoStatus_->setTextElideMode(Qt::ElideNone);
     memoStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memoStatus_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chkErrorsOnly_ = new QCheckBox("Errors only");

@@ -263,6 +263,16 @@ TEST_F(MainWindowTest, StatusListMarksErrorsAndKeepsItsOwnKeys) {
     EXPECT_EQ(marked, (std::vector<bool>{false, true, true, false}));
     EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
+    status.PostStatus(std::string(400, 'x'));
+    QApplication::processEvents();
+    EXPECT_GT(list->horizontalScrollBar()->maximum(), 0);
+    status.Clear();
+    status.PostStatus("Connected to database \"NV\"");
+    status.PostStatus("Error 1307: Primary database query failed for \"A.STAGE\": gone");
+    status.PostStatus("\"NV\" database NOT connected");
+    status.PostStatus("PollGroup 1:  Retrieving data..");
+    QApplication::processEvents();
 
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
