@@ -48,6 +48,8 @@ TfrmPoll::TfrmPoll(QWidget* parent, const std::vector<std::string>& names,
     QPushButton* cancel =
         Button("Cancel", "btnCancel", "This will close the form without exporting data.");
     QPushButton* help = Button("Help", "btnHelp", "Help");
+    QPushButton* all = Button("Select &All", "btnSelectAll", "Selects every poll group.");
+    connect(all, &QPushButton::clicked, lbxPollGroups_, &QListWidget::selectAll);
     connect(ok, &QPushButton::clicked, this, &TfrmPoll::accept);
     connect(cancel, &QPushButton::clicked, this, &TfrmPoll::reject);
     connect(help, &QPushButton::clicked, this, std::move(showHelpContents));
@@ -56,6 +58,8 @@ TfrmPoll::TfrmPoll(QWidget* parent, const std::vector<std::string>& names,
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     buttons->addWidget(help);
+    buttons->addSpacing(12);
+    buttons->addWidget(all);
     buttons->addStretch();
     auto* list = new QVBoxLayout;
     list->addWidget(new QLabel("Select Groups for Export:"));

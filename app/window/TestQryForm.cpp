@@ -2,6 +2,7 @@
 
 #include "app/window/ModalFacade.h"
 
+#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -25,6 +26,8 @@ TTestQryform::TTestQryform(QWidget* parent, std::string folder,
     memo_->setObjectName("memoQueries");
     memo_->setReadOnly(true);
     memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Queries read best with their columns lined up.
+    memo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     memo_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     memo_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     QStringList lines{QString()};

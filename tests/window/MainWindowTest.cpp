@@ -134,6 +134,7 @@ TEST_F(MainWindowTest, DialogTextsAsTheyShow) {
         {"OK", "This will export data for the Poll group/s selected."},
         {"Cancel", "This will close the form without exporting data."},
         {"Help", "Help"},
+        {"Select &All", "Selects every poll group."},
         {"list", "You can select more than 1 poll group for export."},
         {"caption", "Exit..."},
         {"label", "Are you sure you want to close this application?"},
@@ -697,6 +698,20 @@ TEST_F(MainWindowDatabaseTest, DetailLevelDecidesThePerRowLines) {
         EXPECT_EQ(perRow, rowLines) << level;
         EXPECT_TRUE(std::filesystem::exists(folder_.File(level + ".txt"))) << level;
     }
+}
+
+TEST_F(MainWindowDatabaseTest, ExportDataSelectAllExportsEveryGroup) {
+    WriteFileText(settings_,
+                  DatabaseText(Source()) +
+                      GroupsText({{"1", GroupKeys("ASCII", folder_.File("one.txt"), {"A.Stage"})},
+                                  {"2", GroupKeys("ASCII", folder_.File("two.txt"), {"B.Flow"})}}));
+    TfrmMain window(settings_);
+    OnWindow("TfrmPoll", [](QWidget* dialog) {
+        Click(dialog, "btnSelectAll");
+        Click(dialog, "btnOK");
+    });
+    Command(window, "ExportNow1")->trigger();
+    EXPECT_EQ(Retrieved(window), (std::vector<std::string>{"1", "2"}));
 }
 
 TEST_F(MainWindowDatabaseTest, ExportDataCancelledExportsNothing) {
