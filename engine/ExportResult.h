@@ -2,6 +2,7 @@
 
 #include "engine/ExportFailure.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -25,6 +26,8 @@ struct TExportResult {
     std::string OutputName;
     // False when an output file could not be opened.
     bool FileOpened = true;
+    // The rows the run fetched from the databases.
+    int64_t RowsRead = 0;
     // Set when the run failed: its files are as they were before it and its
     // start has not moved.
     std::optional<TExportFailure> Failure;

@@ -48,6 +48,7 @@ std::optional<double> TExportRun::ReadRows(TOdbcQuery& query, TDataList& series,
     std::optional<double> lastTag;
     // Decimals outside 0 to 9 print as 0, or as up to 9 with trailing zeros trimmed.
     for (; !query.Eof(); query.Next()) {
+        ++rowsRead_;
         const std::optional<double> tag = query.TryDateTimeAt(timeColumn);
         if (!tag) {
             engine_.Post(
@@ -116,5 +117,6 @@ TExportResult TExportRun::Result() const {
     TExportResult result;
     result.OutputName = outputName_;
     result.FileOpened = openSucceeded_;
+    result.RowsRead = rowsRead_;
     return result;
 }

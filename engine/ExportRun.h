@@ -151,6 +151,7 @@ class TExportRun {
     std::string removedTime_;
 
     std::string outputName_;
+    int64_t rowsRead_ = 0;
     bool fileIsOpen_ = false;
     bool openSucceeded_ = true;
     TOutputTextFile outputFile_;

@@ -369,6 +369,9 @@ void TAppCore::ExportGroup(int index) {
             // The undo log could not be opened or written: nothing was exported.
             result.Failure.emplace(TExportFailure::TKind::Other, run.what());
         }
+        activity_[name].Record(result, name, clock_());
+        if (observer_ != nullptr)
+            observer_->ActivityChanged();
         // A run that refused the group has posted why (Error 1309).
         if (!result.Succeeded()) {
             // The start stays, and no Run program hands the unchanged file on again.
@@ -401,6 +404,11 @@ void TAppCore::ExportGroup(int index) {
             i < table_.Names.size() ? table_.Names[i] : std::to_string(index + 1);
         status_.PostStatus(FormatText(ExportFailedText, {name, std::string(step.what())}));
     }
+}
+
+TGroupActivity TAppCore::Activity(const std::string& groupName) const {
+    const auto found = activity_.find(groupName);
+    return found == activity_.end() ? TGroupActivity{} : found->second;
 }
 
 void TAppCore::Shutdown(TShutdownSave save) {

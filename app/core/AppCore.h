@@ -2,6 +2,7 @@
 
 #include "app/core/Clock.h"
 #include "app/core/Databases.h"
+#include "app/core/GroupActivity.h"
 #include "app/core/Scheduler.h"
 #include "app/core/SettingsLock.h"
 #include "app/core/StatusLog.h"
@@ -83,6 +84,8 @@ class TAppCore : private TSchedulerHost {
     const TPollGroupTable& Table() const { return table_; }
 
     void SetObserver(TCoreObserver* observer);
+    // What the last exports of the group of this name did; empty before its first.
+    TGroupActivity Activity(const std::string& groupName) const;
 
   private:
     class TLockScope;
@@ -127,4 +130,5 @@ class TAppCore : private TSchedulerHost {
     TUndoLog undoLog_;
     // By group name, the Start text last read from or written to the file.
     std::map<std::string, std::string> startsOnDisk_;
+    std::map<std::string, TGroupActivity> activity_;
 };

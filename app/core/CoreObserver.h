@@ -24,4 +24,6 @@ class TCoreObserver {
     virtual void CaptionChanged() {}
     // An export tick or run began or ended (TScheduler::Exporting).
     virtual void ExportingChanged() {}
+    // A group's export ended: its activity record changed.
+    virtual void ActivityChanged() {}
 };

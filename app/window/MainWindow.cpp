@@ -5,6 +5,7 @@
 #include "app/window/AboutBox.h"
 #include "app/window/ExportForm.h"
 #include "app/window/ExportLoginForm.h"
+#include "app/window/GroupTable.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/Icons.h"
 #include "app/window/ModalFacade.h"
@@ -20,6 +21,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -67,7 +69,13 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     CreateCentralWidget();
     statusBar()->setObjectName("StatusBar");
     CreateStateLabels();
-    resize(900, 560);
+    groupTable_ = new TGroupTable(core_);
+    auto* dock = new QDockWidget("Poll Groups");
+    dock->setObjectName("dockPollGroups");
+    dock->setWidget(groupTable_);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    resize(900, 700);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
@@ -511,6 +519,7 @@ void TfrmMain::ScheduleChanged() {
     lblPollTime_->setText(QString::fromStdString(scheduler.PollTimeText()));
     ExportPause1_->setChecked(scheduler.Paused());
     ExportStop1_->setChecked(scheduler.Stopped());
+    groupTable_->Refresh();
     const char* state = scheduler.Stopped() ? "Stopped" : scheduler.Paused() ? "Paused" : "";
     stateSchedule_->setText(state);
     stateSchedule_->setVisible(*state != '\0');
@@ -573,6 +582,7 @@ void TfrmMain::ExportingChanged() {
     FileOpen1_->setEnabled(idle);
     ExportNow1_->setEnabled(idle);
     OptionsEditSetup1_->setEnabled(idle);
+    groupTable_->Refresh();
     // The Export Parameters window stays open, but changes no group while
     // an export reads them.
     if (editForm_ != nullptr)
@@ -580,6 +590,10 @@ void TfrmMain::ExportingChanged() {
     DatabasesChanged();
     if (idle && exitConfirmed_)
         QTimer::singleShot(0, this, &TfrmMain::close);
+}
+
+void TfrmMain::ActivityChanged() {
+    groupTable_->Refresh();
 }
 
 void TfrmMain::MinimiseRequested() {

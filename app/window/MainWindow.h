@@ -17,6 +17,7 @@ class QCheckBox;
 class QListWidget;
 class TExportForm;
 class TExportLoginForm;
+class TGroupTable;
 class THelpViewer;
 
 // The window an operator leaves running: the status list, the next export,
@@ -76,6 +77,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void MinimiseRequested() override;
     void CaptionChanged() override;
     void ExportingChanged() override;
+    void ActivityChanged() override;
 
     TAppCore core_;
     std::unique_ptr<TCoreEventLoop> loop_;
@@ -90,6 +92,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     bool statusShowPending_ = false;
 
     QListWidget* memoStatus_ = nullptr;
+    TGroupTable* groupTable_ = nullptr;
     QCheckBox* chkErrorsOnly_ = nullptr;
     QButtonGroup* radDetail_ = nullptr;
     QLabel* lblDataSource1_ = nullptr;

@@ -2,6 +2,7 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include "app/core/HomeFolder.h"
+#include "app/window/GroupTable.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/MainWindow.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
 
@@ -712,6 +714,49 @@ TEST_F(MainWindowDatabaseTest, ExportDataSelectAllExportsEveryGroup) {
     });
     Command(window, "ExportNow1")->trigger();
     EXPECT_EQ(Retrieved(window), (std::vector<std::string>{"1", "2"}));
+}
+
+// The table of groups follows each export: when, what it gave, and the
+// last error, which its row shows on demand; a row exports its group now.
+TEST_F(MainWindowDatabaseTest, PollGroupTableFollowsTheExports) {
+    const std::string blocked = folder_.File("blocked");
+    WriteFileText(blocked, "a file where a folder should be");
+    WriteFileText(settings_,
+                  DatabaseText(Source()) +
+                      GroupsText({{"1", GroupKeys("ASCII", folder_.File("one.txt"), {"A.Stage"})},
+                                  {"2", GroupKeys("ASCII", blocked + "/two.txt", {"B.Flow"})},
+                                  {"3", GroupKeys("SHEF", folder_.File("three.shf"), {"A.Rain"},
+                                                  {{"Start", "01/05/2005 10:00:00"},
+                                                   {"Stop", "01/05/2005 14:00:00"}})}}));
+    TfrmMain window(settings_);
+    auto* table = window.findChild<QTableWidget*>("tblPollGroups");
+    const auto row = [table](int r) {
+        std::vector<std::string> cells;
+        for (int c = 0; c < table->columnCount(); ++c)
+            cells.push_back(table->item(r, c) ? table->item(r, c)->text().toStdString() : "");
+        return cells;
+    };
+    ASSERT_EQ(table->rowCount(), 3);
+    EXPECT_EQ(row(0),
+              (std::vector<std::string>{"1", "ASCII", "No", "", "", "", folder_.File("one.txt")}));
+
+    window.Core().Scheduler().ExportNow({"1", "2", "3"});
+    EXPECT_EQ(row(0)[TGroupTable::Result], "4 rows");
+    EXPECT_FALSE(row(0)[TGroupTable::LastExport].empty());
+    EXPECT_EQ(row(1)[TGroupTable::Result].substr(0, 8), "Error 13");
+    EXPECT_EQ(row(2)[TGroupTable::Result], "no data");
+
+    table->setCurrentCell(1, 0);
+    answers_.Script({{true, {}}});
+    table->findChild<QAction*>("actShowLastError")->trigger();
+    ASSERT_EQ(answers_.requests.size(), 1u);
+    EXPECT_EQ(answers_.requests[0].text.substr(0, 10), "Error 1303") << answers_.requests[0].text;
+
+    table->setCurrentCell(0, 0);
+    EXPECT_FALSE(table->findChild<QAction*>("actShowLastError")->isEnabled());
+    window.Core().Status().Clear();
+    table->findChild<QAction*>("actExportGroupNow")->trigger();
+    EXPECT_EQ(Retrieved(window), std::vector<std::string>{"1"});
 }
 
 TEST_F(MainWindowDatabaseTest, ExportDataCancelledExportsNothing) {

@@ -1,0 +1,123 @@
+#include "app/window/GroupTable.h"
+
+#include "app/core/AppCore.h"
+#include "app/window/Icons.h"
+#include "app/window/ModalFacade.h"
+#include "support/Format.h"
+
+#include <QAction>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QUrl>
+
+namespace {
+
+QString TimeText(TimeValue time) {
+    return QString::fromStdString(FormatText("%j", {time}));
+}
+
+} // namespace
+
+TGroupTable::TGroupTable(TAppCore& core, QWidget* parent) : QTableWidget(parent), core_(core) {
+    setObjectName("tblPollGroups");
+    setColumnCount(Columns);
+    setHorizontalHeaderLabels(
+        {"Poll Group", "Format", "Enabled", "Next Export", "Last Export", "Result", "Output File"});
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+    horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    horizontalHeader()->setSectionResizeMode(OutputFile, QHeaderView::Stretch);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    exportNow_ = new QAction(SetIcon("document-export", QStyle::SP_MediaPlay), "&Export Now", this);
+    exportNow_->setObjectName("actExportGroupNow");
+    openFolder_ = new QAction(SetIcon("document-open-folder", QStyle::SP_DirOpenIcon),
+                              "&Open Output Folder", this);
+    openFolder_->setObjectName("actOpenOutputFolder");
+    lastError_ = new QAction(SetIcon("dialog-error", QStyle::SP_MessageBoxCritical),
+                             "Show Last &Error", this);
+    lastError_->setObjectName("actShowLastError");
+    addActions({exportNow_, openFolder_, lastError_});
+    connect(exportNow_, &QAction::triggered, this, &TGroupTable::ExportNow);
+    connect(openFolder_, &QAction::triggered, this, &TGroupTable::OpenOutputFolder);
+    connect(lastError_, &QAction::triggered, this, &TGroupTable::ShowLastError);
+    connect(this, &QTableWidget::currentCellChanged, this, &TGroupTable::FollowCurrentRow);
+    Refresh();
+}
+
+void TGroupTable::SetCell(int row, int column, const QString& text) {
+    QTableWidgetItem* cell = item(row, column);
+    if (cell == nullptr) {
+        cell = new QTableWidgetItem;
+        setItem(row, column, cell);
+    }
+    if (cell->text() != text)
+        cell->setText(text);
+}
+
+void TGroupTable::Refresh() {
+    const TPollGroupTable& groups = core_.Table();
+    const TScheduler& scheduler = core_.Scheduler();
+    const int count = static_cast<int>(std::min(groups.Names.size(), groups.Records.size()));
+    setRowCount(count);
+    for (int row = 0; row < count; ++row) {
+        const size_t i = static_cast<size_t>(row);
+        const TIniRecord& record = groups.Records[i];
+        const TGroupActivity activity = core_.Activity(groups.Names[i]);
+        const bool scheduled =
+            record.Enable && scheduler.Timer().Enabled() && i < scheduler.NextTimes().size();
+        SetCell(row, Name, QString::fromStdString(groups.Names[i]));
+        SetCell(row, Format, QString::fromStdString(record.Format));
+        SetCell(row, Enabled, record.Enable ? "Yes" : "No");
+        SetCell(row, NextExport, scheduled ? TimeText(scheduler.NextTimes()[i]) : QString());
+        SetCell(row, LastExport,
+                activity.LastAttempt ? TimeText(*activity.LastAttempt) : QString());
+        SetCell(row, Result, QString::fromStdString(activity.ResultText()));
+        item(row, Result)
+            ->setForeground(activity.LastError.empty() ? palette().text()
+                                                       : QBrush(QColor("#b00000")));
+        item(row, Result)->setToolTip(QString::fromStdString(activity.LastError));
+        SetCell(row, OutputFile,
+                QString::fromStdString(activity.OutputFile.empty() ? record.OutputFile
+                                                                   : activity.OutputFile));
+    }
+    FollowCurrentRow();
+}
+
+std::string TGroupTable::CurrentGroup() const {
+    const QTableWidgetItem* name = item(currentRow(), Name);
+    return name == nullptr ? std::string() : name->text().toStdString();
+}
+
+void TGroupTable::FollowCurrentRow() {
+    const std::string group = CurrentGroup();
+    exportNow_->setEnabled(!group.empty() && !core_.Scheduler().Exporting());
+    openFolder_->setEnabled(!group.empty());
+    lastError_->setEnabled(!group.empty() && !core_.Activity(group).LastError.empty());
+}
+
+void TGroupTable::ExportNow() {
+    const std::string group = CurrentGroup();
+    if (!group.empty())
+        core_.Scheduler().ExportNow({group});
+}
+
+void TGroupTable::OpenOutputFolder() {
+    const QTableWidgetItem* file = item(currentRow(), OutputFile);
+    if (file == nullptr)
+        return;
+    const QString folder = QFileInfo(file->text()).absolutePath();
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        TModalFacade::ShowError(this,
+                                "The folder \"" + folder.toStdString() + "\" could not be opened.");
+}
+
+void TGroupTable::ShowLastError() {
+    const TGroupActivity activity = core_.Activity(CurrentGroup());
+    if (!activity.LastError.empty())
+        TModalFacade::ShowInformation(this, activity.LastError);
+}
