@@ -28,6 +28,7 @@ TGroupTable::TGroupTable(TAppCore& core, QWidget* parent) : QTableWidget(parent)
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     verticalHeader()->hide();
+    setWordWrap(false);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     horizontalHeader()->setSectionResizeMode(OutputFile, QHeaderView::Stretch);
@@ -81,9 +82,10 @@ void TGroupTable::Refresh() {
             ->setForeground(activity.LastError.empty() ? palette().text()
                                                        : QBrush(QColor("#b00000")));
         item(row, Result)->setToolTip(QString::fromStdString(activity.LastError));
-        SetCell(row, OutputFile,
-                QString::fromStdString(activity.OutputFile.empty() ? record.OutputFile
-                                                                   : activity.OutputFile));
+        const QString output = QString::fromStdString(
+            activity.OutputFile.empty() ? record.OutputFile : activity.OutputFile);
+        SetCell(row, OutputFile, output);
+        item(row, OutputFile)->setToolTip(output);
     }
     FollowCurrentRow();
 }

@@ -347,7 +347,7 @@ TEST_F(MainWindowTest, OpenSetsTheCaptionByWhereTheFileLies) {
 }
 
 // The schedule's labels follow the file opened, also when it holds no
-// groups, or a group that does not load.
+// groups.
 TEST_F(MainWindowTest, OpenOfAFileWithoutGroupsClearsTheScheduleLabels) {
     WriteFileText(
         settings_,
