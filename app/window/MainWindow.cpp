@@ -552,14 +552,15 @@ void TfrmMain::ShowConnectionState(QLabel* label, const char* which, const std::
 }
 
 void TfrmMain::DatabasesChanged() {
-    const TDatabases& databases = core_.Databases();
+    TDatabases& databases = core_.Databases();
     lblDataSource1_->setText(QString::fromStdString(databases.DataSource1Text()));
     // Navy only while connected; a data source named but not connected is grey.
     ShowConnected(lblDataSource1_, databases.PrimaryConnected());
     ShowConnected(lblDataSource2_, databases.SecondaryConnected());
-    TDatabases& all = core_.Databases();
-    ShowConnectionState(statePrimary_, "Primary", all.Primary().Alias, all.PrimaryConnected());
-    ShowConnectionState(stateSecondary_, "Second", all.Secondary().Alias, all.SecondaryConnected());
+    ShowConnectionState(statePrimary_, "Primary", databases.Primary().Alias,
+                        databases.PrimaryConnected());
+    ShowConnectionState(stateSecondary_, "Second", databases.Secondary().Alias,
+                        databases.SecondaryConnected());
     stateSecondary_->setVisible(databases.UseSecondDatabase());
     lblSlash_->setText(QString::fromStdString(databases.SlashText()));
     lblDataSource2_->setText(QString::fromStdString(databases.DataSource2Text()));
