@@ -86,6 +86,8 @@ class TAppCore : private TSchedulerHost {
     void SetObserver(TCoreObserver* observer);
     // What the last exports of the group of this name did; empty before its first.
     TGroupActivity Activity(const std::string& groupName) const;
+    // Every group's record by name, of the groups exported since the start.
+    const std::map<std::string, TGroupActivity>& Activities() const { return activity_; }
 
   private:
     class TLockScope;

@@ -11,6 +11,7 @@
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
+#include "app/window/TrayIcon.h"
 #include "support/Format.h"
 #include "support/UserMessages.h"
 
@@ -75,6 +76,8 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     dock->setWidget(groupTable_);
     dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     addDockWidget(Qt::BottomDockWidgetArea, dock);
+    tray_ = new TTrayIcon(
+        core_, [this] { ShowToOtherInstance(); }, this);
     resize(900, 700);
     if (const QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -520,6 +523,7 @@ void TfrmMain::ScheduleChanged() {
     ExportPause1_->setChecked(scheduler.Paused());
     ExportStop1_->setChecked(scheduler.Stopped());
     groupTable_->Refresh();
+    tray_->Update();
     const char* state = scheduler.Stopped() ? "Stopped" : scheduler.Paused() ? "Paused" : "";
     stateSchedule_->setText(state);
     stateSchedule_->setVisible(*state != '\0');
@@ -595,6 +599,7 @@ void TfrmMain::ExportingChanged() {
 
 void TfrmMain::ActivityChanged() {
     groupTable_->Refresh();
+    tray_->Update();
 }
 
 void TfrmMain::MinimiseRequested() {

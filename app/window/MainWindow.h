@@ -18,6 +18,7 @@ class QListWidget;
 class TExportForm;
 class TExportLoginForm;
 class TGroupTable;
+class TTrayIcon;
 class THelpViewer;
 
 // The window an operator leaves running: the status list, the next export,
@@ -93,6 +94,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
 
     QListWidget* memoStatus_ = nullptr;
     TGroupTable* groupTable_ = nullptr;
+    TTrayIcon* tray_ = nullptr;
     QCheckBox* chkErrorsOnly_ = nullptr;
     QButtonGroup* radDetail_ = nullptr;
     QLabel* lblDataSource1_ = nullptr;

@@ -5,6 +5,7 @@
 #include "app/window/GroupTable.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/MainWindow.h"
+#include "app/window/TrayIcon.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -745,6 +746,9 @@ TEST_F(MainWindowDatabaseTest, PollGroupTableFollowsTheExports) {
     EXPECT_FALSE(row(0)[TGroupTable::LastExport].empty());
     EXPECT_EQ(row(1)[TGroupTable::Result].substr(0, 8), "Error 13");
     EXPECT_EQ(row(2)[TGroupTable::Result], "no data");
+    // The tray's tool tip says the same in short.
+    const std::string tip = TTrayIcon::ToolTip(window.Core());
+    EXPECT_NE(tip.find("\nNext: Disabled\nLast: 3, no data at "), std::string::npos) << tip;
 
     table->setCurrentCell(1, 0);
     answers_.Script({{true, {}}});
