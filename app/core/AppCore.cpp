@@ -370,6 +370,7 @@ void TAppCore::ExportGroup(int index) {
             result.Failure.emplace(TExportFailure::TKind::Other, run.what());
         }
         activity_[name].Record(result, name, clock_());
+        lastExported_ = name;
         if (observer_ != nullptr)
             observer_->ActivityChanged();
         // A run that refused the group has posted why (Error 1309).

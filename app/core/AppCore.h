@@ -86,8 +86,8 @@ class TAppCore : private TSchedulerHost {
     void SetObserver(TCoreObserver* observer);
     // What the last exports of the group of this name did; empty before its first.
     TGroupActivity Activity(const std::string& groupName) const;
-    // Every group's record by name, of the groups exported since the start.
-    const std::map<std::string, TGroupActivity>& Activities() const { return activity_; }
+    // The group whose export ended last; empty before the first.
+    const std::string& LastExportedGroup() const { return lastExported_; }
 
   private:
     class TLockScope;
@@ -133,4 +133,5 @@ class TAppCore : private TSchedulerHost {
     // By group name, the Start text last read from or written to the file.
     std::map<std::string, std::string> startsOnDisk_;
     std::map<std::string, TGroupActivity> activity_;
+    std::string lastExported_;
 };

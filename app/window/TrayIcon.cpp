@@ -9,21 +9,6 @@
 
 #include <utility>
 
-namespace {
-
-// The group exported last, with its record; none before the first export.
-const std::pair<const std::string, TGroupActivity>* Latest(const TAppCore& core) {
-    const std::pair<const std::string, TGroupActivity>* latest = nullptr;
-    for (const auto& entry : core.Activities()) {
-        if (entry.second.LastAttempt &&
-            (latest == nullptr || *entry.second.LastAttempt > *latest->second.LastAttempt))
-            latest = &entry;
-    }
-    return latest;
-}
-
-} // namespace
-
 TTrayIcon::TTrayIcon(TAppCore& core, std::function<void()> showWindow, QObject* parent)
     : QObject(parent), core_(core) {
     if (!QSystemTrayIcon::isSystemTrayAvailable())
@@ -50,9 +35,11 @@ std::string TTrayIcon::ToolTip(TAppCore& core) {
     text += "\nNext: " + scheduler.PollGroupText();
     if (scheduler.PollTimeText() != TScheduler::DisabledText)
         text += " at " + scheduler.PollTimeText();
-    if (const auto* latest = Latest(core)) {
-        text += "\nLast: " + latest->first + ", " + latest->second.ResultText() + " at " +
-                FormatText("%j", {*latest->second.LastAttempt});
+    const std::string& group = core.LastExportedGroup();
+    if (!group.empty()) {
+        const TGroupActivity last = core.Activity(group);
+        text += "\nLast: " + group + ", " + last.ResultText() + " at " +
+                FormatText("%j", {*last.LastAttempt});
     }
     return text;
 }
@@ -61,11 +48,14 @@ void TTrayIcon::Update() {
     if (icon_ == nullptr)
         return;
     icon_->setToolTip(QString::fromStdString(ToolTip(core_)));
-    const auto* latest = Latest(core_);
-    if (latest == nullptr || latest->second.LastError.empty() ||
-        told_ == latest->second.LastAttempt)
+    const std::string& group = core_.LastExportedGroup();
+    if (group.empty())
         return;
-    told_ = latest->second.LastAttempt;
-    icon_->showMessage("Export failed", QString::fromStdString(latest->second.LastError),
+    const TGroupActivity last = core_.Activity(group);
+    const auto failure = std::make_pair(group, *last.LastAttempt);
+    if (last.LastError.empty() || told_ == failure)
+        return;
+    told_ = failure;
+    icon_->showMessage("Export failed", QString::fromStdString(last.LastError),
                        QSystemTrayIcon::Critical);
 }

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 class QMenu;
 class QSystemTrayIcon;
@@ -32,6 +33,6 @@ class TTrayIcon : public QObject {
     TAppCore& core_;
     QSystemTrayIcon* icon_ = nullptr;
     std::unique_ptr<QMenu> menu_;
-    // The last failure told, so that each is told once.
-    std::optional<TimeValue> told_;
+    // The last failure told, by group and time, so that each is told once.
+    std::optional<std::pair<std::string, TimeValue>> told_;
 };
