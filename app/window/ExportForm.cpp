@@ -374,13 +374,13 @@ void TExportForm::Connect() {
         Done();
     });
     connect(edtInterval_, &QLineEdit::editingFinished, this,
-            [this] { Leave([this] { return editor_.LeaveIntervalTime(); }); });
+            [this] { Leave([this] { editor_.LeaveIntervalTime(); }); });
     connect(edtIntervalDay_, &QSpinBox::editingFinished, this,
-            [this] { Leave([this] { return editor_.LeaveDayCount(); }); });
+            [this] { Leave([this] { editor_.LeaveDayCount(); }); });
     connect(cbxDateFrom_->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { Leave([this] { return editor_.LeaveStartTime(); }); });
+            [this] { Leave([this] { editor_.LeaveStartTime(); }); });
     connect(cbxDateTo_->lineEdit(), &QLineEdit::editingFinished, this,
-            [this] { Leave([this] { return editor_.LeaveStopTime(); }); });
+            [this] { Leave([this] { editor_.LeaveStopTime(); }); });
     connect(frame_->FilterFileBox(), &QLineEdit::editingFinished, this,
             &TExportForm::FilterFileLeft);
     connect(frame_->FilterFileBrowse(), &QPushButton::clicked, this,
@@ -557,7 +557,7 @@ void TExportForm::FocusOn(TEditorControl control) {
     widget->setFocus();
 }
 
-void TExportForm::Leave(const std::function<bool()>& check) {
+void TExportForm::Leave(const std::function<void()>& check) {
     // The message box takes the focus, which would leave the box once more.
     if (leaving_ || showing_)
         return;
@@ -570,12 +570,10 @@ void TExportForm::Leave(const std::function<bool()>& check) {
 void TExportForm::FilterFileLeft() {
     QLineEdit* box = frame_->FilterFileBox();
     // Tabbing through an unchanged box does not query the database again.
-    if (leaving_ || !box->isModified())
+    if (!box->isModified())
         return;
     box->setModified(false);
-    leaving_ = true;
-    editor_.LeaveFilterFile();
-    leaving_ = false;
+    Leave([this] { editor_.LeaveFilterFile(); });
 }
 
 void TExportForm::ReloadSites(const std::string& filterFile, const std::string& dataTable) {

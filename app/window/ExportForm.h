@@ -71,7 +71,7 @@ class TExportForm : public QDialog, private TEditorHost {
     void Done();
     void FocusOn(TEditorControl control);
     // Leaving a box that is checked; the focus goes back when it is refused.
-    void Leave(const std::function<bool()>& check);
+    void Leave(const std::function<void()>& check);
     void Configure();
     void BrowseOutputFolder();
     void BrowseFilterFile();

@@ -251,6 +251,8 @@ TEST_F(MainWindowTest, ManyLinesBetweenEventsRedrawTheListOnce) {
 // its lines instead of ending the program, and Ctrl+C copies them.
 TEST_F(MainWindowTest, StatusListMarksErrorsAndKeepsItsOwnKeys) {
     TfrmMain window(settings_);
+    // Should Ctrl+A reach Exit, its question gives up at once instead of holding the test.
+    window.SetExitTimeout(100);
     window.show();
     QApplication::setActiveWindow(&window);
     TStatusLog& status = window.Core().Status();
