@@ -11,6 +11,7 @@
 #include "settings/SettingsFileIO.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
+#include "support/TimeText.h"
 
 #include <chrono>
 #include <exception>
@@ -354,6 +355,9 @@ void TAppCore::ExportGroup(int index) {
             status_.PostStatus(FormatText("PollGroup %p:  Retrieving data..", {name}));
 
         const std::string format = AsciiUpper(group.Format);
+        // Resolved as the run resolves them, so that a plot reads what it read.
+        const TimeValue windowStart = ParseTimeText(group.Start, CurrentTime());
+        const TimeValue windowEnd = ParseTimeText(group.Stop, CurrentTime());
         TExportResult result;
         try {
             if (!setup_.Path().empty()) {
@@ -369,7 +373,7 @@ void TAppCore::ExportGroup(int index) {
             // The undo log could not be opened or written: nothing was exported.
             result.Failure.emplace(TExportFailure::TKind::Other, run.what());
         }
-        activity_[name].Record(result, name, clock_());
+        activity_[name].Record(result, name, clock_(), windowStart, windowEnd);
         lastExported_ = name;
         if (observer_ != nullptr)
             observer_->ActivityChanged();

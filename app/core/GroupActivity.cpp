@@ -20,7 +20,7 @@ int ErrorNumberOf(const std::string& line) {
 } // namespace
 
 void TGroupActivity::Record(const TExportResult& result, const std::string& groupName,
-                            TimeValue at) {
+                            TimeValue at, TimeValue windowStart, TimeValue windowEnd) {
     LastAttempt = at;
     if (result.Failure) {
         LastError = result.Failure->StatusLine(groupName);
@@ -36,6 +36,8 @@ void TGroupActivity::Record(const TExportResult& result, const std::string& grou
     LastSuccess = at;
     RowsRead = result.RowsRead;
     DataExported = result.DataExported;
+    WindowStart = windowStart;
+    WindowEnd = windowEnd;
     if (!result.OutputName.empty())
         OutputFile = result.OutputName;
     LastError.clear();

@@ -17,13 +17,19 @@ struct TGroupActivity {
     int64_t RowsRead = 0;
     bool DataExported = false;
     std::string OutputFile;
+    // The times the last run that succeeded read between: its start and its
+    // stop as they stood when it began.
+    TimeValue WindowStart = 0;
+    TimeValue WindowEnd = 0;
     // Of the last run, when it failed: its status line and the number of its
     // "Error" message (0 without one). Empty after a success.
     std::string LastError;
     int ErrorNumber = 0;
 
-    // Takes in a run that ended at time at; groupName names it in the error line.
-    void Record(const TExportResult& result, const std::string& groupName, TimeValue at);
+    // Takes in a run that read from windowStart to windowEnd and ended at
+    // time at; groupName names it in the error line.
+    void Record(const TExportResult& result, const std::string& groupName, TimeValue at,
+                TimeValue windowStart, TimeValue windowEnd);
     // The result as the table shows it: "12 rows", "no data", "Error 1307".
     std::string ResultText() const;
 };
