@@ -121,13 +121,22 @@ double TExpdata::QueryDateTime(std::string_view text) {
     return dateTime;
 }
 
+std::vector<std::string> TExpdata::QueryLog() const {
+    const std::lock_guard lock(queryLogMutex_);
+    return queryLog_;
+}
+
 void TExpdata::LogQuery(const std::vector<std::string>& lines) {
+    const std::lock_guard lock(queryLogMutex_);
     queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
 }
 
 void TExpdata::LogLimitedQuery(const std::vector<std::string>& lines) {
-    if (queryLog_.size() >= QueryLogLimit)
-        queryLog_.clear();
+    {
+        const std::lock_guard lock(queryLogMutex_);
+        if (queryLog_.size() >= QueryLogLimit)
+            queryLog_.clear();
+    }
     LogQuery(lines);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/ExportRun.h"
 #include "engine/Messages.h"
+#include "engine/RunProgress.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -61,6 +62,21 @@ void TExpdata::Post(const std::string& text) {
 void TExpdata::ProcessMessages() {
     if (pump_)
         pump_();
+    if (progress_ != nullptr && progress_->CancelRequested())
+        throw TExportFailure(TExportFailure::TKind::Other, "cancelled by the operator");
+}
+
+void TExpdata::SiteSensorBegins(int number, int count) {
+    if (progress_ != nullptr)
+        progress_->SetSiteSensor(number, count);
+}
+
+void TExpdata::RowsRead(int64_t rows) {
+    if (progress_ == nullptr)
+        return;
+    progress_->AddRows(rows);
+    if (progress_->CancelRequested())
+        throw TExportFailure(TExportFailure::TKind::Other, "cancelled by the operator");
 }
 
 void TExpdata::CheckGroup(const TIniRecord& group) {
@@ -118,6 +134,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         run.SecondarySeries.resize(static_cast<size_t>(n));
         using TSource = TExportRun::TSource;
         for (int k = 0; k < n; ++k) {
+            SiteSensorBegins(k + 1, n);
             const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
             auto& primary = run.PrimarySeries[static_cast<size_t>(k)];
             primary = run.ReadSensor(

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,6 +33,7 @@ TimeValue StartOrZero(const TIniRecord& group);
 std::string NoDataMessage(const std::string& start);
 
 class TOdbcQuery;
+class TRunProgress;
 class TUndoLog;
 
 // The export engine. It keeps the group store from which the export runs
@@ -49,6 +51,9 @@ class TExpdata {
     void SetStatusSink(TStatusSink* sink);
     // Lets the user interface handle its pending events during long passes.
     void SetMessagePump(std::function<void()> pump);
+    // Where runs report how far they have got, and learn that they are to
+    // end: a run asked to end fails as a whole. None by default.
+    void SetRunProgress(TRunProgress* progress) { progress_ = progress; }
     // Where every run announces its file changes before making them; none by default.
     void SetUndoLog(TUndoLog* log) { undoLog_ = log; }
     TUndoLog* UndoLog() const { return undoLog_; }
@@ -61,8 +66,9 @@ class TExpdata {
     // sound export.
     static void CheckGroup(const TIniRecord& group);
 
-    // The SQL lines of the queries run, oldest first.
-    const std::vector<std::string>& QueryLog() const { return queryLog_; }
+    // The SQL lines of the queries run, oldest first: a copy, as a run on
+    // another thread may be adding to them.
+    std::vector<std::string> QueryLog() const;
     static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table);
     bool OpenDataQuery(TOdbcQuery& query, const std::string& database, const std::string& site,
                        int group, const std::string& startText, const std::string& sensor);
@@ -103,7 +109,11 @@ class TExpdata {
 
     bool High() const { return sink_ != nullptr && sink_->IsHigh(); }
     void Post(const std::string& text);
+    // Runs the pump; raises a TExportFailure when the run is to end.
     void ProcessMessages();
+    // A run reads the site-sensor number of count, or has read rows more.
+    void SiteSensorBegins(int number, int count);
+    void RowsRead(int64_t rows);
 
   private:
     std::optional<std::string> LookupText(const std::string& database, const std::string& sql,
@@ -116,7 +126,9 @@ class TExpdata {
     TGroupStore groupStore_;
     TStatusSink* sink_ = nullptr;
     std::function<void()> pump_;
+    TRunProgress* progress_ = nullptr;
     TUndoLog* undoLog_ = nullptr;
+    mutable std::mutex queryLogMutex_;
     std::vector<std::string> queryLog_;
     std::vector<std::string> filterLines_;
 };

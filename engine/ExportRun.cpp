@@ -46,9 +46,16 @@ std::optional<double> TExportRun::ReadRows(TOdbcQuery& query, TDataList& series,
     std::string timeText;
     std::string valueText;
     std::optional<double> lastTag;
+    // Told in blocks, which costs nothing per row and still answers a cancel at once.
+    constexpr int64_t RowsPerReport = 1024;
+    int64_t unreported = 0;
     // Decimals outside 0 to 9 print as 0, or as up to 9 with trailing zeros trimmed.
     for (; !query.Eof(); query.Next()) {
         ++rowsRead_;
+        if (++unreported == RowsPerReport) {
+            engine_.RowsRead(unreported);
+            unreported = 0;
+        }
         const std::optional<double> tag = query.TryDateTimeAt(timeColumn);
         if (!tag) {
             engine_.Post(
@@ -78,6 +85,7 @@ std::optional<double> TExportRun::ReadRows(TOdbcQuery& query, TDataList& series,
         if (engine_.High())
             engine_.Post(FormatText(rowMessage, {entry.Site, entry.Sensor, timeText, valueText}));
     }
+    engine_.RowsRead(unreported);
     return lastTag;
 }
 

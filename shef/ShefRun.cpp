@@ -97,6 +97,10 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         const int totalSites = std::max(record.TotalSites, 0);
         lastTexts.resize(static_cast<size_t>(totalSites));
         const std::vector<TSiteList> sites = EntriesBySite(store.GetSiteList(group), totalSites);
+        int siteSensors = 0;
+        for (const TSiteList& entries : sites)
+            siteSensors += static_cast<int>(entries.size());
+        int siteSensor = 0;
         for (size_t n = 0; n < sites.size(); ++n) {
             const TSiteList& entries = sites[n];
             const int m = static_cast<int>(entries.size());
@@ -106,6 +110,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
             run.SecondarySeries.clear();
             run.SecondarySeries.resize(entries.size());
             for (int k = 0; k < m; ++k) {
+                engine_.SiteSensorBegins(++siteSensor, siteSensors);
                 if (aRun) {
                     TakeInA(loop, entries[static_cast<size_t>(k)], k);
                 } else {

@@ -5,7 +5,9 @@
 
 namespace {
 
-bool use24Hour = false;
+// Each thread's own: an export run sets its group's convention without
+// changing how another thread prints its times.
+thread_local bool use24Hour = false;
 
 // Days before the first of month m in a common year; 0 reads like January and
 // 13 is the whole year.

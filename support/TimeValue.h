@@ -32,7 +32,8 @@ TimeValue OffsetTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour
 
 TimeValue NextAlignedTime(TimeValue t, int32_t interval, TimeValue base);
 
-// While on, a time value exactly on a midnight decodes as 24:00:00 of the day before.
+// While on, a time value exactly on a midnight decodes as 24:00:00 of the day
+// before. The setting belongs to the calling thread.
 bool Use24HourConvention();
 void SetUse24HourConvention(bool on);
 

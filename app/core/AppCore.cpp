@@ -4,6 +4,7 @@
 #include "app/core/CoreMessages.h"
 #include "app/core/CoreObserver.h"
 #include "app/core/HomeFolder.h"
+#include "app/core/MainThread.h"
 #include "app/core/ShellOpen.h"
 #include "engine/ExportFailure.h"
 #include "engine/Messages.h"
@@ -77,6 +78,7 @@ TAppCore::TAppCore(TClock clock)
       scheduler_(table_, status_, *this, clock_) {
     engine_.SetStatusSink(&status_);
     engine_.SetUndoLog(&undoLog_);
+    engine_.SetRunProgress(&scheduler_.Progress());
 }
 
 std::string TAppCore::DefaultSettingsFile() {
@@ -373,34 +375,9 @@ void TAppCore::ExportGroup(int index) {
             // The undo log could not be opened or written: nothing was exported.
             result.Failure.emplace(TExportFailure::TKind::Other, run.what());
         }
-        activity_[name].Record(result, name, clock_(), windowStart, windowEnd);
-        lastExported_ = name;
-        if (observer_ != nullptr)
-            observer_->ActivityChanged();
-        // A run that refused the group has posted why (Error 1309).
-        if (!result.Succeeded()) {
-            // The start stays, and no Run program hands the unchanged file on again.
-            engine_.GroupStore().PutGroup(group, index);
-            if (result.Failure)
-                status_.PostStatus(result.Failure->StatusLine(name));
-            return;
-        }
-
-        // The run has moved the start time on in the group store.
-        table_.Records.at(i) = engine_.GroupStore().GetGroup(index);
-        const TIniRecord& exported = table_.Records[i];
-        try {
-            if (undoLog_.IsOpen())
-                undoLog_.GroupEnds(name, exported.Start);
-        } catch (const std::exception& log) {
-            // The files are complete: only a program killed before the save
-            // would now put them back, which the kept start then exports again.
-            status_.PostStatus(log.what());
-        }
-        if (!exported.Run.empty()) {
-            RunAfterExport(name, exported, result.OutputName, ShellOpen,
-                           [this](const std::string& message) { status_.PostStatus(message); });
-        }
+        // The table, the activity and the status list are the window's; a
+        // run on another thread waits while they are brought up to date.
+        OnMainThread([&] { FinishExport(i, group, result, windowStart, windowEnd); });
     } catch (const std::exception& step) {
         // A failure outside the run (a group gone meanwhile) ends the step;
         // the next group is exported as usual.
@@ -408,6 +385,40 @@ void TAppCore::ExportGroup(int index) {
         const std::string name =
             i < table_.Names.size() ? table_.Names[i] : std::to_string(index + 1);
         status_.PostStatus(FormatText(ExportFailedText, {name, std::string(step.what())}));
+    }
+}
+
+void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResult& result,
+                            TimeValue windowStart, TimeValue windowEnd) {
+    const int index = static_cast<int>(i);
+    const std::string name = table_.Names.at(i);
+    activity_[name].Record(result, name, clock_(), windowStart, windowEnd);
+    lastExported_ = name;
+    if (observer_ != nullptr)
+        observer_->ActivityChanged();
+    // A run that refused the group has posted why (Error 1309).
+    if (!result.Succeeded()) {
+        // The start stays, and no Run program hands the unchanged file on again.
+        engine_.GroupStore().PutGroup(group, index);
+        if (result.Failure)
+            status_.PostStatus(result.Failure->StatusLine(name));
+        return;
+    }
+
+    // The run has moved the start time on in the group store.
+    table_.Records.at(i) = engine_.GroupStore().GetGroup(index);
+    const TIniRecord& exported = table_.Records[i];
+    try {
+        if (undoLog_.IsOpen())
+            undoLog_.GroupEnds(name, exported.Start);
+    } catch (const std::exception& log) {
+        // The files are complete: only a program killed before the save
+        // would now put them back, which the kept start then exports again.
+        status_.PostStatus(log.what());
+    }
+    if (!exported.Run.empty()) {
+        RunAfterExport(name, exported, result.OutputName, ShellOpen,
+                       [this](const std::string& message) { status_.PostStatus(message); });
     }
 }
 

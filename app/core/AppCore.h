@@ -111,6 +111,9 @@ class TAppCore : private TSchedulerHost {
     void DisconnectPrimary() override { databases_.Primary().Disconnect(); }
     void DisconnectSecondary() override { databases_.Secondary().Disconnect(); }
 
+    // After the run of group i: its activity, its start, and its Run program.
+    void FinishExport(size_t i, const TIniRecord& group, const TExportResult& result,
+                      TimeValue windowStart, TimeValue windowEnd);
     bool LoadGroup(int index);
     void RebuildSections(const char* prefix);
     void ClearGroups();

@@ -4,6 +4,7 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCoreApplication>
+#include <QThread>
 
 TCoreEventLoop::TCoreEventLoop(TAppCore& core)
     : core_(core), timer_(core.Scheduler().Timer(), [&core] { core.Scheduler().TimerEvent(); }),
@@ -12,7 +13,11 @@ TCoreEventLoop::TCoreEventLoop(TAppCore& core)
     idle_ = QObject::connect(QAbstractEventDispatcher::instance(),
                              &QAbstractEventDispatcher::aboutToBlock,
                              [&core] { core.Scheduler().Idle(); });
-    core.SetMessagePump([] { QCoreApplication::processEvents(); });
+    core.SetMessagePump([] {
+        // An export on a thread of its own has no events to let through.
+        if (QThread::currentThread() == QCoreApplication::instance()->thread())
+            QCoreApplication::processEvents();
+    });
 }
 
 TCoreEventLoop::~TCoreEventLoop() {

@@ -9,6 +9,7 @@
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
+#include "app/core/MainThread.h"
 #include "support/UserMessages.h"
 
 #include <exception>
@@ -233,6 +234,8 @@ void TDatabases::CloseAll() {
 }
 
 void TDatabases::Changed() {
+    // An export on another thread connects too; the window reads the new
+    // state on its own thread while the export waits.
     if (observer_ != nullptr)
-        observer_->DatabasesChanged();
+        OnMainThread([this] { observer_->DatabasesChanged(); });
 }

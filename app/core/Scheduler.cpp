@@ -2,6 +2,7 @@
 
 #include "app/core/CoreObserver.h"
 #include "app/core/ExportPeriod.h"
+#include "app/core/MainThread.h"
 #include "app/core/StatusLog.h"
 #include "engine/Messages.h"
 #include "settings/PollGroupTable.h"
@@ -107,6 +108,10 @@ void TScheduler::TimerEvent() {
     // start a second run under the first.
     if (Exporting())
         return;
+    if (holds_ > 0) {
+        tickHeld_ = true;
+        return;
+    }
     const TBusyScope tick(*this, tickRunning_);
     try {
         RunDueGroups();
@@ -116,30 +121,58 @@ void TScheduler::TimerEvent() {
     }
 }
 
+std::vector<size_t> TScheduler::DueGroups() const {
+    const int64_t due = timer_.Interval() / 1000;
+    std::vector<size_t> groups;
+    for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
+        if (table_.Records[i].Enable && nextTimes_[i] - int64_t{scheduleBase_} == due)
+            groups.push_back(i);
+    }
+    return groups;
+}
+
+void TScheduler::RunPass(const std::string& firstGroup, const std::function<void()>& work) {
+    progress_.ClearCancel();
+    progress_.BeginGroup(firstGroup);
+    if (runner_)
+        runner_(work);
+    else
+        work();
+    if (progress_.CancelRequested())
+        status_.PostStatus(CancelledText);
+}
+
 void TScheduler::RunDueGroups() {
     const TPassScope pass(host_);
     if (!paused_ && !stopped_ && pass.MayExport()) {
         const TBusyScope busy(*this, exportBusy_);
-        const int64_t due = timer_.Interval() / 1000;
-        for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
-            if (stopped_ || paused_)
-                break;
-            if (!table_.Records[i].Enable || nextTimes_[i] - int64_t{scheduleBase_} != due)
-                continue;
-            const std::string name = table_.Names[i];
-            try {
-                ShowGroup(name);
-                if (host_.ConnectForExport(true))
-                    host_.ExportGroup(static_cast<int>(i));
-                else
-                    status_.PostStatus(NoConnectionText);
-            } catch (const std::exception& error) {
-                // The rest of the tick still runs, or the schedule would stop for good.
-                status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
-                break;
+        // Taken now: the schedule may be computed again while the pass runs.
+        const std::vector<size_t> due = DueGroups();
+        std::vector<std::string> names;
+        for (const size_t i : due)
+            names.push_back(table_.Names[i]);
+        RunPass(names.empty() ? std::string() : names.front(), [this, &due, &names] {
+            for (size_t k = 0; k < due.size(); ++k) {
+                if (stopped_ || paused_ || progress_.CancelRequested())
+                    break;
+                const std::string& name = names[k];
+                try {
+                    ShowGroup(name);
+                    progress_.BeginGroup(name);
+                    if (host_.ConnectForExport(true)) {
+                        if (!progress_.CancelRequested())
+                            host_.ExportGroup(static_cast<int>(due[k]));
+                    } else {
+                        status_.PostStatus(NoConnectionText);
+                    }
+                } catch (const std::exception& error) {
+                    // The rest of the tick still runs, or the schedule would stop for good.
+                    status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
+                    break;
+                }
             }
-        }
-        host_.DisconnectPrimary();
+            host_.DisconnectPrimary();
+        });
     }
     if (stopped_)
         StopSchedule();
@@ -155,38 +188,49 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
     {
         const TBusyScope busy(*this, exportBusy_);
         const TPassScope pass(host_);
+        std::vector<size_t> order;
+        for (size_t i = 0; i < GroupCount(); ++i) {
+            if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
+                order.push_back(i);
+        }
+        std::vector<std::string> orderNames;
+        for (const size_t i : order)
+            orderNames.push_back(table_.Names[i]);
         bool connected = false;
-        try {
-            connected = pass.MayExport() && host_.ConnectForExport(false);
-        } catch (const std::exception& error) {
-            // As a failed connect: nothing is exported and the schedule is computed again.
-            status_.PostStatus(FormatText(NoConnectionBecauseText, {error.what()}));
-        }
-        if (connected) {
+        if (pass.MayExport()) {
             timer_.SetInterval(0);
-            std::vector<size_t> order;
-            for (size_t i = 0; i < GroupCount(); ++i) {
-                if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
-                    order.push_back(i);
-            }
-            for (const size_t i : order) {
-                if (stopped_ || i >= GroupCount())
-                    break;
-                const std::string name = table_.Names[i];
+            const std::string first = orderNames.empty() ? std::string() : orderNames.front();
+            RunPass(first, [this, &order, &orderNames, &connected] {
                 try {
-                    host_.ExportGroup(static_cast<int>(i));
+                    connected = host_.ConnectForExport(false);
                 } catch (const std::exception& error) {
-                    status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
-                    break;
+                    // As a failed connect: nothing is exported and the
+                    // schedule is computed again.
+                    status_.PostStatus(FormatText(NoConnectionBecauseText, {error.what()}));
                 }
-            }
-            if (host_.UseSecondDatabase())
-                host_.DisconnectSecondary();
-            host_.DisconnectPrimary();
-            // Saved before the lock is given up: another program on this file
-            // takes its start times from the file and would export them again.
-            host_.SaveStartTimes();
+                if (!connected)
+                    return;
+                for (size_t k = 0; k < order.size(); ++k) {
+                    if (stopped_ || progress_.CancelRequested())
+                        break;
+                    try {
+                        progress_.BeginGroup(orderNames[k]);
+                        host_.ExportGroup(static_cast<int>(order[k]));
+                    } catch (const std::exception& error) {
+                        status_.PostStatus(
+                            FormatText(ExportFailedText, {orderNames[k], error.what()}));
+                        break;
+                    }
+                }
+                if (host_.UseSecondDatabase())
+                    host_.DisconnectSecondary();
+                host_.DisconnectPrimary();
+            });
         }
+        // Saved before the lock is given up: another program on this file
+        // takes its start times from the file and would export them again.
+        if (connected)
+            host_.SaveStartTimes();
     }
     if (stopped_)
         StopSchedule();
@@ -198,6 +242,11 @@ void TScheduler::TogglePause() {
     paused_ = !paused_;
     if (observer_ != nullptr)
         observer_->ScheduleChanged();
+}
+
+void TScheduler::Cancel() {
+    if (Exporting())
+        progress_.RequestCancel();
 }
 
 void TScheduler::ToggleStop() {
@@ -214,6 +263,10 @@ void TScheduler::SystemTimeChanged() {
 }
 
 void TScheduler::Idle() {
+    if (tickHeld_ && holds_ == 0 && !Exporting()) {
+        tickHeld_ = false;
+        TimerEvent();
+    }
     if (!timeChangePending_ || Exporting())
         return;
     timeChangePending_ = false;
@@ -248,9 +301,11 @@ void TScheduler::SetFlag(bool& flag, bool value) {
 }
 
 void TScheduler::ShowGroup(const std::string& name) {
-    pollGroupText_ = name;
-    if (observer_ != nullptr)
-        observer_->ScheduleChanged();
+    OnMainThread([this, &name] {
+        pollGroupText_ = name;
+        if (observer_ != nullptr)
+            observer_->ScheduleChanged();
+    });
 }
 
 void TScheduler::SetLabels(const std::string& group, const std::string& time) {

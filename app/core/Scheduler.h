@@ -2,12 +2,16 @@
 
 #include "app/core/Clock.h"
 #include "app/core/ExportTimer.h"
+#include "engine/RunProgress.h"
 #include "support/TimeValue.h"
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCoreObserver;
@@ -38,8 +42,18 @@ class TSchedulerHost {
 
 // Decides when each poll group is exported and runs the exports: one timer,
 // armed for the earliest next export time of the enabled groups.
+//
+// The schedule, its timer and its labels belong to the main thread. The
+// connects and exports of a pass may run on another one (SetPassRunner);
+// what they change that the window shows is handed to the main thread.
 class TScheduler {
   public:
+    // Runs the connects and exports of a pass and returns when they have
+    // ended; by default at once, on the calling thread.
+    using TPassRunner = std::function<void(const std::function<void()>& work)>;
+    static constexpr const char* CancelledText =
+        "Export cancelled; the poll groups not exported keep their start times";
+
     static constexpr int64_t SearchHorizon = 864000000;
     static constexpr int64_t IdleInterval = 300000;
     static constexpr const char* DisabledText = "Disabled";
@@ -67,6 +81,25 @@ class TScheduler {
 
     void TogglePause();
     void ToggleStop();
+    // Ends the running pass as soon as it can: the group under way fails as
+    // a whole, and the groups after it are left for their next time.
+    void Cancel();
+    TRunProgress& Progress() { return progress_; }
+    void SetPassRunner(TPassRunner runner) { runner_ = std::move(runner); }
+
+    // Holds scheduled exports back while the window itself uses the
+    // connections (a connect command waiting in its login box): a tick that
+    // comes meanwhile runs once the last hold ends.
+    class THold {
+      public:
+        explicit THold(TScheduler& scheduler) : scheduler_(scheduler) { ++scheduler_.holds_; }
+        THold(const THold&) = delete;
+        THold& operator=(const THold&) = delete;
+        ~THold() { --scheduler_.holds_; }
+
+      private:
+        TScheduler& scheduler_;
+    };
     void SystemTimeChanged();
     // Run whenever the event queue has been emptied.
     void Idle();
@@ -100,6 +133,10 @@ class TScheduler {
 
     size_t GroupCount() const;
     void ReportNeverDue();
+    // The groups of the tick that is due now, in group order.
+    std::vector<size_t> DueGroups() const;
+    // firstGroup is shown as under way until the work names another.
+    void RunPass(const std::string& firstGroup, const std::function<void()>& work);
     void ShowGroup(const std::string& name);
     void SetLabels(const std::string& group, const std::string& time);
     void SetFlag(bool& flag, bool value);
@@ -116,11 +153,16 @@ class TScheduler {
     std::string nextGroupName_;
     std::string pollGroupText_ = DisabledText;
     std::string pollTimeText_ = DisabledText;
-    bool paused_ = false;
-    bool stopped_ = false;
+    // Read by a pass on another thread between its groups.
+    std::atomic<bool> paused_ = false;
+    std::atomic<bool> stopped_ = false;
     bool tickRunning_ = false;
     bool exportBusy_ = false;
     bool timeChangePending_ = false;
+    int holds_ = 0;
+    bool tickHeld_ = false;
     std::set<std::string> reported_;
+    TRunProgress progress_;
+    TPassRunner runner_;
     TCoreObserver* observer_ = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/core/StatusLog.h"
 
 #include "app/core/CoreObserver.h"
+#include "app/core/MainThread.h"
 #include "support/Format.h"
 
 #include <cstdio>
@@ -15,6 +16,10 @@ std::string TStatusLog::Stamp() const {
 }
 
 void TStatusLog::PostStatus(const std::string& message) {
+    OnMainThread([this, &message] { Post(message); });
+}
+
+void TStatusLog::Post(const std::string& message) {
     if (lines_.size() >= MaxLines)
         lines_.pop_back();
     const std::string logLine = Stamp() + "    " + message;

@@ -3,6 +3,7 @@
 #include "app/core/Clock.h"
 #include "engine/StatusSink.h"
 
+#include <atomic>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -28,9 +29,12 @@ class TStatusLog : public TStatusSink {
 
     explicit TStatusLog(TClock clock);
 
+    // The level may be read by a run on another thread while the window sets it.
     TDetailLevel DetailLevel() const override { return detail_; }
     void SetDetailLevel(TDetailLevel level) { detail_ = level; }
 
+    // From any thread: the list and the log file belong to the main thread,
+    // which takes each line in order while the posting thread waits.
     void PostStatus(const std::string& message) override;
     // False when the line could not be written; a line saying so is then
     // put at the top of the status list.
@@ -58,10 +62,11 @@ class TStatusLog : public TStatusSink {
     void SetObserver(TCoreObserver* observer) { observer_ = observer; }
 
   private:
+    void Post(const std::string& message);
     void ListChanged();
 
     TClock clock_;
-    TDetailLevel detail_ = TDetailLevel::Medium;
+    std::atomic<TDetailLevel> detail_ = TDetailLevel::Medium;
     std::deque<std::string> lines_;
     bool loggingOn_ = false;
     std::string logFileName_;

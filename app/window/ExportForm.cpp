@@ -404,6 +404,8 @@ void TExportForm::showEvent(QShowEvent* event) {
 }
 
 void TExportForm::Opened() {
+    // A scheduled export would use the connection from its own thread.
+    const TScheduler::THold hold(core_.Scheduler());
     TDatabases& databases = core_.Databases();
     const bool connected = databases.Primary().IsConnected() || databases.ConnectPrimary();
     if (connected) {
@@ -577,6 +579,7 @@ void TExportForm::FilterFileLeft() {
 }
 
 void TExportForm::ReloadSites(const std::string& filterFile, const std::string& dataTable) {
+    const TScheduler::THold hold(core_.Scheduler());
     if (!core_.Databases().Primary().IsConnected()) {
         prompts_.ShowError("Database is not connected.");
         return;
@@ -648,7 +651,9 @@ void TExportForm::reject() {
     if (!editor_.Close())
         return;
     TDatabases& databases = core_.Databases();
-    if (databases.Primary().IsConnected())
+    if (databases.Primary().IsConnected()) {
+        const TScheduler::THold hold(core_.Scheduler());
         databases.PrimaryDisconnect();
+    }
     QDialog::reject();
 }

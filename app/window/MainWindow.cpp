@@ -2,6 +2,7 @@
 
 #include "app/core/Databases.h"
 #include "app/core/HomeFolder.h"
+#include "app/core/MainThread.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportForm.h"
 #include "app/window/ExportLoginForm.h"
@@ -38,9 +39,11 @@
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <exception>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -85,11 +88,16 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     login_ = new TExportLoginForm(this, DataSourceNames());
     SetErrorMessageHandler([this](const std::string& text) {
         // The window is usually minimised when a scheduled export fails, and
-        // the box holds the schedule until it is answered.
-        QApplication::alert(this);
-        TModalFacade::ShowError(this, text);
+        // the box holds the schedule until it is answered. An export on its
+        // own thread waits for the box on the window's.
+        OnMainThread([this, &text] {
+            QApplication::alert(this);
+            TModalFacade::ShowError(this, text);
+        });
     });
     core_.SetObserver(this);
+    // The window answers while an export waits for a slow database.
+    core_.Scheduler().SetPassRunner(RunOffMainThread);
     loop_ = std::make_unique<TCoreEventLoop>(core_);
     QApplication::instance()->installEventFilter(this);
     core_.Start(settingsFile);
@@ -144,6 +152,11 @@ void TfrmMain::CreateActions() {
     ExportStop1_ = Action("ExportStop1", "&Stop Export");
     ExportStop1_->setCheckable(true);
     ExportStop1_->setIcon(SetIcon("media-playback-stop", QStyle::SP_MediaStop));
+    ExportCancel1_ = Action("ExportCancel1", "&Cancel Export",
+                            "Cancel the running export|Ends the running export: the poll group "
+                            "under way keeps its files and its start time.");
+    ExportCancel1_->setIcon(SetIcon("process-stop", QStyle::SP_BrowserStop));
+    ExportCancel1_->setEnabled(false);
     OptionsEditSetup1_ = Action("OptionsEditSetup1", "Edit &Setup Parameters",
                                 "Edit export setup parameters|Edit export parameters.");
     OptionsEditSetup1_->setIcon(SetIcon("configure", QStyle::SP_FileDialogDetailedView));
@@ -172,17 +185,29 @@ void TfrmMain::CreateActions() {
     connect(FileOpen1_, &QAction::triggered, this, &TfrmMain::FileOpen);
     connect(FileSaveSettings1_, &QAction::triggered, this, &TfrmMain::FileSaveSettings);
     connect(FileExit1_, &QAction::triggered, this, &TfrmMain::close);
+    // Each Database command holds the schedule back while it uses the
+    // connections, which a scheduled export would use from its own thread.
+    const auto holding = [&scheduler](std::function<void()> command) {
+        return [&scheduler, command = std::move(command)] {
+            const TScheduler::THold hold(scheduler);
+            command();
+        };
+    };
     connect(PDBConnect1_, &QAction::triggered, this,
-            [&databases, login] { databases.PrimaryConnect(login); });
+            holding([&databases, login] { databases.PrimaryConnect(login); }));
     connect(PDBDisconnect1_, &QAction::triggered, this,
-            [&databases] { databases.PrimaryDisconnect(); });
+            holding([&databases] { databases.PrimaryDisconnect(); }));
     connect(UseSDBConnect1_, &QAction::triggered, this,
-            [&databases] { databases.ToggleUseSecondDatabase(); });
+            holding([&databases] { databases.ToggleUseSecondDatabase(); }));
     connect(SDBConnect1_, &QAction::triggered, this,
-            [&databases, login] { databases.SecondaryConnect(login); });
+            holding([&databases, login] { databases.SecondaryConnect(login); }));
     connect(SDBDisconnect1_, &QAction::triggered, this,
-            [&databases] { databases.SecondaryDisconnect(); });
+            holding([&databases] { databases.SecondaryDisconnect(); }));
     connect(ExportNow1_, &QAction::triggered, this, &TfrmMain::ExportData);
+    connect(ExportCancel1_, &QAction::triggered, this, [this, &scheduler] {
+        scheduler.Cancel();
+        ShowProgress();
+    });
     connect(ExportPause1_, &QAction::triggered, this, [&scheduler] { scheduler.TogglePause(); });
     connect(ExportStop1_, &QAction::triggered, this, [&scheduler] { scheduler.ToggleStop(); });
     connect(OptionsEditSetup1_, &QAction::triggered, this, &TfrmMain::EditSetupParameters);
@@ -206,6 +231,8 @@ void TfrmMain::CreateMenusAndToolbar() {
     database->addActions({UseSDBConnect1_, SDBConnect1_, SDBDisconnect1_});
     QMenu* exportMenu = menus->addMenu("&Export");
     exportMenu->addActions({ExportNow1_, ExportPause1_, ExportStop1_});
+    exportMenu->addSeparator();
+    exportMenu->addAction(ExportCancel1_);
     QMenu* options = menus->addMenu("&Options");
     options->addActions({OptionsEditSetup1_, OptionsQueries1_});
     options->addSeparator();
@@ -542,6 +569,39 @@ void TfrmMain::CreateStateLabels() {
     stateSchedule_ = state("stateSchedule", "Scheduled exports are paused or stopped.");
     stateSchedule_->setStyleSheet("color: #b00000; font-weight: bold;");
     stateLog_ = state("stateLog", "The file the status messages are logged to.");
+
+    progress_ = new QWidget;
+    progress_->setObjectName("stateProgress");
+    auto* layout = new QHBoxLayout(progress_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    progressText_ = new QLabel;
+    progressText_->setObjectName("lblExportProgress");
+    auto* cancel = new QToolButton;
+    cancel->setObjectName("btnCancelExport");
+    cancel->setDefaultAction(ExportCancel1_);
+    cancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    layout->addWidget(progressText_);
+    layout->addWidget(cancel);
+    statusBar()->addWidget(progress_);
+    progress_->hide();
+    progressTimer_ = new QTimer(this);
+    progressTimer_->setInterval(200);
+    connect(progressTimer_, &QTimer::timeout, this, &TfrmMain::ShowProgress);
+}
+
+void TfrmMain::ShowProgress() {
+    TScheduler& scheduler = core_.Scheduler();
+    const TRunProgress::TSnapshot now = scheduler.Progress().Snapshot();
+    const bool cancelling = scheduler.Progress().CancelRequested();
+    QString text = cancelling ? "Cancelling" : "Exporting";
+    if (!now.Group.empty()) {
+        text += " " + QString::fromStdString(now.Group);
+        if (now.SiteSensors > 0)
+            text += QString(": site-sensor %1 of %2").arg(now.SiteSensor).arg(now.SiteSensors);
+        text += QString(", %1 rows read").arg(now.Rows);
+    }
+    progressText_->setText(text);
+    ExportCancel1_->setEnabled(scheduler.Exporting() && !cancelling);
 }
 
 void TfrmMain::ShowConnectionState(QLabel* label, const char* which, const std::string& alias,
@@ -585,6 +645,8 @@ void TfrmMain::ExportingChanged() {
     // groups the running export works through.
     const bool idle = !core_.Scheduler().Exporting();
     FileOpen1_->setEnabled(idle);
+    // Saving reads the groups and start times that the export is moving on.
+    FileSaveSettings1_->setEnabled(idle);
     ExportNow1_->setEnabled(idle);
     OptionsEditSetup1_->setEnabled(idle);
     groupTable_->Refresh();
@@ -593,6 +655,14 @@ void TfrmMain::ExportingChanged() {
     if (editForm_ != nullptr)
         editForm_->setEnabled(idle);
     DatabasesChanged();
+    progress_->setVisible(!idle);
+    if (idle) {
+        progressTimer_->stop();
+        ExportCancel1_->setEnabled(false);
+    } else {
+        ShowProgress();
+        progressTimer_->start();
+    }
     if (idle && exitConfirmed_)
         QTimer::singleShot(0, this, &TfrmMain::close);
 }

@@ -15,6 +15,7 @@ class QButtonGroup;
 class QLabel;
 class QCheckBox;
 class QListWidget;
+class QTimer;
 class TExportForm;
 class TExportLoginForm;
 class TGroupTable;
@@ -63,6 +64,8 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     // The status bar's marks: each connection, a paused or stopped schedule,
     // and the log file while logging.
     void CreateStateLabels();
+    // While an export runs: its group, how far it has got, and Cancel.
+    void ShowProgress();
     static void ShowConnectionState(QLabel* label, const char* which, const std::string& alias,
                                     bool connected);
 
@@ -106,6 +109,9 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     QLabel* stateSecondary_ = nullptr;
     QLabel* stateSchedule_ = nullptr;
     QLabel* stateLog_ = nullptr;
+    QWidget* progress_ = nullptr;
+    QLabel* progressText_ = nullptr;
+    QTimer* progressTimer_ = nullptr;
 
     QAction* FileOpen1_ = nullptr;
     QAction* FileSaveSettings1_ = nullptr;
@@ -118,6 +124,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     QAction* ExportNow1_ = nullptr;
     QAction* ExportPause1_ = nullptr;
     QAction* ExportStop1_ = nullptr;
+    QAction* ExportCancel1_ = nullptr;
     QAction* OptionsEditSetup1_ = nullptr;
     QAction* OptionsQueries1_ = nullptr;
     QAction* OptionsClearStatus1_ = nullptr;

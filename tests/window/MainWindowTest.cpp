@@ -2,6 +2,7 @@
 #include "tests/window/WindowTestSupport.h"
 
 #include "app/core/HomeFolder.h"
+#include "app/core/MainThread.h"
 #include "app/window/GroupTable.h"
 #include "app/window/HelpViewer.h"
 #include "app/window/MainWindow.h"
@@ -19,14 +20,28 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -75,7 +90,7 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsInOrder) {
         {"&Database",
          {"Primary &Connect", "Primary &Disconnect", "-", "Use Second Database",
           "Secondary Connect", "Secondary Disconnect"}},
-        {"&Export", {"Export &Data...", "&Pause Export...", "&Stop Export"}},
+        {"&Export", {"Export &Data...", "&Pause Export...", "&Stop Export", "-", "&Cancel Export"}},
         {"&Options",
          {"Edit &Setup Parameters", "&Database Queries...", "-", "Clear Status &Messages",
           "&Log Status Messages"}},
@@ -794,12 +809,12 @@ class MainWindowBusyTest : public MainWindowDatabaseTest {
                                       {"Busy", GroupKeys("ASCII", Busy, sensors)},
                                       {"Other", GroupKeys("ASCII", Other, {"B.Flow"})}}));
     }
-    // Runs act once, at the third time the export lets events through.
+    // Runs act once on the window's thread, at the third step of the export
+    // on its own thread, which waits meanwhile.
     void DuringTheExport(TfrmMain& window, std::function<void()> act) {
         window.Core().Engine().SetMessagePump([this, act = std::move(act)] {
             if (++pumps_ == 3)
-                act();
-            QApplication::processEvents();
+                OnMainThread(act);
         });
     }
     const TIniRecord& Group(TfrmMain& window, size_t index) {
@@ -866,6 +881,182 @@ TEST_F(MainWindowBusyTest, ExitDuringAnExportClosesWhenItHasFinished) {
     EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
     EXPECT_TRUE(WaitFor([&window] { return window.ShutDown(); }));
     EXPECT_FALSE(window.isVisible());
+}
+
+// Cancel in the status bar, clicked while the export runs on its own thread:
+// the group under way fails as a whole, the groups after it wait, and the
+// next run exports the same data as if nothing had happened.
+TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
+    TfrmMain window(settings_);
+    window.show();
+    window.Core().Scheduler().ExportNow({"Reference"});
+    const std::string startBefore = Group(window, 1).Start;
+    TRunProgress& progress = window.Core().Scheduler().Progress();
+    // The run holds still at its third step until the cancel has come, so
+    // that the click lands inside it however fast the machine is.
+    window.Core().Engine().SetMessagePump([this, &progress] {
+        if (++pumps_ != 3)
+            return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!progress.CancelRequested() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    });
+    std::string shown;
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* text = window.findChild<QLabel*>("lblExportProgress");
+        if (!text->isVisible() || !text->text().startsWith("Exporting Busy: site-sensor"))
+            return;
+        clicker.stop();
+        shown = text->text().toStdString();
+        QTest::mouseClick(window.findChild<QToolButton*>("btnCancelExport"), Qt::LeftButton);
+    });
+    clicker.start();
+    window.Core().Status().Clear();
+    window.Core().Scheduler().ExportNow({"Busy", "Other"});
+
+    EXPECT_EQ(shown.substr(0, 28), "Exporting Busy: site-sensor ") << shown;
+    EXPECT_FALSE(std::filesystem::exists(Busy));
+    EXPECT_FALSE(std::filesystem::exists(Other));
+    EXPECT_EQ(Group(window, 1).Start, startBefore);
+    EXPECT_EQ(window.Core().Activity("Busy").ErrorNumber, 1302);
+    const auto& lines = window.Core().Status().Lines();
+    const auto posted = [&lines](const std::string& text) {
+        return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
+            return line.find(text) != std::string::npos;
+        });
+    };
+    EXPECT_TRUE(posted("Error 1302: PollGroup Busy: Data export failed: cancelled by the operator"));
+    EXPECT_TRUE(posted(TScheduler::CancelledText));
+    EXPECT_FALSE(window.findChild<QWidget*>("stateProgress")->isVisible());
+    EXPECT_FALSE(Command(window, "ExportCancel1")->isEnabled());
+
+    window.Core().Engine().SetMessagePump(nullptr);
+    window.Core().Scheduler().ExportNow({"Busy"});
+    EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
+    EXPECT_EQ(Group(window, 1).Start, Group(window, 0).Start);
+}
+
+// A database host whose server has hung: it takes connections and never
+// answers, until told to hang up or for 30 s.
+class TSilentServer {
+  public:
+    TSilentServer() {
+        listener_ = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(listener_, reinterpret_cast<sockaddr*>(&address), length) != 0 ||
+            listen(listener_, 4) != 0 ||
+            getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no listening socket";
+        port_ = ntohs(address.sin_port);
+        thread_ = std::thread([this] { Serve(); });
+    }
+    TSilentServer(const TSilentServer&) = delete;
+    TSilentServer& operator=(const TSilentServer&) = delete;
+    ~TSilentServer() {
+        HangUp();
+        thread_.join();
+        close(listener_);
+    }
+    int Port() const { return port_; }
+    bool Accepted() const { return accepted_; }
+    void HangUp() {
+        const std::lock_guard lock(mutex_);
+        hangUp_ = true;
+        wake_.notify_all();
+    }
+
+  private:
+    void Serve() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        pollfd waiting{listener_, POLLIN, 0};
+        while (std::chrono::steady_clock::now() < until && !HungUp()) {
+            if (poll(&waiting, 1, 50) != 1)
+                continue;
+            const int client = accept(listener_, nullptr, nullptr);
+            accepted_ = true;
+            std::unique_lock lock(mutex_);
+            wake_.wait_until(lock, until, [this] { return hangUp_; });
+            close(client);
+            return;
+        }
+    }
+    bool HungUp() {
+        const std::lock_guard lock(mutex_);
+        return hangUp_;
+    }
+
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<bool> accepted_ = false;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool hangUp_ = false;
+    std::thread thread_;
+};
+
+// While the connect of an export waits on a server that does not answer,
+// the window answers: its Export menu opens and its Cancel Export is taken.
+TEST_F(MainWindowDatabaseTest, WindowAnswersWhileTheConnectHangs) {
+    WriteFileText(
+        settings_,
+        DatabaseText(Source()) +
+            GroupsText({{"1", GroupKeys("ASCII", folder_.File("one.txt"), {"A.Stage"})}}));
+    TSilentServer server;
+    Source().Config().AddDsn({"HUNG",
+                              {{"Driver", PostgresDriverName},
+                               {"Servername", "127.0.0.1"},
+                               {"Port", std::to_string(server.Port())},
+                               {"Database", "nerovale"}}});
+    TfrmMain window(settings_);
+    window.show();
+    TDatabases& databases = window.Core().Databases();
+    databases.Primary().Disconnect();
+    databases.Primary().Alias = "HUNG";
+
+    QElapsedTimer clock;
+    clock.start();
+    qint64 clickedAt = -1;
+    bool cancelTaken = false;
+    std::string shown;
+    QTimer clicker;
+    clicker.setInterval(10);
+    QObject::connect(&clicker, &QTimer::timeout, [&] {
+        auto* text = window.findChild<QLabel*>("lblExportProgress");
+        if (!server.Accepted() || !text->text().startsWith("Exporting 1"))
+            return;
+        clicker.stop();
+        clickedAt = clock.elapsed();
+        shown = text->text().toStdString();
+        QMenuBar* bar = window.menuBar();
+        QAction* exportMenu = bar->actions()[2];
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(exportMenu).center());
+        QMenu* menu = exportMenu->menu();
+        if (!WaitFor([menu] { return menu->isVisible(); }))
+            return;
+        QTest::mouseClick(menu, Qt::LeftButton, {},
+                          menu->actionGeometry(Command(window, "ExportCancel1")).center());
+        cancelTaken = window.Core().Scheduler().Progress().CancelRequested();
+        server.HangUp();
+    });
+    clicker.start();
+    window.Core().Scheduler().ExportNow({"1"});
+    const qint64 ended = clock.elapsed();
+
+    ASSERT_GE(clickedAt, 0) << "the server never saw the connect";
+    EXPECT_TRUE(cancelTaken);
+    EXPECT_EQ(shown, "Exporting 1, 0 rows read");
+    // The export ended when the server hung up, not when a timeout ran out.
+    EXPECT_LT(ended, 20000);
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("one.txt")));
+    EXPECT_FALSE(databases.PrimaryConnected());
+    ASSERT_FALSE(answers_.requests.empty());
+    EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Error);
+    EXPECT_FALSE(Command(window, "ExportCancel1")->isEnabled());
 }
 
 } // namespace
