@@ -1,6 +1,7 @@
 #include "tests/core/CoreTestSupport.h"
 #include "tests/window/WindowTestSupport.h"
 
+#include "app/core/MainThread.h"
 #include "app/core/SettingsLock.h"
 #include "app/window/ExportForm.h"
 #include "app/window/MainWindow.h"
@@ -741,9 +742,10 @@ TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
         SetText(form, "edtOutputFile", second);
         Press(form, "btnSave");
         SetText(form, "edtOutputFile", folder_.File("unsaved.txt"));
+        // The export runs on a thread of its own; the window is looked at on its own.
         window.Core().Engine().SetMessagePump([&] {
             ++pumps;
-            pumpsEnabled += form->isEnabled();
+            OnMainThread([&] { pumpsEnabled += form->isEnabled(); });
         });
         now_ = At(2026, 12, 13, 10, 0, 1);
         window.Core().Scheduler().TimerEvent();

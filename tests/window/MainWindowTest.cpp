@@ -921,14 +921,23 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     EXPECT_FALSE(std::filesystem::exists(Other));
     EXPECT_EQ(Group(window, 1).Start, startBefore);
     EXPECT_EQ(window.Core().Activity("Busy").ErrorNumber, 1302);
+    // Newest first, in the order the run posted them.
     const auto& lines = window.Core().Status().Lines();
-    const auto posted = [&lines](const std::string& text) {
-        return std::any_of(lines.begin(), lines.end(), [&text](const std::string& line) {
-            return line.find(text) != std::string::npos;
-        });
+    const auto at = [&lines](const std::string& text) {
+        return std::find_if(lines.begin(), lines.end(), [&text](const std::string& line) {
+                   return line.find(text) != std::string::npos;
+               }) -
+               lines.begin();
     };
-    EXPECT_TRUE(posted("Error 1302: PollGroup Busy: Data export failed: cancelled by the operator"));
-    EXPECT_TRUE(posted(TScheduler::CancelledText));
+    const auto end = static_cast<std::ptrdiff_t>(lines.size());
+    const auto cancelled = at(TScheduler::CancelledText);
+    const auto failed =
+        at("Error 1302: PollGroup Busy: Data export failed: cancelled by the operator");
+    const auto retrieving = at("PollGroup Busy:  Retrieving data");
+    EXPECT_LT(cancelled, failed);
+    EXPECT_LT(failed, retrieving);
+    EXPECT_LT(retrieving, end);
+    EXPECT_EQ(at("PollGroup Other"), end);
     EXPECT_FALSE(window.findChild<QWidget*>("stateProgress")->isVisible());
     EXPECT_FALSE(Command(window, "ExportCancel1")->isEnabled());
 
@@ -936,6 +945,40 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     window.Core().Scheduler().ExportNow({"Busy"});
     EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
     EXPECT_EQ(Group(window, 1).Start, Group(window, 0).Start);
+}
+
+// A tick that comes while Primary Connect waits in its login box runs once
+// the box has closed, not beside it on the connection the box is about.
+TEST_F(MainWindowDatabaseTest, TickDuringALoginBoxRunsWhenTheBoxHasClosed) {
+    const std::string one = folder_.File("one.txt");
+    WriteFileText(settings_,
+                  DatabaseText(Source()) +
+                      GroupsText({{"1", GroupKeys("ASCII", one, {"A.Stage"},
+                                                  {{"Enable", "YES"},
+                                                   {"TypeInterval", "0"},
+                                                   {"Interval", "3600"}})}}));
+    TfrmMain window(settings_);
+    Command(window, "PDBDisconnect1")->trigger();
+    bool exportedMeanwhile = true;
+    OnWindow("TExportLoginForm", [&](QWidget* dialog) {
+        window.Core().Scheduler().TimerEvent();
+        exportedMeanwhile = std::filesystem::exists(one);
+        Click(dialog, "btnCancel");
+    });
+    Command(window, "PDBConnect1")->trigger();
+    EXPECT_FALSE(exportedMeanwhile);
+    // Held ticks run when the program next waits for events, as its own loop does.
+    QEventLoop idle;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, [&] {
+        if (std::filesystem::exists(one))
+            idle.quit();
+    });
+    check.start(10);
+    QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_TRUE(std::filesystem::exists(one));
+    EXPECT_EQ(window.Core().Activity("1").ResultText(), "4 rows");
 }
 
 // A database host whose server has hung: it takes connections and never
