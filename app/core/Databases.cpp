@@ -2,6 +2,7 @@
 
 #include "app/core/CoreMessages.h"
 #include "app/core/CoreObserver.h"
+#include "app/core/MainThread.h"
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
 #include "engine/Messages.h"
@@ -9,7 +10,6 @@
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
-#include "app/core/MainThread.h"
 #include "support/UserMessages.h"
 
 #include <exception>

@@ -19,8 +19,8 @@ int ErrorNumberOf(const std::string& line) {
 
 } // namespace
 
-void TGroupActivity::Record(const TExportResult& result, const std::string& groupName,
-                            TimeValue at, TimeValue windowStart, TimeValue windowEnd) {
+void TGroupActivity::Record(const TExportResult& result, const std::string& groupName, TimeValue at,
+                            TimeValue windowStart, TimeValue windowEnd) {
     LastAttempt = at;
     if (result.Failure) {
         LastError = result.Failure->StatusLine(groupName);

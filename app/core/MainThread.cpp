@@ -45,7 +45,8 @@ void RunOffMainThread(const std::function<void()>& work) {
         }
         done = true;
         // Wakes the waiting loop below.
-        QMetaObject::invokeMethod(application, [] {}, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            application, [] {}, Qt::QueuedConnection);
     });
     // Not a nested exec(): once the program is asked to quit, exec() would
     // return at once, and this wait must last until the work has ended.

@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -20,7 +21,6 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTableWidget>
-#include <QElapsedTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -830,9 +830,9 @@ class MainWindowBusyTest : public MainWindowDatabaseTest {
 TEST_F(MainWindowBusyTest, CommandsThatChangeWhatAnExportReadsWaitForIt) {
     TfrmMain window(settings_);
     window.Core().Scheduler().ExportNow({"Reference"});
-    const std::vector<std::string> waiting = {"FileOpen1",      "ExportNow1",     "PDBConnect1",
-                                              "PDBDisconnect1", "UseSDBConnect1", "SDBConnect1",
-                                              "SDBDisconnect1"};
+    const std::vector<std::string> waiting = {"FileOpen1",   "FileSaveSettings1", "ExportNow1",
+                                              "PDBConnect1", "PDBDisconnect1",    "UseSDBConnect1",
+                                              "SDBConnect1", "SDBDisconnect1"};
     auto enabled = [&window, &waiting] {
         std::vector<std::string> names;
         for (const std::string& name : waiting)
@@ -924,9 +924,10 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     // Newest first, in the order the run posted them.
     const auto& lines = window.Core().Status().Lines();
     const auto at = [&lines](const std::string& text) {
-        return std::find_if(lines.begin(), lines.end(), [&text](const std::string& line) {
-                   return line.find(text) != std::string::npos;
-               }) -
+        return std::find_if(lines.begin(), lines.end(),
+                            [&text](const std::string& line) {
+                                return line.find(text) != std::string::npos;
+                            }) -
                lines.begin();
     };
     const auto end = static_cast<std::ptrdiff_t>(lines.size());
@@ -952,11 +953,10 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
 TEST_F(MainWindowDatabaseTest, TickDuringALoginBoxRunsWhenTheBoxHasClosed) {
     const std::string one = folder_.File("one.txt");
     WriteFileText(settings_,
-                  DatabaseText(Source()) +
-                      GroupsText({{"1", GroupKeys("ASCII", one, {"A.Stage"},
-                                                  {{"Enable", "YES"},
-                                                   {"TypeInterval", "0"},
-                                                   {"Interval", "3600"}})}}));
+                  DatabaseText(Source()) + GroupsText({{"1", GroupKeys("ASCII", one, {"A.Stage"},
+                                                                       {{"Enable", "YES"},
+                                                                        {"TypeInterval", "0"},
+                                                                        {"Interval", "3600"}})}}));
     TfrmMain window(settings_);
     Command(window, "PDBDisconnect1")->trigger();
     bool exportedMeanwhile = true;
