@@ -13,6 +13,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QEvent>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -85,6 +86,8 @@ QComboBox* StartStopBox(const char* name, const char* hint) {
     auto* box = Choices(Named(new QComboBox, name, hint), TimeKeywords);
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
+    // A box must not rewrite "NOW" as "Now" when it is only tabbed through.
+    box->completer()->setCaseSensitivity(Qt::CaseSensitive);
     box->lineEdit()->setMaxLength(StartStopLength);
     box->setMinimumContentsLength(StartStopLength);
     return box;

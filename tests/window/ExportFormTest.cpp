@@ -762,6 +762,22 @@ TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("unsaved.txt")));
 }
 
+// Tabbing through the start and stop boxes leaves their texts as stored,
+// whatever their letter case.
+TEST_F(ExportFormTest, TabbingThroughTheTimeBoxesKeepsTheirTexts) {
+    WriteGroups({{"1", GroupKeys("ASCII", folder_.File("one.txt"), {"A.Stage"},
+                                 {{"Start", "yesterday"}, {"Stop", "NOW"}})}});
+    TfrmMain& window = Window();
+    const std::unique_ptr<TExportForm> form = Open(window);
+    for (const char* name : {"cbxDateFrom", "cbxDateTo"}) {
+        auto* box = Get<QComboBox>(form.get(), name);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Tab);
+    }
+    EXPECT_EQ(Get<QComboBox>(form.get(), "cbxDateFrom")->currentText().toStdString(), "yesterday");
+    EXPECT_EQ(Get<QComboBox>(form.get(), "cbxDateTo")->currentText().toStdString(), "NOW");
+}
+
 // The operator stopped the schedule: editing the groups does not start it.
 TEST_F(ExportFormTest, StoppedScheduleStaysStoppedAfterEditing) {
     WriteGroups(
