@@ -3,19 +3,37 @@
 #include "app/core/AppCore.h"
 #include "app/window/Icons.h"
 #include "app/window/ModalFacade.h"
+#include "app/window/PlotWindow.h"
+#include "engine/GroupSeries.h"
 #include "support/Format.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QUrl>
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 
 QString TimeText(TimeValue time) {
     return QString::fromStdString(FormatText("%j", {time}));
 }
+
+// The wait cursor for as long as the object lives.
+class TWaitCursor {
+  public:
+    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 } // namespace
 
@@ -42,10 +60,14 @@ TGroupTable::TGroupTable(TAppCore& core, QWidget* parent) : QTableWidget(parent)
     lastError_ = new QAction(SetIcon("dialog-error", QStyle::SP_MessageBoxCritical),
                              "Show Last &Error", this);
     lastError_->setObjectName("actShowLastError");
-    addActions({exportNow_, openFolder_, lastError_});
+    plot_ = new QAction(SetIcon("office-chart-line", QStyle::SP_FileDialogContentsView),
+                        "&Plot Last Export", this);
+    plot_->setObjectName("actPlotLastExport");
+    addActions({exportNow_, openFolder_, lastError_, plot_});
     connect(exportNow_, &QAction::triggered, this, &TGroupTable::ExportNow);
     connect(openFolder_, &QAction::triggered, this, &TGroupTable::OpenOutputFolder);
     connect(lastError_, &QAction::triggered, this, &TGroupTable::ShowLastError);
+    connect(plot_, &QAction::triggered, this, &TGroupTable::PlotLastExport);
     connect(this, &QTableWidget::currentCellChanged, this, &TGroupTable::FollowCurrentRow);
     Refresh();
 }
@@ -99,7 +121,10 @@ void TGroupTable::FollowCurrentRow() {
     const std::string group = CurrentGroup();
     exportNow_->setEnabled(!group.empty() && !core_.Scheduler().Exporting());
     openFolder_->setEnabled(!group.empty());
-    lastError_->setEnabled(!group.empty() && !core_.Activity(group).LastError.empty());
+    const TGroupActivity activity = core_.Activity(group);
+    lastError_->setEnabled(!group.empty() && !activity.LastError.empty());
+    plot_->setEnabled(!group.empty() && activity.LastSuccess && activity.DataExported &&
+                      !core_.Scheduler().Exporting());
 }
 
 void TGroupTable::ExportNow() {
@@ -122,4 +147,43 @@ void TGroupTable::ShowLastError() {
     const TGroupActivity activity = core_.Activity(CurrentGroup());
     if (!activity.LastError.empty())
         TModalFacade::ShowInformation(this, activity.LastError);
+}
+
+void TGroupTable::PlotLastExport() {
+    const std::string group = CurrentGroup();
+    const TGroupActivity activity = core_.Activity(group);
+    const std::vector<std::string>& names = core_.Table().Names;
+    const auto name = std::find(names.begin(), names.end(), group);
+    if (name == names.end() || !activity.LastSuccess || !activity.DataExported ||
+        core_.Scheduler().Exporting())
+        return;
+    const int index = static_cast<int>(name - names.begin());
+    // No scheduled export may take the connection over meanwhile, not even
+    // while a box about a failed connect waits.
+    const TScheduler::THold hold(core_.Scheduler());
+    TDatabases& databases = core_.Databases();
+    const bool wasConnected = databases.PrimaryConnected();
+    if (!wasConnected && !databases.ConnectPrimary(TDatabases::TFailureReport::Box))
+        return;
+    std::vector<TSiteSensorSeries> series;
+    std::optional<std::string> failure;
+    try {
+        const TWaitCursor wait;
+        // The primary database only: the plot shows what it holds, without
+        // the repairs an export takes from the secondary one.
+        series = ReadGroupSeries(core_.Engine(), index, databases.RunDatabases().Primary,
+                                 activity.WindowStart, activity.WindowEnd);
+    } catch (const std::exception& error) {
+        failure = error.what();
+    }
+    if (!wasConnected)
+        databases.PrimaryDisconnect();
+    if (failure) {
+        TModalFacade::ShowError(this, *failure);
+        return;
+    }
+    auto* plot = new TPlotWindow(group, activity.WindowStart, activity.WindowEnd,
+                                 core_.Engine().GroupStore().GetGroup(index).DataInterval,
+                                 std::move(series), this);
+    plot->show();
 }

@@ -9,8 +9,8 @@ class TAppCore;
 
 // Every poll group at a glance: format, whether it is enabled, when it is
 // exported next, when it was last and what that gave, and its output file.
-// A row's pop-up menu exports the group now, opens its output folder or
-// shows its last error.
+// A row's pop-up menu exports the group now, opens its output folder, shows
+// its last error or plots what its last successful export read.
 class TGroupTable : public QTableWidget {
     Q_OBJECT
 
@@ -27,6 +27,9 @@ class TGroupTable : public QTableWidget {
     void ExportNow();
     void OpenOutputFolder();
     void ShowLastError();
+    // Opens a chart of the readings the group's last successful export read,
+    // read anew from the primary database.
+    void PlotLastExport();
 
   private:
     void SetCell(int row, int column, const QString& text);
@@ -36,4 +39,5 @@ class TGroupTable : public QTableWidget {
     QAction* exportNow_;
     QAction* openFolder_;
     QAction* lastError_;
+    QAction* plot_;
 };

@@ -1,9 +1,9 @@
 // Takes pictures of the desktop program's windows on the installation that
 // the environment names: the main window after connecting and exporting its
-// first two groups, the login dialog, Export Data, Export Parameters (the
-// first group, its first station opened in the tree), SHEF Setup, ASCII Setup
-// (the first group's options, with Use Custom Header on), EXCEL Setup and the
-// About box, as PNG files in FOLDER.
+// first two groups, the plot of the first group's export, the login dialog,
+// Export Data, Export Parameters (the first group, its first station opened
+// in the tree), SHEF Setup, ASCII Setup (the first group's options, with Use
+// Custom Header on), EXCEL Setup and the About box, as PNG files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
@@ -13,14 +13,20 @@
 #include "app/window/AsciiForm.h"
 #include "app/window/ExportLoginForm.h"
 #include "app/window/MainWindow.h"
+#include "app/window/PlotWindow.h"
 #include "app/window/ShefForm.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -71,6 +77,30 @@ void PictureWhenShown(const char* name, const QDir& folder, const char* file, bo
     timer->start();
 }
 
+// Plots the first group's last export from its row of the table, with the
+// readings two thirds of the way along under the mouse.
+bool PicturePlot(TfrmMain& window, const QDir& folder) {
+    auto* table = window.findChild<QTableWidget*>("tblPollGroups");
+    table->setCurrentCell(0, 0);
+    table->findChild<QAction*>("actPlotLastExport")->trigger();
+    auto* plot = table->findChild<TPlotWindow*>();
+    if (plot == nullptr) {
+        std::cerr << "The first group's export could not be plotted\n";
+        return false;
+    }
+    Settle();
+    auto* view = plot->findChild<QChartView*>();
+    const QRectF area = view->chart()->plotArea();
+    const QPointF at(area.left() + area.width() * 2 / 3, area.center().y());
+    QMouseEvent move(QEvent::MouseMove, at, view->viewport()->mapToGlobal(at), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    Settle(300);
+    const bool ok = Save(plot, folder, "plot.png");
+    plot->close();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -95,6 +125,7 @@ int main(int argc, char** argv) {
         {names.begin(), names.begin() + std::min<size_t>(2, names.size())});
     Settle();
     bool ok = Save(&window, folder, "main-window.png");
+    const bool plot = PicturePlot(window, folder);
 
     bool login = false;
     PictureWhenShown("TExportLoginForm", folder, "login.png", login);
@@ -144,5 +175,6 @@ int main(int argc, char** argv) {
     PictureWhenShown("TAboutBox", folder, "about.png", about);
     window.About();
 
-    return ok && login && exportData && parameters && shef && ascii && excel && about ? 0 : 1;
+    const bool all = ok && plot && login && exportData && parameters && shef && ascii && excel;
+    return all && about ? 0 : 1;
 }

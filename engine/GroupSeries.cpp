@@ -1,0 +1,69 @@
+#include "engine/GroupSeries.h"
+
+#include "engine/Expdata.h"
+#include "odbc/DatabaseError.h"
+#include "odbc/OdbcQuery.h"
+#include "support/Format.h"
+
+#include <limits>
+#include <optional>
+
+namespace {
+
+double BoundTime(TimeValue t) {
+    return TExpdata::QueryDateTime(FormatText("%j", {t}));
+}
+
+void ReadSiteSensor(TOdbcQuery& query, const std::string& table, TSiteSensorSeries& series) {
+    const int timeColumn = query.ColumnIndex("TIME_TAG");
+    const int valueColumn = query.ColumnIndex(table == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE");
+    constexpr double gap = std::numeric_limits<double>::quiet_NaN();
+    for (; !query.Eof(); query.Next()) {
+        if (query.IsNullAt(timeColumn))
+            continue;
+        const std::optional<double> tag = query.TryDateTimeAt(timeColumn);
+        if (!tag)
+            continue;
+        // The export writes a NULL value as 0; on a chart it is a missing reading.
+        const std::optional<double> value =
+            query.IsNullAt(valueColumn) ? std::nullopt : query.TryFloatAt(valueColumn);
+        series.Points.push_back({DateTimeToTimeValue(*tag), value.value_or(gap)});
+    }
+}
+
+} // namespace
+
+std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
+                                               const std::string& database, TimeValue start,
+                                               TimeValue stop) {
+    const TIniRecord record = engine.GroupStore().GetGroup(group);
+    const TSiteListPtr sites = engine.GroupStore().GetSiteList(group);
+    std::vector<TSiteSensorSeries> result;
+    if (!sites)
+        return result;
+    // The window's ends are bound as ordinary clock times, never 24:00:00.
+    const TConventionOff convention;
+    const double from = BoundTime(start);
+    const double to = BoundTime(stop);
+    TOdbcQuery query;
+    query.SetDatabaseName(database);
+    query.SetForwardOnly(true);
+    query.AddSql(TExpdata::BuildDataSql(record.AllData, 2, record.DataTable));
+    for (const TSiteRec& entry : *sites) {
+        TSiteSensorSeries& series = result.emplace_back();
+        series.Label = entry.Site + "." + entry.Sensor;
+        try {
+            query.BindText("SiteID", entry.Site);
+            query.BindText("Sensor", entry.Sensor);
+            query.BindDateTime("StartTime", from);
+            query.BindDateTime("StopTime", to);
+            query.Open();
+            ReadSiteSensor(query, record.DataTable, series);
+        } catch (const TDatabaseError& error) {
+            throw TDatabaseError(FormatText("The readings of \"%p\" could not be read: %p",
+                                            {series.Label, error.what()}),
+                                 error.SqlState());
+        }
+    }
+    return result;
+}
