@@ -70,8 +70,10 @@ bool Takes(TCliCommand command, const std::string& option) {
         return command == TCliCommand::Group;
     if (option == "--detail")
         return command == TCliCommand::Export || command == TCliCommand::Run;
-    if (option == "--log")
+    if (option == "--log" || option == "--metrics")
         return command == TCliCommand::Run;
+    if (option == "--json")
+        return command == TCliCommand::Groups;
     if (option == "--view" || option == "--filter" || option == "--table" || option == "--flat")
         return command == TCliCommand::Sites;
     return false;
@@ -132,14 +134,16 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             parsed.error = "unknown option \"" + option + "\"";
             return;
         }
-        if (option == "--flat" || option == "--yes" || option == "--create-folder") {
+        if (option == "--flat" || option == "--yes" || option == "--create-folder" ||
+            option == "--json") {
             if (equals != std::string::npos) {
                 parsed.error = "option \"" + option + "\" takes no value";
                 return;
             }
-            bool& flag = option == "--flat"  ? parsed.flat
-                         : option == "--yes" ? parsed.yes
-                                             : parsed.createFolder;
+            bool& flag = option == "--flat"   ? parsed.flat
+                         : option == "--yes"  ? parsed.yes
+                         : option == "--json" ? parsed.json
+                                              : parsed.createFolder;
             flag = true;
             continue;
         }
@@ -159,6 +163,8 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
                 return;
         } else if (option == "--log") {
             parsed.logFile = value;
+        } else if (option == "--metrics") {
+            parsed.metricsFile = value;
         } else if (const std::optional<TDetailLevel> level = DetailFrom(value)) {
             parsed.detail = *level;
         } else {
@@ -178,6 +184,10 @@ TCliArguments ParseCliArguments(const std::vector<std::string>& args) {
     }
     if (args[0] == "--help" || args[0] == "-h") {
         parsed.help = true;
+        return parsed;
+    }
+    if (args[0] == "--version") {
+        parsed.version = true;
         return parsed;
     }
     for (const TCommandName& command : Commands) {
@@ -326,29 +336,40 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
     case TCliCommand::Run:
         return std::string(
                    "Usage: zurarezi-cli run [--settings FILE] [--detail LEVEL] [--log FILE]\n"
+                   "                        [--metrics FILE]\n"
                    "\n"
                    "Exports the enabled poll groups of the settings file on their schedule\n"
                    "until SIGINT or SIGTERM, then writes the start times into the file and\n"
-                   "closes the databases. Every status message goes to standard output.\n"
+                   "closes the databases. SIGHUP reads the settings file again between\n"
+                   "exports. Every status message goes to standard output. Under systemd\n"
+                   "(Type=notify) it tells the service manager when it is ready, what it is\n"
+                   "doing and, when the unit has a watchdog, that it is alive.\n"
                    "\n"
                    "Options:\n") +
                settingsOption + detailOption +
                "  --log FILE        also write every status message to FILE, continuing it\n"
-               "                    when it exists\n" +
+               "                    when it exists\n"
+               "  --metrics FILE    after every export and at the start, write each group's\n"
+               "                    record to FILE in the text format of node exporter's\n"
+               "                    textfile collector\n" +
                helpOption +
                "\n"
                "Exit status: 0 after a signal, 2 for wrong arguments or a settings file that\n"
                "cannot be read.\n";
     case TCliCommand::Groups:
         return std::string(
-                   "Usage: zurarezi-cli groups [--settings FILE]\n"
+                   "Usage: zurarezi-cli groups [--settings FILE] [--json]\n"
                    "\n"
                    "Lists the poll groups of the settings file, one line each: name, format,\n"
                    "enabled, schedule, next export time, start, stop and output file. A group\n"
                    "that is never exported is marked with the reason.\n"
                    "\n"
                    "Options:\n") +
-               settingsOption + helpOption;
+               settingsOption +
+               "  --json            one JSON object: the groups with the record of their\n"
+               "                    exports (last attempt and success, rows read, failures,\n"
+               "                    last error)\n" +
+               helpOption;
     case TCliCommand::Sites:
         return std::string(
                    "Usage: zurarezi-cli sites [--settings FILE] [--view VIEW] [--filter FILE]\n"
@@ -380,6 +401,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
         break;
     }
     return "Usage: zurarezi-cli COMMAND [OPTIONS]\n"
+           "       zurarezi-cli --version\n"
            "\n"
            "ZURarezi without a window: exports the poll groups of a settings file at once\n"
            "or on their schedule, and makes and changes them.\n"

@@ -12,10 +12,15 @@ enum class TCliCommand { None, Export, Run, Groups, Sites, Group };
 struct TCliArguments {
     TCliCommand command = TCliCommand::None;
     bool help = false;
+    bool version = false;
     // Empty: the default settings file under the home folder.
     std::string settingsFile;
     TDetailLevel detail = TDetailLevel::Medium;
     std::string logFile;
+    // The run command's metrics file; empty for none.
+    std::string metricsFile;
+    // The groups command prints JSON.
+    bool json = false;
     std::vector<std::string> groups;
     // The sites command: the view's caption, the filter file, the data table
     // and whether one line per site-sensor is printed instead of the tree.

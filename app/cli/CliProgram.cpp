@@ -3,11 +3,14 @@
 #include "app/cli/CliArguments.h"
 #include "app/cli/GroupCommand.h"
 #include "app/cli/GroupListing.h"
+#include "app/cli/Metrics.h"
+#include "app/cli/ServiceNotifier.h"
 #include "app/cli/SignalPipe.h"
 #include "app/cli/SiteListing.h"
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
+#include "app/core/Version.h"
 #include "editor/OfferedSites.h"
 #include "editor/SiteTree.h"
 #include "support/UserMessages.h"
@@ -20,9 +23,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -44,6 +49,18 @@ class TLogPrinter : public TCoreObserver {
 
     void StatusPosted(const std::string& logLine) override { Print(logLine); }
     void LogWriteFailed(const std::string& line) override { Print(line); }
+    void ScheduleChanged() override {
+        if (scheduleChanged_)
+            scheduleChanged_();
+    }
+    void ExportingChanged() override {
+        if (exportingChanged_)
+            exportingChanged_();
+    }
+    void OnScheduleChanged(std::function<void()> changed) { scheduleChanged_ = std::move(changed); }
+    void OnExportingChanged(std::function<void()> changed) {
+        exportingChanged_ = std::move(changed);
+    }
     // Error boxes have no one to answer them here: they become log lines.
     void ShowBox(const std::string& text) { Print(status_.Stamp() + "    " + text); }
     bool ErrorSeen() const { return errorSeen_; }
@@ -59,6 +76,8 @@ class TLogPrinter : public TCoreObserver {
     const TStatusLog& status_;
     std::ostream& out_;
     bool errorSeen_ = false;
+    std::function<void()> scheduleChanged_;
+    std::function<void()> exportingChanged_;
 };
 
 // Empty when the settings file can be read, else the reason why not.
@@ -79,10 +98,15 @@ int SettingsNotLoaded(TAppCore& core, const std::string& settingsFile) {
                                    : reason);
 }
 
-int ListGroups(TAppCore& core, const std::string& settingsFile) {
+int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
-    std::cout << AlignColumns(GroupRows(core.Table(), CurrentTime()));
+    if (json)
+        std::cout << GroupsJson(
+            settingsFile, core.Table(),
+            [&core](const std::string& name) { return core.Activity(name); }, CurrentTime());
+    else
+        std::cout << AlignColumns(GroupRows(core.Table(), CurrentTime()));
     // A group's warnings stand in its row; those of the group list have none.
     for (const TSettingsWarning& warning : core.Table().Warnings) {
         if (warning.group.empty())
@@ -144,7 +168,24 @@ int Export(TAppCore& core, const TLogPrinter& printer, const TCliArguments& argu
     return printer.ErrorSeen() ? ExitErrorPosted : 0;
 }
 
-int Run(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile) {
+// What the service manager shows: the group under way, or the next one.
+std::string ServiceStatus(TAppCore& core) {
+    TScheduler& scheduler = core.Scheduler();
+    if (scheduler.Exporting())
+        return "Exporting " + scheduler.PollGroupText();
+    std::string status =
+        scheduler.PollGroupText() == TScheduler::DisabledText
+            ? std::string("No poll group is scheduled")
+            : "Next: " + scheduler.PollGroupText() + " at " + scheduler.PollTimeText();
+    if (scheduler.Stopped())
+        status += " (stopped)";
+    else if (scheduler.Paused())
+        status += " (paused)";
+    return status;
+}
+
+int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
+        const std::string& settingsFile) {
     if (!arguments.logFile.empty())
         core.Status().StartLogging(arguments.logFile, true);
     core.Scheduler().StartSchedule();
@@ -152,13 +193,53 @@ int Run(TAppCore& core, const TCliArguments& arguments, const std::string& setti
         return SettingsNotLoaded(core, settingsFile);
     core.ConnectAtStartUp();
     TCoreEventLoop loop(core);
-    const TSignalPipe signalPipe({SIGINT, SIGTERM}, [&core](int) {
+    TServiceNotifier service;
+    const auto writeMetrics = [&core, &arguments] {
+        if (arguments.metricsFile.empty())
+            return;
+        const std::string text = MetricsText(core.Table(), core.Scheduler(),
+                                             [&core](auto& name) { return core.Activity(name); });
+        if (const std::string problem = WriteMetricsFile(arguments.metricsFile, text);
+            !problem.empty())
+            core.Status().PostStatus("The metrics file \"" + arguments.metricsFile +
+                                     "\" was not written: " + problem);
+    };
+    bool reloadPending = false;
+    const auto reload = [&] {
+        reloadPending = false;
+        service.Reloading();
+        core.ReloadSettings();
+        writeMetrics();
+        service.Ready(ServiceStatus(core));
+    };
+    printer.OnScheduleChanged([&] { service.Status(ServiceStatus(core)); });
+    printer.OnExportingChanged([&] {
+        service.Status(ServiceStatus(core));
+        if (core.Scheduler().Exporting())
+            return;
+        writeMetrics();
+        if (reloadPending)
+            reload();
+    });
+    const TSignalPipe signalPipe({SIGINT, SIGTERM, SIGHUP}, [&](int signal) {
+        if (signal == SIGHUP) {
+            // Between exports only: a running one reads the groups it began with.
+            reloadPending = true;
+            if (!core.Scheduler().Exporting())
+                reload();
+            return;
+        }
         // Stopped also ends a running export before its next group.
         if (!core.Scheduler().Stopped())
             core.Scheduler().ToggleStop();
         QCoreApplication::exit(0);
     });
+    writeMetrics();
+    service.Ready(ServiceStatus(core));
     QCoreApplication::exec();
+    service.Stopping();
+    printer.OnScheduleChanged(nullptr);
+    printer.OnExportingChanged(nullptr);
     core.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
     return 0;
 }
@@ -174,6 +255,10 @@ int RunCli(int argc, char** argv) {
         std::cout << CliUsage(arguments.command, arguments.groupAction);
         return 0;
     }
+    if (arguments.version) {
+        std::cout << VersionText("zurarezi-cli") << '\n';
+        return 0;
+    }
     const std::string settingsFile =
         arguments.settingsFile.empty() ? TAppCore::DefaultSettingsFile() : arguments.settingsFile;
     if (const std::string reason = CheckSettingsFile(settingsFile); !reason.empty())
@@ -184,7 +269,7 @@ int RunCli(int argc, char** argv) {
     core.Status().SetDetailLevel(arguments.detail);
     if (arguments.command == TCliCommand::Groups ||
         (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
-        return ListGroups(core, settingsFile);
+        return ListGroups(core, settingsFile, arguments.json);
 
     const bool listing =
         arguments.command == TCliCommand::Sites || arguments.command == TCliCommand::Group;
@@ -199,7 +284,7 @@ int RunCli(int argc, char** argv) {
     else if (arguments.command == TCliCommand::Group)
         status = RunGroupCommand(core, arguments, settingsFile);
     else
-        status = Run(core, arguments, settingsFile);
+        status = Run(core, printer, arguments, settingsFile);
     SetErrorMessageHandler(nullptr);
     core.SetObserver(nullptr);
     return status;

@@ -16,6 +16,42 @@ bool KnownFormat(const std::string& format) {
     return upper == "ASCII" || upper == "EXCEL" || upper == "MIKE11" || upper == "SHEF";
 }
 
+std::string Json(const std::string& text) {
+    std::string quoted = "\"";
+    for (const char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (u < 0x20) {
+            constexpr const char* Hex = "0123456789abcdef";
+            quoted += "\\u00";
+            quoted += Hex[u >> 4];
+            quoted += Hex[u & 15];
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
+std::string Json(bool value) {
+    return value ? "true" : "false";
+}
+
+std::string Json(int64_t value) {
+    return std::to_string(value);
+}
+
+// The time as text and as Unix time, under the two keys.
+std::string JsonTime(const std::string& key, std::optional<TimeValue> time) {
+    const TConventionOff convention;
+    if (!time)
+        return Json(key) + ": null, " + Json(key + "Unix") + ": null";
+    return Json(key) + ": " + Json(FormatText("%j", {*time})) + ", " + Json(key + "Unix") + ": " +
+           Json(UnixTime(*time));
+}
+
 } // namespace
 
 std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, TimeValue now) {
@@ -69,4 +105,34 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& rows) {
         text += line + "\n";
     }
     return text;
+}
+
+std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& table,
+                       const std::function<TGroupActivity(const std::string&)>& activityOf,
+                       TimeValue now) {
+    const std::vector<std::vector<std::string>> rows = GroupRows(table, now);
+    std::string text = "{\"settingsFile\": " + Json(settingsFile) + ", \"groups\": [";
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string>& row = rows[i];
+        const TIniRecord& group = table.Records[i - 1];
+        const TGroupActivity activity = activityOf(row[0]);
+        std::optional<TimeValue> next;
+        if (TimeValue t = 0; row[4] != "never" && ScanText(row[4], "%j", {&t}))
+            next = t;
+        text += i > 1 ? ",\n  {" : "\n  {";
+        text += "\"name\": " + Json(row[0]) + ", \"format\": " + Json(row[1]) +
+                ", \"enabled\": " + Json(group.Enable) + ", \"schedule\": " + Json(row[3]) + ", " +
+                JsonTime("nextExport", next) + ", \"start\": " + Json(row[5]) +
+                ", \"stop\": " + Json(row[6]) + ", \"outputFile\": " + Json(row[7]) +
+                ", \"note\": " + Json(row[8]) + ", " +
+                JsonTime("lastAttempt", activity.LastAttempt) + ", " +
+                JsonTime("lastSuccess", activity.LastSuccess) +
+                ", \"rowsRead\": " + Json(activity.RowsRead) +
+                ", \"dataExported\": " + Json(activity.DataExported) +
+                ", \"rowsReadTotal\": " + Json(activity.RowsReadTotal) +
+                ", \"failures\": " + Json(activity.Failures) +
+                ", \"lastErrorNumber\": " + Json(static_cast<int64_t>(activity.ErrorNumber)) +
+                ", \"lastError\": " + Json(activity.LastError) + "}";
+    }
+    return text + (rows.size() > 1 ? "\n]}\n" : "]}\n");
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "app/core/GroupActivity.h"
 #include "support/TimeValue.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,3 +18,11 @@ std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, Ti
 
 // Rows as lines of columns two blanks apart; a row's last column is not padded.
 std::string AlignColumns(const std::vector<std::vector<std::string>>& rows);
+
+// The groups as GroupRows gives them, with the record of their exports, as
+// one JSON object: {"settingsFile": ..., "groups": [{"name": ..., ...}, ...]}.
+// Times are given as their text and as seconds since 1970 UTC; null when
+// there is none.
+std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& table,
+                       const std::function<TGroupActivity(const std::string&)>& activityOf,
+                       TimeValue now);

@@ -100,6 +100,7 @@ void TAppCore::Start(const std::string& settingsFile) {
 
 bool TAppCore::LoadSettings(const std::string& settingsFile) {
     setup_.OpenSettings(settingsFile);
+    LoadActivity();
     const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
     if (listRead && LoadGroups())
         scheduler_.StartSchedule();
@@ -164,6 +165,21 @@ void TAppCore::ClearGroups() {
     startsOnDisk_.clear();
 }
 
+bool TAppCore::ReloadSettings() {
+    if (scheduler_.Exporting())
+        return false;
+    const std::string path = setup_.Path();
+    SaveStartTimes();
+    ClearGroups();
+    databases_.CloseAll();
+    // The previous groups' schedule ends even when the file no longer reads.
+    scheduler_.StartSchedule();
+    LoadSettings(path);
+    status_.PostStatus(FormatText(SettingsReloadedText, {path}));
+    ConnectAtStartUp();
+    return true;
+}
+
 void TAppCore::SaveSettings() {
     const TLockScope lock(*this);
     engine_.GroupStore().SaveAllGroups(setup_, setup_.Path(), table_.ExportRecord, table_.Sections);
@@ -178,6 +194,7 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
     SaveSettings();
     ClearGroups();
     setup_.OpenSettings(path);
+    LoadActivity();
     const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
     if (listRead) {
         scheduler_.Timer().SetEnabled(false);
@@ -392,8 +409,14 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
                             TimeValue windowStart, TimeValue windowEnd) {
     const int index = static_cast<int>(i);
     const std::string name = table_.Names.at(i);
-    activity_[name].Record(result, name, clock_(), windowStart, windowEnd);
+    TGroupActivity& activity = activity_[name];
+    activity.Record(result, name, clock_(), windowStart, windowEnd);
     lastExported_ = name;
+    if (!setup_.Path().empty()) {
+        const std::string file = ActivityFileOf(setup_.Path());
+        if (const std::string problem = WriteGroupActivity(file, name, activity); !problem.empty())
+            status_.PostStatus(FormatText(ActivityNotWrittenText, {file, problem}));
+    }
     if (observer_ != nullptr)
         observer_->ActivityChanged();
     // A run that refused the group has posted why (Error 1309).
@@ -420,6 +443,13 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
         RunAfterExport(name, exported, result.OutputName, ShellOpen,
                        [this](const std::string& message) { status_.PostStatus(message); });
     }
+}
+
+void TAppCore::LoadActivity() {
+    activity_.clear();
+    lastExported_.clear();
+    if (!setup_.Path().empty())
+        activity_ = ReadActivityFile(ActivityFileOf(setup_.Path()));
 }
 
 TGroupActivity TAppCore::Activity(const std::string& groupName) const {

@@ -46,6 +46,10 @@ class TAppCore : private TSchedulerHost {
     // Reads every group of the group list just read into the table and the
     // group store; the result of the last group, false without groups.
     bool LoadGroups();
+    // Reads the settings file again as a start does, databases included,
+    // having written the start times: the headless program's answer to a
+    // reload. Refused (false) while an export runs.
+    bool ReloadSettings();
     // The Save Settings command: the whole group set, then the start times.
     void SaveSettings();
     // The Open command once a file is chosen: saves the current file first.
@@ -114,6 +118,8 @@ class TAppCore : private TSchedulerHost {
     // After the run of group i: its activity, its start, and its Run program.
     void FinishExport(size_t i, const TIniRecord& group, const TExportResult& result,
                       TimeValue windowStart, TimeValue windowEnd);
+    // The record of the groups' exports kept beside the settings file.
+    void LoadActivity();
     bool LoadGroup(int index);
     void RebuildSections(const char* prefix);
     void ClearGroups();

@@ -12,3 +12,6 @@ inline constexpr const char* SettingsNotWrittenText =
 // After "Error 1312" at start-up: the data source and the settings file.
 inline constexpr const char* StartUpConnectFailedText =
     "%p\r\nThe data source \"%p\" is named in the settings file \"%p\".";
+inline constexpr const char* ActivityNotWrittenText =
+    "The record of the exports \"%p\" was not written: %p";
+inline constexpr const char* SettingsReloadedText = "Settings file \"%p\" read again";

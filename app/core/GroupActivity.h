@@ -4,12 +4,16 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 
-// What the last exports of one poll group did, for the window's table of
-// groups: when it was tried and when it last succeeded, what the last run
-// read and wrote, and the last failure.
+class TIniFile;
+
+// What the exports of one poll group did, for the window's table of groups,
+// the groups listing and the metrics file: when it was last tried and when it
+// last succeeded, what the last run read and wrote, the last failure, and
+// counts over every run since the record began.
 struct TGroupActivity {
     std::optional<TimeValue> LastAttempt;
     std::optional<TimeValue> LastSuccess;
@@ -25,6 +29,9 @@ struct TGroupActivity {
     // "Error" message (0 without one). Empty after a success.
     std::string LastError;
     int ErrorNumber = 0;
+    // The rows read by every run that succeeded, and the runs that failed.
+    int64_t RowsReadTotal = 0;
+    int64_t Failures = 0;
 
     // Takes in a run that read from windowStart to windowEnd and ended at
     // time at; groupName names it in the error line.
@@ -33,3 +40,16 @@ struct TGroupActivity {
     // The result as the table shows it: "12 rows", "no data", "Error 1307".
     std::string ResultText() const;
 };
+
+// The activity of the groups of a settings file is kept beside it, so that
+// every program on that file, and every later start, sees the same record.
+std::string ActivityFileOf(const std::string& settingsFile);
+// The records in the file, by group name; none when it is missing or does not read.
+std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path);
+// Puts one group's record into the file, keeping the others'; the file is
+// replaced whole or not at all. Empty, or why it could not be written.
+std::string WriteGroupActivity(const std::string& path, const std::string& groupName,
+                               const TGroupActivity& activity);
+
+// Seconds since 1970 UTC of a time value, which counts local clock time.
+int64_t UnixTime(TimeValue t);

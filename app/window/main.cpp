@@ -1,12 +1,19 @@
+#include "app/core/Version.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SingleInstance.h"
 
 #include <QApplication>
 
 #include <csignal>
+#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv) {
+    // Answered without a display, and without asking a running copy.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::cout << VersionText("zurarezi") << '\n';
+        return 0;
+    }
     // A file size limit then fails the write, which the export reports and
     // undoes, instead of killing the program in the middle of a line.
     std::signal(SIGXFSZ, SIG_IGN);

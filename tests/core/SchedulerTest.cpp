@@ -346,7 +346,8 @@ TEST_F(SchedulerTest, ExportNowRunsTheChosenGroupsInGroupOrder) {
     EXPECT_LT(Position("PollGroup 2:  Retrieving data.."), observer_.posted.size());
     EXPECT_EQ(Count("PollGroup 3:  Retrieving data.."), 0);
     EXPECT_EQ(FileNamesIn(folder_.Path()),
-              (std::vector<std::string>{"1.txt", "2.txt", "ZURarezi.NFG", "ZURarezi.NFG.lock"}));
+              (std::vector<std::string>{"1.txt", "2.txt", "ZURarezi.NFG", "ZURarezi.NFG.activity",
+                                        "ZURarezi.NFG.lock"}));
     ASSERT_FALSE(intervals.empty());
     EXPECT_TRUE(std::all_of(intervals.begin(), intervals.end(), [](int64_t i) { return i == 0; }));
     // Re-scheduled, both databases closed, and the moved starts saved.

@@ -150,7 +150,8 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         EXPECT_EQ(failures, 1) << LastLines(observer.posted);
         EXPECT_FALSE(fs::exists(output));
         EXPECT_EQ(FileNamesIn(folder.Path()),
-                  (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.lock"}));
+                  (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.activity",
+                                            "ZURarezi.NFG.lock"}));
         EXPECT_EQ(ReadFileText(settings), text);
         EXPECT_EQ(core.Table().Records[0].Start, "01/05/2004 00:00:00");
 

@@ -105,10 +105,12 @@ TEST(KillFaults, AnExportKilledAnywhereIsCompletedByTheNextExactlyOnce) {
         EXPECT_FALSE(Contains(next.output, "Error 13")) << next.output;
         EXPECT_EQ(Differences(FilesIn(run.output.Path()), expected), "");
         EXPECT_EQ(Starts(ReadFileText(run.settings)), expectedStarts);
-        // Nothing is left beside the settings file but the file and its lock.
+        // Nothing is left beside the settings file but the file, its lock and
+        // the record of its exports.
         std::vector<std::string> left = FileNamesIn(run.folder.Path());
         std::erase(left, "killed.log");
-        EXPECT_EQ(left, (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.lock"}));
+        EXPECT_EQ(left, (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.activity",
+                                                  "ZURarezi.NFG.lock"}));
     }
     // Most kills must land inside an export for the test to mean anything.
     EXPECT_GE(killed, Points / 2);

@@ -55,11 +55,13 @@ ProcessResult ExportUnderLimit(const std::string& settings, long limit) {
                       {}, 60);
 }
 
-// The files of a folder of settings files other than their locks, which
-// the program makes and keeps.
+// The files of a folder of settings files other than their locks and the
+// records of their exports, which the program makes and keeps.
 std::vector<std::string> SettingsFiles(const TempFolder& folder) {
     std::vector<std::string> names = FileNamesIn(folder.Path());
-    std::erase_if(names, [](const std::string& name) { return name.ends_with(".lock"); });
+    std::erase_if(names, [](const std::string& name) {
+        return name.ends_with(".lock") || name.ends_with(".activity");
+    });
     return names;
 }
 

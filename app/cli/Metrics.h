@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/core/GroupActivity.h"
+
+#include <functional>
+#include <string>
+
+class TScheduler;
+struct TPollGroupTable;
+
+// Each group's record in the text format of node exporter's textfile
+// collector, labelled by group: the last attempt and success as Unix times
+// (0 before the first), rows read and failures as counters, the number of the
+// last error, and the next export time while one is scheduled.
+std::string MetricsText(const TPollGroupTable& table, const TScheduler& scheduler,
+                        const std::function<TGroupActivity(const std::string&)>& activityOf);
+
+// Replaces the file whole, readable by everyone (a collector of another
+// account reads it). Empty, or why it could not be written.
+std::string WriteMetricsFile(const std::string& path, const std::string& text);
