@@ -8,6 +8,8 @@
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 // What the benchmark programs share: timing, peak memory, and running the
 // command-line tools they are measured against.
@@ -32,6 +34,33 @@ inline void Run(const std::string& command) {
         std::fprintf(stderr, "failed: %s\n", command.c_str());
         std::exit(1);
     }
+}
+
+// What a program run to its end cost: its time, and the most memory it, or
+// a program it ran and waited for, held at once.
+struct TMeasured {
+    double seconds = 0;
+    long peakMegabytes = 0;
+    int status = -1;
+};
+
+// Runs a shell command in a process of its own and measures it.
+inline TMeasured RunMeasured(const std::string& command) {
+    TMeasured measured;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid > 0 && wait4(pid, &status, 0, &usage) == pid) {
+        measured.seconds = Seconds(start);
+        measured.peakMegabytes = usage.ru_maxrss / 1024;
+        measured.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    return measured;
 }
 
 inline int64_t CountLines(const std::string& file) {

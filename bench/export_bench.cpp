@@ -1,4 +1,5 @@
 #include "bench/BenchSupport.h"
+#include "bench/SqliteData.h"
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
 #include "odbc/OdbcConnection.h"
@@ -27,25 +28,6 @@ namespace {
 using namespace bench;
 
 constexpr int Runs = 3;
-constexpr int Step = 60;
-// The readings of sensor s leave a slot empty after every 99, at a place of
-// their own, so that the merge form meets sensors without a value at a time
-// and the interval form fills missing records.
-constexpr int GapEvery = 99;
-constexpr int GapShift = 9;
-const TimeValue First = EncodeTimeValue(2024, 1, 1, 0, 0, 0);
-const TimeValue Start = First - Step;
-
-// The time as SQLite keeps TIME_TAG.
-std::string SqliteTime(TimeValue t) {
-    int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
-    return FormatText("%04w-%02w-%02w %02w:%02w:%02w", {year, month, day, hour, minute, second});
-}
-
-std::string SiteName(int site) {
-    return FormatText("SITE%02w", {site});
-}
 
 class CountingSink : public TStatusSink {
   public:
@@ -77,56 +59,6 @@ struct TSizeResult {
     std::vector<double> exports;
 };
 
-// A SQLite data source with sensors x readings rows of NV_DATA1, named dsn in
-// folder's odbc.ini.
-void MakeDatabase(const std::filesystem::path& folder, const std::string& dsn, int sensors,
-                  int readings) {
-    const std::string script = std::string(ZURAREZI_SOURCE_DIR) + "/scripts/make-demo-db";
-    Run(script + " --dsn " + dsn + " " + folder.string() + " --sites " + std::to_string(sensors) +
-        " --sensors 1 --count 0 --clean --no-ppdata > /dev/null");
-    const std::string sql =
-        "BEGIN;\n"
-        "WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < " +
-        std::to_string(readings - 1) +
-        "),\n"
-        "s(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM s WHERE x < " +
-        std::to_string(sensors) +
-        ")\n"
-        "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)\n"
-        "SELECT printf('SITE%02d', x), 'STAGE', datetime('" +
-        SqliteTime(First) + "', '+' || ((j + (j + x * " + std::to_string(GapShift) + ") / " +
-        std::to_string(GapEvery) + ") * " + std::to_string(Step) +
-        ") || ' seconds'),\n"
-        "       2.0 + ((j * 7 + x * 13) % 1000) / 1000.0\n"
-        "FROM s, k;\n"
-        "COMMIT;\n";
-    const std::string file = (folder / "data.sql").string();
-    std::ofstream(file) << sql;
-    Run("sqlite3 -bail " + (folder / "nerovale.db").string() + " < " + file);
-}
-
-// A text as an SQL literal.
-std::string Quoted(const std::string& text) {
-    return FormatText("'%p'", {text});
-}
-
-// The engine's data query of every sensor with its parameters written in.
-std::string DumpSql(int sensors, TimeValue stop) {
-    std::string all;
-    for (int site = 1; site <= sensors; ++site) {
-        std::string sql = TExpdata::BuildDataSql(false, 0, "NV_DATA1");
-        const std::pair<std::string, std::string> values[] = {
-            {":SiteID", Quoted(SiteName(site))},
-            {":Sensor", Quoted("STAGE")},
-            {":StartTime", Quoted(SqliteTime(Start))},
-            {":StopTime", Quoted(SqliteTime(stop))}};
-        for (const auto& [name, value] : values)
-            sql.replace(sql.find(name), name.size(), value);
-        all.append(sql).append(";");
-    }
-    return all;
-}
-
 TSizeResult RunSize(int sensors, int readings, int index) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() /
@@ -146,8 +78,7 @@ TSizeResult RunSize(int sensors, int readings, int index) {
     connection.SetKeepConnection(true);
     connection.Open();
 
-    const int lastSlot = (readings - 1) + (readings - 1 + sensors * GapShift) / GapEvery;
-    const TimeValue stop = First + (lastSlot + 1) * Step;
+    const TimeValue stop = StopOf(sensors, readings);
     auto sites = std::make_shared<TSiteList>();
     for (int site = 1; site <= sensors; ++site)
         sites->push_back({site, SiteName(site), "STAGE"});
