@@ -132,12 +132,10 @@ void TExpdata::LogQuery(const std::vector<std::string>& lines) {
 }
 
 void TExpdata::LogLimitedQuery(const std::vector<std::string>& lines) {
-    {
-        const std::lock_guard lock(queryLogMutex_);
-        if (queryLog_.size() >= QueryLogLimit)
-            queryLog_.clear();
-    }
-    LogQuery(lines);
+    const std::lock_guard lock(queryLogMutex_);
+    if (queryLog_.size() >= QueryLogLimit)
+        queryLog_.clear();
+    queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
 }
 
 std::optional<std::string> TExpdata::LookupText(const std::string& database, const std::string& sql,

@@ -6,6 +6,10 @@
 #include "support/Format.h"
 #include "support/TextOps.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <algorithm>
 #include <optional>
 
@@ -16,40 +20,15 @@ bool KnownFormat(const std::string& format) {
     return upper == "ASCII" || upper == "EXCEL" || upper == "MIKE11" || upper == "SHEF";
 }
 
-std::string Json(const std::string& text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            quoted += '\\';
-            quoted += c;
-        } else if (u < 0x20) {
-            constexpr const char* Hex = "0123456789abcdef";
-            quoted += "\\u00";
-            quoted += Hex[u >> 4];
-            quoted += Hex[u & 15];
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "\"";
+QJsonValue Text(const std::string& text) {
+    return QString::fromStdString(text);
 }
 
-std::string Json(bool value) {
-    return value ? "true" : "false";
-}
-
-std::string Json(int64_t value) {
-    return std::to_string(value);
-}
-
-// The time as text and as Unix time, under the two keys.
-std::string JsonTime(const std::string& key, std::optional<TimeValue> time) {
+// The time as text and as Unix time, under the two keys; null without one.
+void PutTime(QJsonObject& object, const QString& key, std::optional<TimeValue> time) {
     const TConventionOff convention;
-    if (!time)
-        return Json(key) + ": null, " + Json(key + "Unix") + ": null";
-    return Json(key) + ": " + Json(FormatText("%j", {*time})) + ", " + Json(key + "Unix") + ": " +
-           Json(UnixTime(*time));
+    object[key] = time ? Text(FormatText("%j", {*time})) : QJsonValue();
+    object[key + "Unix"] = time ? QJsonValue(static_cast<qint64>(UnixTime(*time))) : QJsonValue();
 }
 
 } // namespace
@@ -111,28 +90,32 @@ std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& t
                        const std::function<TGroupActivity(const std::string&)>& activityOf,
                        TimeValue now) {
     const std::vector<std::vector<std::string>> rows = GroupRows(table, now);
-    std::string text = "{\"settingsFile\": " + Json(settingsFile) + ", \"groups\": [";
+    QJsonArray groups;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string>& row = rows[i];
-        const TIniRecord& group = table.Records[i - 1];
         const TGroupActivity activity = activityOf(row[0]);
         std::optional<TimeValue> next;
         if (TimeValue t = 0; row[4] != "never" && ScanText(row[4], "%j", {&t}))
             next = t;
-        text += i > 1 ? ",\n  {" : "\n  {";
-        text += "\"name\": " + Json(row[0]) + ", \"format\": " + Json(row[1]) +
-                ", \"enabled\": " + Json(group.Enable) + ", \"schedule\": " + Json(row[3]) + ", " +
-                JsonTime("nextExport", next) + ", \"start\": " + Json(row[5]) +
-                ", \"stop\": " + Json(row[6]) + ", \"outputFile\": " + Json(row[7]) +
-                ", \"note\": " + Json(row[8]) + ", " +
-                JsonTime("lastAttempt", activity.LastAttempt) + ", " +
-                JsonTime("lastSuccess", activity.LastSuccess) +
-                ", \"rowsRead\": " + Json(activity.RowsRead) +
-                ", \"dataExported\": " + Json(activity.DataExported) +
-                ", \"rowsReadTotal\": " + Json(activity.RowsReadTotal) +
-                ", \"failures\": " + Json(activity.Failures) +
-                ", \"lastErrorNumber\": " + Json(static_cast<int64_t>(activity.ErrorNumber)) +
-                ", \"lastError\": " + Json(activity.LastError) + "}";
+        QJsonObject group{{"name", Text(row[0])},
+                          {"format", Text(row[1])},
+                          {"enabled", table.Records[i - 1].Enable},
+                          {"schedule", Text(row[3])},
+                          {"start", Text(row[5])},
+                          {"stop", Text(row[6])},
+                          {"outputFile", Text(row[7])},
+                          {"note", Text(row[8])},
+                          {"rowsRead", static_cast<qint64>(activity.RowsRead)},
+                          {"dataExported", activity.DataExported},
+                          {"rowsReadTotal", static_cast<qint64>(activity.RowsReadTotal)},
+                          {"failures", static_cast<qint64>(activity.Failures)},
+                          {"lastErrorNumber", activity.ErrorNumber},
+                          {"lastError", Text(activity.LastError)}};
+        PutTime(group, "nextExport", next);
+        PutTime(group, "lastAttempt", activity.LastAttempt);
+        PutTime(group, "lastSuccess", activity.LastSuccess);
+        groups.append(group);
     }
-    return text + (rows.size() > 1 ? "\n]}\n" : "]}\n");
+    const QJsonObject root{{"settingsFile", Text(settingsFile)}, {"groups", groups}};
+    return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -412,24 +412,25 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
     TGroupActivity& activity = activity_[name];
     activity.Record(result, name, clock_(), windowStart, windowEnd);
     lastExported_ = name;
-    if (!setup_.Path().empty()) {
-        const std::string file = ActivityFileOf(setup_.Path());
-        if (const std::string problem = WriteGroupActivity(file, name, activity); !problem.empty())
-            status_.PostStatus(FormatText(ActivityNotWrittenText, {file, problem}));
-    }
     if (observer_ != nullptr)
         observer_->ActivityChanged();
-    // A run that refused the group has posted why (Error 1309).
-    if (!result.Succeeded()) {
-        // The start stays, and no Run program hands the unchanged file on again.
+    if (result.Succeeded()) {
+        TakeMovedStart(i, name, result);
+    } else {
+        // The start stays, and no Run program hands the unchanged file on
+        // again. A run that refused the group has posted why (Error 1309).
         engine_.GroupStore().PutGroup(group, index);
         if (result.Failure)
             status_.PostStatus(result.Failure->StatusLine(name));
-        return;
     }
+    // Last: the record is a report, and its file must not stand between a
+    // run and its moved start.
+    SaveActivity(name, activity);
+}
 
+void TAppCore::TakeMovedStart(size_t i, const std::string& name, const TExportResult& result) {
     // The run has moved the start time on in the group store.
-    table_.Records.at(i) = engine_.GroupStore().GetGroup(index);
+    table_.Records.at(i) = engine_.GroupStore().GetGroup(static_cast<int>(i));
     const TIniRecord& exported = table_.Records[i];
     try {
         if (undoLog_.IsOpen())
@@ -443,6 +444,14 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
         RunAfterExport(name, exported, result.OutputName, ShellOpen,
                        [this](const std::string& message) { status_.PostStatus(message); });
     }
+}
+
+void TAppCore::SaveActivity(const std::string& name, const TGroupActivity& activity) {
+    if (setup_.Path().empty())
+        return;
+    const std::string file = ActivityFileOf(setup_.Path());
+    if (const std::string problem = WriteGroupActivity(file, name, activity); !problem.empty())
+        status_.PostStatus(FormatText(ActivityNotWrittenText, {file, problem}));
 }
 
 void TAppCore::LoadActivity() {

@@ -118,6 +118,9 @@ class TAppCore : private TSchedulerHost {
     // After the run of group i: its activity, its start, and its Run program.
     void FinishExport(size_t i, const TIniRecord& group, const TExportResult& result,
                       TimeValue windowStart, TimeValue windowEnd);
+    void TakeMovedStart(size_t i, const std::string& name, const TExportResult& result);
+    // Writes the group's record beside the settings file; a failure is posted.
+    void SaveActivity(const std::string& name, const TGroupActivity& activity);
     // The record of the groups' exports kept beside the settings file.
     void LoadActivity();
     bool LoadGroup(int index);

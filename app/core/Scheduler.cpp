@@ -121,19 +121,19 @@ void TScheduler::TimerEvent() {
     }
 }
 
-std::vector<size_t> TScheduler::DueGroups() const {
+std::vector<TScheduler::TPassGroup> TScheduler::DueGroups() const {
     const int64_t due = timer_.Interval() / 1000;
-    std::vector<size_t> groups;
+    std::vector<TPassGroup> groups;
     for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
         if (table_.Records[i].Enable && nextTimes_[i] - int64_t{scheduleBase_} == due)
-            groups.push_back(i);
+            groups.push_back({i, table_.Names[i]});
     }
     return groups;
 }
 
-void TScheduler::RunPass(const std::string& firstGroup, const std::function<void()>& work) {
+void TScheduler::RunPass(const std::vector<TPassGroup>& groups, const std::function<void()>& work) {
     progress_.ClearCancel();
-    progress_.BeginGroup(firstGroup);
+    progress_.BeginGroup(groups.empty() ? std::string() : groups.front().name);
     if (runner_)
         runner_(work);
     else
@@ -147,27 +147,23 @@ void TScheduler::RunDueGroups() {
     if (!paused_ && !stopped_ && pass.MayExport()) {
         const TBusyScope busy(*this, exportBusy_);
         // Taken now: the schedule may be computed again while the pass runs.
-        const std::vector<size_t> due = DueGroups();
-        std::vector<std::string> names;
-        for (const size_t i : due)
-            names.push_back(table_.Names[i]);
-        RunPass(names.empty() ? std::string() : names.front(), [this, &due, &names] {
-            for (size_t k = 0; k < due.size(); ++k) {
+        const std::vector<TPassGroup> due = DueGroups();
+        RunPass(due, [this, &due] {
+            for (const TPassGroup& group : due) {
                 if (stopped_ || paused_ || progress_.CancelRequested())
                     break;
-                const std::string& name = names[k];
                 try {
-                    ShowGroup(name);
-                    progress_.BeginGroup(name);
+                    ShowGroup(group.name);
+                    progress_.BeginGroup(group.name);
                     if (host_.ConnectForExport(true)) {
                         if (!progress_.CancelRequested())
-                            host_.ExportGroup(static_cast<int>(due[k]));
+                            host_.ExportGroup(static_cast<int>(group.index));
                     } else {
                         status_.PostStatus(NoConnectionText);
                     }
                 } catch (const std::exception& error) {
                     // The rest of the tick still runs, or the schedule would stop for good.
-                    status_.PostStatus(FormatText(ExportFailedText, {name, error.what()}));
+                    status_.PostStatus(FormatText(ExportFailedText, {group.name, error.what()}));
                     break;
                 }
             }
@@ -188,19 +184,15 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
     {
         const TBusyScope busy(*this, exportBusy_);
         const TPassScope pass(host_);
-        std::vector<size_t> order;
+        std::vector<TPassGroup> chosen;
         for (size_t i = 0; i < GroupCount(); ++i) {
             if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
-                order.push_back(i);
+                chosen.push_back({i, table_.Names[i]});
         }
-        std::vector<std::string> orderNames;
-        for (const size_t i : order)
-            orderNames.push_back(table_.Names[i]);
         bool connected = false;
         if (pass.MayExport()) {
             timer_.SetInterval(0);
-            const std::string first = orderNames.empty() ? std::string() : orderNames.front();
-            RunPass(first, [this, &order, &orderNames, &connected] {
+            RunPass(chosen, [this, &chosen, &connected] {
                 try {
                     connected = host_.ConnectForExport(false);
                 } catch (const std::exception& error) {
@@ -210,15 +202,15 @@ void TScheduler::ExportNow(const std::vector<std::string>& names) {
                 }
                 if (!connected)
                     return;
-                for (size_t k = 0; k < order.size(); ++k) {
+                for (const TPassGroup& group : chosen) {
                     if (stopped_ || progress_.CancelRequested())
                         break;
                     try {
-                        progress_.BeginGroup(orderNames[k]);
-                        host_.ExportGroup(static_cast<int>(order[k]));
+                        progress_.BeginGroup(group.name);
+                        host_.ExportGroup(static_cast<int>(group.index));
                     } catch (const std::exception& error) {
                         status_.PostStatus(
-                            FormatText(ExportFailedText, {orderNames[k], error.what()}));
+                            FormatText(ExportFailedText, {group.name, error.what()}));
                         break;
                     }
                 }

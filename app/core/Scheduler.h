@@ -133,10 +133,16 @@ class TScheduler {
 
     size_t GroupCount() const;
     void ReportNeverDue();
+    // A group of a pass, named as it was when the pass began: the pass runs
+    // off the main thread and does not look at the table for names.
+    struct TPassGroup {
+        size_t index;
+        std::string name;
+    };
     // The groups of the tick that is due now, in group order.
-    std::vector<size_t> DueGroups() const;
-    // firstGroup is shown as under way until the work names another.
-    void RunPass(const std::string& firstGroup, const std::function<void()>& work);
+    std::vector<TPassGroup> DueGroups() const;
+    // The first group is shown as under way until the work names another.
+    void RunPass(const std::vector<TPassGroup>& groups, const std::function<void()>& work);
     void ShowGroup(const std::string& name);
     void SetLabels(const std::string& group, const std::string& time);
     void SetFlag(bool& flag, bool value);
