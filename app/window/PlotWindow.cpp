@@ -392,9 +392,6 @@ void TPlotWindow::Redraw() {
 
 void TPlotWindow::FitTimeFormat() {
     const qint64 span = timeAxis_->min().secsTo(timeAxis_->max());
-    timeAxis_->setFormat(span <= 2 * 3600    ? "hh:mm:ss"
-                         : span <= 3 * 86400 ? "MM/dd hh:mm"
-                                             : "MM/dd/yyyy");
     // As many ticks as fit, on a round step when the range is whole steps of one.
     const int most = std::clamp(static_cast<int>(chart_->plotArea().width() / 110), 2, 9);
     int intervals = most;
@@ -406,6 +403,12 @@ void TPlotWindow::FitTimeFormat() {
     }
     if (timeAxis_->tickCount() != intervals + 1)
         timeAxis_->setTickCount(intervals + 1);
+    // The date alone only where every tick is a midnight: ticks half a day
+    // apart would show each date twice.
+    const bool wholeDays = span % (static_cast<qint64>(intervals) * 86400) == 0;
+    timeAxis_->setFormat(span <= 2 * 3600                ? "hh:mm:ss"
+                         : span > 3 * 86400 && wholeDays ? "MM/dd/yyyy"
+                                                         : "MM/dd hh:mm");
 }
 
 void TPlotWindow::ShowReadingsAt(const QPointF& viewPosition) {

@@ -358,6 +358,28 @@ TEST_F(PlotTest, AWindowWithoutReadingsSaysSo) {
 
 // A year and more of readings a minute apart, with five days missing and one
 // reading that is no number: 1,000,000 rows in all.
+// Whatever the window's length, no two ticks of the time axis read the same.
+TEST(PlotDrawingTest, TimeAxisTicksReadDifferently) {
+    const TimeValue start = At(2004, 1, 5, 0, 0, 0);
+    for (const int hours : {1, 24, 60, 84, 96, 240, 960}) {
+        TSiteSensorSeries series{"S.V", {{start, 1.0}, {start + hours * 3600, 2.0}}};
+        TPlotWindow plot("ticks", start, start + hours * 3600, 0, {series});
+        plot.show();
+        Settle(&plot);
+        const auto* axis =
+            qobject_cast<QDateTimeAxis*>(ChartOf(&plot)->axes(Qt::Horizontal).front());
+        ASSERT_NE(axis, nullptr);
+        const qint64 first = axis->min().toMSecsSinceEpoch();
+        const qint64 step = (axis->max().toMSecsSinceEpoch() - first) / (axis->tickCount() - 1);
+        std::set<QString> labels;
+        for (int k = 0; k < axis->tickCount(); ++k)
+            labels.insert(
+                QDateTime::fromMSecsSinceEpoch(first + k * step).toString(axis->format()));
+        EXPECT_EQ(labels.size(), static_cast<size_t>(axis->tickCount()))
+            << hours << " hours, " << axis->format().toStdString();
+    }
+}
+
 TEST(PlotDrawingTest, LongSeriesAreThinnedForDrawingKeepingGapsAndExtremes) {
     const TimeValue start = At(2004, 1, 1, 0, 0, 0);
     const auto time = [start](int i) { return start + 60 * i; };
