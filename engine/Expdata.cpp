@@ -123,37 +123,22 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             columnLabels = run.SiteSensorLabels(*sites);
         if (options.OutputHeader) {
             run.HeaderValues.emplace();
-            run.RecordLabels.emplace();
             if (mike11)
                 run.UnitLabels.emplace();
         }
         const TimeValue start = ParseTimeText(record.Start, CurrentTime());
 
+        // Every sensor's queries are opened first; their rows are then read
+        // as the records are written, so that a run holds a few rows of each
+        // sensor however long its window is.
         const int n = sites ? static_cast<int>(sites->size()) : 0;
-        run.PrimarySeries.resize(static_cast<size_t>(n));
-        run.SecondarySeries.resize(static_cast<size_t>(n));
-        using TSource = TExportRun::TSource;
+        std::vector<TExportRun::TSensorSeries*> opened;
+        std::vector<TSeriesStream*> readings;
         for (int k = 0; k < n; ++k) {
             SiteSensorBegins(k + 1, n);
             const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
-            auto& primary = run.PrimarySeries[static_cast<size_t>(k)];
-            primary = run.ReadSensor(
-                TSource::Primary, entry, record, start,
-                run.RunDigits(TSource::Primary, entry.Site, entry.Sensor, record.DataTable),
-                "Primary database data for \"%p.%p\" at \"%p\", %p", PrimaryQueryFailedText);
-            Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
-                            {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
-
-            if (databases.UseSecond) {
-                // A secondary query that fails would leave values unrepaired for
-                // good, since the start moves past them: the run fails instead.
-                run.SecondarySeries[static_cast<size_t>(k)] = run.ReadSensor(
-                    TSource::Secondary, entry, record, start,
-                    run.RunDigits(TSource::Secondary, entry.Site, entry.Sensor, record.DataTable),
-                    "Secondary database data for \"%p.%p\" at \"%p\", %p",
-                    SecondaryQueryFailedText);
-                run.MergeSecondary(k, record.MissingData);
-            }
+            opened.push_back(&run.OpenSeries(entry, record, start));
+            readings.push_back(opened.back()->readings);
 
             // The header lookups read the database queried last: the
             // secondary one when it is in use.
@@ -170,9 +155,28 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             }
         }
 
-        last = record.AlignData ? run.BuildAlignedRows(n, separator) : run.BuildSequentialRows(n);
+        run.BeginRecords(columnLabels);
+        const TExportRun::TRecordSink write = [&run](std::string_view time, std::string_view text,
+                                                     std::string_view label) {
+            run.WriteRecord(time, text, label);
+        };
+        last = record.AlignData ? run.AlignedRecords(readings, separator, write)
+                                : run.SequentialRecords(readings, write);
+        // Rows after the last record are still read: they may be error data
+        // to report, and every row read counts.
+        TReading rest;
+        for (TSeriesStream* series : readings) {
+            while (series->Next(rest)) {
+            }
+        }
+        for (int k = 0; k < n; ++k) {
+            const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
+            Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
+                            {entry.Site, entry.Sensor,
+                             std::to_string(opened[static_cast<size_t>(k)]->primary->Count())}));
+        }
         lastText = FormatText("%j", {last});
-        status = run.WriteRecords(columnLabels, lastText);
+        status = run.EndRecords(lastText);
         run.CommitOutput();
     } catch (...) {
         return run.FailedResult(std::current_exception());
@@ -180,7 +184,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
     TExportResult result = run.Result();
     result.DataExported = status == TWriteStatus::Written;
 
-    if (!record.SkipTimeUpdate && last != 0 && status != TWriteStatus::ListsDiffer) {
+    if (!record.SkipTimeUpdate && last != 0) {
         TIniRecord moved = groupStore_.GetGroup(group);
         moved.Start = lastText;
         groupStore_.PutGroup(moved, group);

@@ -3,12 +3,10 @@
 #include "engine/ExportRun.h"
 
 #include "engine/Expdata.h"
-#include "odbc/DatabaseError.h"
+#include "engine/Messages.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
-#include "support/Regional.h"
 #include "support/TextOps.h"
-#include "support/TimeText.h"
 
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), databases_(std::move(databases)),
@@ -36,57 +34,26 @@ int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std
     return found->second;
 }
 
-std::optional<double> TExportRun::ReadRows(TOdbcQuery& query, TDataList& series,
-                                           const TSiteRec& entry, const TIniRecord& group,
-                                           int32_t digits, const char* rowMessage) {
-    const bool postProcessed = group.DataTable == "NV_PPDATA1";
-    const int timeColumn = query.ColumnIndex("TIME_TAG");
-    const int valueColumn = query.ColumnIndex(postProcessed ? "PP_VALUE" : "ED_VALUE");
-    const char decimalSeparator = Regional().decimalSeparator;
-    std::string timeText;
-    std::string valueText;
-    std::optional<double> lastTag;
-    // Told in blocks, which costs nothing per row and still answers a cancel at once.
-    constexpr int64_t RowsPerReport = 1024;
-    int64_t unreported = 0;
-    // Decimals outside 0 to 9 print as 0, or as up to 9 with trailing zeros trimmed.
-    for (; !query.Eof(); query.Next()) {
-        ++rowsRead_;
-        if (++unreported == RowsPerReport) {
-            engine_.RowsRead(unreported);
-            unreported = 0;
-        }
-        const std::optional<double> tag = query.TryDateTimeAt(timeColumn);
-        if (!tag) {
-            engine_.Post(
-                FormatText("Time \"%p\" of \"%p.%p\" is not a date and time; the row is left out",
-                           {query.TextAt(timeColumn), entry.Site, entry.Sensor}));
-            continue;
-        }
-        const TimeValue t = DateTimeToTimeValue(*tag);
-        SetUse24HourConvention(group.Use24Hour);
-        timeText.clear();
-        FormatAppend(timeText, "%j", {t});
-        const std::optional<double> value = query.TryFloatAt(valueColumn);
-        if (!value) {
-            // One bad cell must not hold back the group's other readings.
-            engine_.Post(
-                FormatText("Value \"%p\" of \"%p.%p\" at \"%p\" is not a number; taken as missing",
-                           {query.TextAt(valueColumn), entry.Site, entry.Sensor, timeText}));
-            continue;
-        }
-        valueText.clear();
-        FormatAppend(valueText, "%1.*r", {digits, *value});
-        if (decimalSeparator != '.')
-            ReplaceChar(valueText, '.', decimalSeparator);
-        // The last data time is that of the last row the series took.
-        if (TakeInRow(series, t, timeText, valueText, entry.Site, entry.Sensor, group))
-            lastTag = tag;
-        if (engine_.High())
-            engine_.Post(FormatText(rowMessage, {entry.Site, entry.Sensor, timeText, valueText}));
-    }
-    engine_.RowsRead(unreported);
-    return lastTag;
+void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
+                               const TIniRecord& intake, const std::string& failure) {
+    const std::string reason = engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site,
+                                                        group_, intake.Start, entry.Sensor);
+    if (!reason.empty())
+        throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + reason);
+}
+
+TSeriesStream& TExportRun::Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages,
+                                    TOdbcQuery& query, const TSiteRec& entry,
+                                    const TIniRecord& intake, TimeValue start, int32_t digits,
+                                    const char* rowMessage, const std::string& failure) {
+    stages.push_back(std::make_unique<TQueryRows>(engine_, query, entry, intake, digits, rowMessage,
+                                                  failure, rowsRead_));
+    // Without a data interval there is no grid, and so no slot: the rows are
+    // then taken as they come.
+    if (intake.AddMissingRecords && intake.DataInterval != 0)
+        stages.push_back(
+            std::make_unique<TSlotFill>(engine_, *stages.back(), entry, intake, start));
+    return *stages.back();
 }
 
 std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& series,
@@ -95,21 +62,53 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
                                                  const char* rowMessage,
                                                  const char* failureMessage) {
     TOdbcQuery& query = source == TSource::Primary ? *primaryQuery_ : *secondaryQuery_;
-    std::string reason = engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site, group_,
-                                                  intake.Start, entry.Sensor);
-    if (reason.empty()) {
-        try {
-            if (intake.AddMissingRecords)
-                PreFillSeries(series, entry.Site, entry.Sensor, intake, start);
-            return ReadRows(query, series, entry, intake, digits, rowMessage);
-        } catch (const TDatabaseError& error) {
-            reason = error.what();
-        }
+    const std::string failure =
+        FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
+    OpenDataQuery(query, source, entry, intake, failure);
+    std::vector<std::unique_ptr<TSeriesStream>> stages;
+    TSeriesStream& readings =
+        Readings(stages, query, entry, intake, start, digits, rowMessage, failure);
+    // The last data time is that of the last row the series took.
+    std::optional<double> lastTag;
+    TReading reading;
+    while (readings.Next(reading)) {
+        series.Append(reading.timeText, reading.value);
+        if (reading.tag)
+            lastTag = reading.tag;
     }
-    throw TExportFailure(
-        TExportFailure::TKind::Complete,
-        FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}) + ": " +
-            reason);
+    return lastTag;
+}
+
+TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& group,
+                                                  TimeValue start) {
+    // Many queries stay open at once: each keeps a small block of rows.
+    constexpr size_t RowsPerBlock = 256;
+    auto& series = *sensorSeries_.emplace_back(std::make_unique<TSensorSeries>());
+    const auto open = [&](TSource source, std::unique_ptr<TOdbcQuery>& query,
+                          const char* rowMessage, const char* failureMessage) -> TSeriesStream& {
+        query = std::make_unique<TOdbcQuery>();
+        query->SetMaxRowsPerBlock(RowsPerBlock);
+        const std::string failure =
+            FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
+        const int32_t digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
+        OpenDataQuery(*query, source, entry, group, failure);
+        return Readings(series.stages, *query, entry, group, start, digits, rowMessage, failure);
+    };
+    series.primary =
+        &open(TSource::Primary, series.primaryQuery,
+              "Primary database data for \"%p.%p\" at \"%p\", %p", PrimaryQueryFailedText);
+    series.readings = series.primary;
+    if (databases_.UseSecond) {
+        // A secondary query that fails would leave values unrepaired for
+        // good, since the start moves past them: the run fails instead.
+        TSeriesStream& secondary =
+            open(TSource::Secondary, series.secondaryQuery,
+                 "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
+        series.stages.push_back(std::make_unique<TSecondaryRepair>(engine_, *series.primary,
+                                                                   secondary, group.MissingData));
+        series.readings = series.stages.back().get();
+    }
+    return series;
 }
 
 std::unique_ptr<TDataList> TExportRun::ReadSensor(TSource source, const TSiteRec& entry,

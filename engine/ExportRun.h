@@ -5,12 +5,14 @@
 #include "engine/ExportResult.h"
 #include "engine/OutputJournal.h"
 #include "engine/OutputTextFile.h"
+#include "engine/SeriesStream.h"
 #include "engine/TextList.h"
 #include "settings/GroupStore.h"
 #include "support/TimeValue.h"
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -51,19 +53,18 @@ class TExportRun {
     TTextList RowTexts;
     // Only while the run writes a header.
     std::optional<TTextList> HeaderValues;
-    std::optional<TTextList> RecordLabels;
     std::optional<TTextList> UnitLabels;
 
     // Reading. The number of decimals of a sensor in a database, looked up
     // once a run.
     int32_t RunDigits(TSource source, const std::string& site, const std::string& sensor,
                       const std::string& table);
-    // Opens the data query of a sensor and takes its rows into series,
-    // pre-filled first with the missing records when the intake adds them; a
-    // query or a fetch that fails raises a TExportFailure with the failure
-    // message (site and sensor upper-cased) and the driver's reason.
-    // rowMessage is posted per row at High detail. Gives the TIME_TAG of the
-    // last row the series took, as a calendar date-time.
+    // Opens the data query of a sensor and takes its rows into series, in
+    // the slots of the missing records when the intake adds them; a query or
+    // a fetch that fails raises a TExportFailure with the failure message
+    // (site and sensor upper-cased) and the driver's reason. rowMessage is
+    // posted per row at High detail. Gives the TIME_TAG of the last row the
+    // series took, as a calendar date-time.
     std::optional<double> ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
                                          const TIniRecord& intake, TimeValue start, int32_t digits,
                                          const char* rowMessage, const char* failureMessage);
@@ -72,17 +73,28 @@ class TExportRun {
                                           const TIniRecord& intake, TimeValue start, int32_t digits,
                                           const char* rowMessage, const char* failureMessage);
 
-    // Series assembly.
-    void PreFillSeries(TDataList& series, const std::string& site, const std::string& sensor,
-                       const TIniRecord& group, TimeValue start);
-    // True when the row went into the series (into its slot, or appended);
-    // false when it was dropped (no slot: reported; off the grid: silently).
-    bool TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
-                   std::string_view valueText, const std::string& site, const std::string& sensor,
-                   const TIniRecord& group);
-    TimeValue BuildAlignedRows(int n, const std::string& separator);
-    TimeValue BuildSequentialRows(int n);
-    TimeValue EarliestFirstTime(TimeValue initial, int n) const;
+    // The readings of one site-sensor of the group, read from its open
+    // queries while the records are written; it lives as long as the run.
+    struct TSensorSeries {
+        std::unique_ptr<TOdbcQuery> primaryQuery;
+        std::unique_ptr<TOdbcQuery> secondaryQuery;
+        std::vector<std::unique_ptr<TSeriesStream>> stages;
+        // The primary database's readings, before any repair.
+        TSeriesStream* primary = nullptr;
+        // The readings the records take.
+        TSeriesStream* readings = nullptr;
+    };
+    // Opens a sensor's data queries, the secondary one too when the run uses
+    // it; a query that cannot be opened or read fails the run as ReadSensorInto.
+    TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& group, TimeValue start);
+
+    // Series assembly: every record goes to sink, in writing order; each
+    // gives the time that the group's start moves to.
+    using TRecordSink =
+        std::function<void(std::string_view time, std::string_view text, std::string_view label)>;
+    TimeValue AlignedRecords(const std::vector<TSeriesStream*>& series,
+                             const std::string& separator, const TRecordSink& sink);
+    TimeValue SequentialRecords(const std::vector<TSeriesStream*>& series, const TRecordSink& sink);
     void RemoveTimeEverywhere(std::string_view timeText, int n);
     bool AllSeriesEmpty(int n) const;
     void MergeSecondary(int k, const std::string& missing);
@@ -115,9 +127,12 @@ class TExportRun {
     bool FileIsOpen() const { return fileIsOpen_; }
     bool OpenSucceeded() const { return openSucceeded_; }
 
-    // Record and header layout. WriteRecords raises an error when a record
-    // cannot be written.
-    TWriteStatus WriteRecords(const std::string& columnLabels, const std::string& lastText);
+    // Record and header layout: BeginRecords, WriteRecord for each record,
+    // then EndRecords, which tells whether there was any. A record that
+    // cannot be written raises an error.
+    void BeginRecords(const std::string& columnLabels);
+    void WriteRecord(std::string_view time, std::string_view text, std::string_view label);
+    TWriteStatus EndRecords(const std::string& lastText);
     std::string WriteHeader(const std::string& columnLabels, bool existed);
     std::string TitleRecord();
     std::string SiteSensorLabels(const TSiteList& sites);
@@ -126,20 +141,41 @@ class TExportRun {
     TExportResult Result() const;
 
   private:
+    // How the records of a writing pass are laid out, and where it stands.
+    struct TRecordWriting {
+        TIniRecord record;
+        TASCIIRec options;
+        std::string columnLabels;
+        std::string separator;
+        std::string timeSeparator;
+        bool noDate = false;
+        bool noTime = false;
+        bool headerAlways = false;
+        std::string header;
+        std::string openName;
+        int64_t records = 0;
+    };
+
     const std::string& DatabaseOf(TSource source) const;
-    std::optional<double> ReadRows(TOdbcQuery& query, TDataList& series, const TSiteRec& entry,
-                                   const TIniRecord& group, int32_t digits, const char* rowMessage);
+    // Opens a data query; a query that fails raises failure with the reason.
+    void OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
+                       const TIniRecord& intake, const std::string& failure);
+    // The readings of an open data query, in slots when the intake adds
+    // missing records; the stages made go into stages.
+    TSeriesStream& Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages, TOdbcQuery& query,
+                            const TSiteRec& entry, const TIniRecord& intake, TimeValue start,
+                            int32_t digits, const char* rowMessage, const std::string& failure);
     const TDataList* Series(int i) const;
-    int64_t AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
-                              TimeValue earliest, TimeValue stop, TimeValue& last);
-    int64_t AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
-                           TimeValue& last);
-    void Repair(TDataList& primary, size_t i, const TDataList& secondary, size_t j,
-                const std::string& missing);
-    void AddSecondaryOnly(TDataList& merged, const TDataList& secondary, size_t j,
-                          const std::string& missing);
-    void WriteLines(const std::string& columnLabels, const TIniRecord& record,
-                    const TASCIIRec& options);
+    // The aligned forms: heads holds each series' next reading, held
+    // whether there is one.
+    int64_t AlignedByInterval(const std::vector<TSeriesStream*>& series,
+                              std::vector<TReading>& heads, std::vector<char>& held,
+                              const TIniRecord& group, const std::string& separator,
+                              TimeValue earliest, TimeValue stop, const TRecordSink& sink,
+                              TimeValue& last);
+    int64_t AlignedByMerge(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
+                           std::vector<char>& held, const std::string& separator,
+                           TimeValue earliest, const TRecordSink& sink, TimeValue& last);
 
     TExpdata& engine_;
     const int group_;
@@ -149,6 +185,8 @@ class TExportRun {
     // Decimals by database, site, sensor and table.
     std::map<std::tuple<std::string, std::string, std::string, std::string>, int32_t> runDigits_;
     std::string removedTime_;
+    std::vector<std::unique_ptr<TSensorSeries>> sensorSeries_;
+    TRecordWriting writing_;
 
     std::string outputName_;
     int64_t rowsRead_ = 0;

@@ -141,74 +141,71 @@ std::string TExportRun::WriteHeader(const std::string& columnLabels, bool existe
     return line1;
 }
 
-TWriteStatus TExportRun::WriteRecords(const std::string& columnLabels,
-                                      const std::string& lastText) {
+void TExportRun::BeginRecords(const std::string& columnLabels) {
     TGroupStore& store = engine_.GroupStore();
-    const TIniRecord record = store.GetGroup(group_);
-    TASCIIRec options = store.GetAsciiOptions(group_, record.Format);
-    FillWritingDefaults(options);
-    store.PutAsciiOptions(options, group_, record.Format);
-    if (RowTimes.Empty()) {
-        engine_.Post(NoDataMessage(record.Start));
+    TRecordWriting& w = writing_;
+    w = TRecordWriting{};
+    w.record = store.GetGroup(group_);
+    w.options = store.GetAsciiOptions(group_, w.record.Format);
+    FillWritingDefaults(w.options);
+    store.PutAsciiOptions(w.options, group_, w.record.Format);
+    w.columnLabels = columnLabels;
+    w.separator = SeparatorText(w.options);
+    w.timeSeparator = w.options.DateTimeOne ? std::string(" ") : w.separator;
+    w.noDate = AsciiUpper(w.options.DateFormat) == "NO DATE";
+    w.noTime = AsciiUpper(w.options.TimeFormat) == "NO TIME";
+    w.headerAlways = w.options.OutputHeader && AsciiUpper(w.options.HeaderPos) == "ALWAYS";
+    w.openName = w.record.OutputFile;
+    BeginWritingPass();
+}
+
+void TExportRun::WriteRecord(std::string_view time, std::string_view text, std::string_view label) {
+    TRecordWriting& w = writing_;
+    const TASCIIRec& options = w.options;
+    const std::string& separator = w.separator;
+    TimeValue t = 0;
+    ScanText(time, "%j", {&t});
+    bool existed = false;
+    const bool opened =
+        OpenRecordFile(w.record.OutputFile, t, w.record.AppendFile, w.openName, existed);
+    if (w.record.AlignData && opened)
+        w.header = WriteHeader(w.columnLabels, existed);
+    line_.clear();
+    if (!w.noDate)
+        line_.append(FormatDateField(options.DateFormat, t));
+    if (!w.noTime)
+        AppendJoined(line_, w.timeSeparator, FormatTimeField(options.TimeFormat, t));
+    if (w.record.AlignData && w.headerAlways) {
+        if (options.HeaderFirst)
+            PrependJoined(line_, separator, w.header);
+        else
+            AppendJoined(line_, separator, w.header);
+    } else if (!w.record.AlignData && options.OutputHeader) {
+        if (options.HeaderFirst) {
+            line_.insert(0, separator);
+            line_.insert(0, label);
+        } else {
+            line_.append(separator).append(label);
+        }
+    }
+    // An aligned row whose first field is empty brings its own separator.
+    if (separator.size() == 1 && !text.empty() && text[0] == separator[0])
+        line_.append(text);
+    else
+        AppendJoined(line_, separator, text);
+    if (options.Extra)
+        AppendJoined(line_, separator, options.ExtraField);
+    outputFile_.WriteLine(line_);
+    ++w.records;
+}
+
+TWriteStatus TExportRun::EndRecords(const std::string& lastText) {
+    if (writing_.records == 0) {
+        engine_.Post(NoDataMessage(writing_.record.Start));
         return TWriteStatus::NoData;
     }
-    if (RowTimes.Count() != RowTexts.Count()) {
-        engine_.Post(RecordListsDifferText);
-        return TWriteStatus::ListsDiffer;
-    }
-    BeginWritingPass();
-    WriteLines(columnLabels, record, options);
+    outputFile_.Flush();
     CloseOutputFile();
     engine_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {outputName_, lastText}));
     return TWriteStatus::Written;
-}
-
-void TExportRun::WriteLines(const std::string& columnLabels, const TIniRecord& record,
-                            const TASCIIRec& options) {
-    const std::string separator = SeparatorText(options);
-    const std::string timeSeparator = options.DateTimeOne ? " " : separator;
-    const bool noDate = AsciiUpper(options.DateFormat) == "NO DATE";
-    const bool noTime = AsciiUpper(options.TimeFormat) == "NO TIME";
-    const bool headerAlways = options.OutputHeader && AsciiUpper(options.HeaderPos) == "ALWAYS";
-    std::string header;
-    std::string openName = record.OutputFile;
-    for (size_t r = 0; r < RowTimes.Count(); ++r) {
-        TimeValue t = 0;
-        ScanText(RowTimes[r], "%j", {&t});
-        bool existed = false;
-        const bool opened =
-            OpenRecordFile(record.OutputFile, t, record.AppendFile, openName, existed);
-        if (record.AlignData && opened)
-            header = WriteHeader(columnLabels, existed);
-        line_.clear();
-        if (!noDate)
-            line_.append(FormatDateField(options.DateFormat, t));
-        if (!noTime)
-            AppendJoined(line_, timeSeparator, FormatTimeField(options.TimeFormat, t));
-        if (record.AlignData && headerAlways) {
-            if (options.HeaderFirst)
-                PrependJoined(line_, separator, header);
-            else
-                AppendJoined(line_, separator, header);
-        } else if (!record.AlignData && options.OutputHeader) {
-            const std::string_view label =
-                RecordLabels && r < RecordLabels->Count() ? (*RecordLabels)[r] : std::string_view();
-            if (options.HeaderFirst) {
-                line_.insert(0, separator);
-                line_.insert(0, label);
-            } else {
-                line_.append(separator).append(label);
-            }
-        }
-        const std::string_view value = RowTexts[r];
-        // An aligned row whose first field is empty brings its own separator.
-        if (separator.size() == 1 && !value.empty() && value[0] == separator[0])
-            line_.append(value);
-        else
-            AppendJoined(line_, separator, value);
-        if (options.Extra)
-            AppendJoined(line_, separator, options.ExtraField);
-        outputFile_.WriteLine(line_);
-    }
-    outputFile_.Flush();
 }

@@ -1,4 +1,4 @@
-// TExportRun: filling the series of a run and assembling the output records.
+// TExportRun: assembling the output records from the series of a run.
 
 #include "engine/ExportRun.h"
 
@@ -13,11 +13,6 @@
 
 namespace {
 
-// A data interval below 0 spans as much as its magnitude; only 0 means none.
-int64_t IntervalOf(const TIniRecord& group) {
-    return std::llabs(static_cast<int64_t>(group.DataInterval));
-}
-
 // One field of an aligned record. A row whose first field is empty begins
 // with one more separator: the writer appends such a row without one of its own.
 void AppendField(std::string& row, size_t i, const std::string& separator, std::string_view field) {
@@ -26,81 +21,12 @@ void AppendField(std::string& row, size_t i, const std::string& separator, std::
     row += field;
 }
 
-// The first instant of the grid base + k × interval (k whole, of any sign)
-// strictly after t; interval above 0. For t at or after base this is
-// NextAlignedTime(t, interval, base); for t before base it is still the next
-// grid instant, where NextAlignedTime's truncation would skip one.
-int64_t FirstGridInstantAfter(int64_t t, int64_t interval, int64_t base) {
-    const int64_t distance = t - base;
-    int64_t steps = distance / interval;
-    if (distance % interval != 0 && distance < 0)
-        --steps;
-    return base + (steps + 1) * interval;
-}
-
 } // namespace
 
 const TDataList* TExportRun::Series(int i) const {
     return i >= 0 && static_cast<size_t>(i) < PrimarySeries.size()
                ? PrimarySeries[static_cast<size_t>(i)].get()
                : nullptr;
-}
-
-void TExportRun::PreFillSeries(TDataList& series, const std::string& site,
-                               const std::string& sensor, const TIniRecord& group,
-                               TimeValue start) {
-    const TimeValue stop = ParseTimeText(group.Stop, CurrentTime());
-    const int64_t interval = IntervalOf(group);
-    // Without a data interval there is no grid, and so no slot: the intake
-    // then takes the rows as they come.
-    if (interval == 0)
-        return;
-    // The slots are the grid instants of the interval and the offset after
-    // the start and before the stop: a reading at the stop belongs to the
-    // next window, one on the start was exported by the run before.
-    std::string time;
-    for (int64_t slot = FirstGridInstantAfter(start, interval, group.DataOffset); slot < stop;
-         slot += interval) {
-        SetUse24HourConvention(group.Use24Hour);
-        time.clear();
-        FormatAppend(time, "%j", {static_cast<TimeValue>(slot)});
-        series.Append(time, group.MissingData);
-        if (engine_.High())
-            engine_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
-                                    {site, sensor, time, group.MissingData}));
-    }
-}
-
-bool TExportRun::TakeInRow(TDataList& series, TimeValue t, std::string_view timeText,
-                           std::string_view valueText, const std::string& site,
-                           const std::string& sensor, const TIniRecord& group) {
-    const int64_t interval = IntervalOf(group);
-    // Without a data interval the pre-fill adds no slots, so every row is
-    // taken as it comes, as without missing records.
-    if (group.AddMissingRecords && interval != 0) {
-        const size_t index = series.IndexOf(timeText);
-        if (index == TDataList::npos) {
-            engine_.Post(
-                FormatText("Error data: %p - %p.%p - %p.", {timeText, site, sensor, valueText}));
-            return false;
-        }
-        series.SetValue(index, valueText);
-        return true;
-    }
-    if (interval != 0 && (static_cast<int64_t>(t) - group.DataOffset) % interval != 0)
-        return false;
-    series.Append(timeText, valueText);
-    return true;
-}
-
-TimeValue TExportRun::EarliestFirstTime(TimeValue initial, int n) const {
-    TimeValue earliest = initial;
-    for (int i = 0; i < n; ++i) {
-        const TDataList* series = Series(i);
-        if (series != nullptr && !series->Empty())
-            earliest = std::min(earliest, ScanTime(series->Times().Front()));
-    }
-    return earliest;
 }
 
 void TExportRun::RemoveTimeEverywhere(std::string_view timeText, int n) {
@@ -122,25 +48,37 @@ bool TExportRun::AllSeriesEmpty(int n) const {
     return true;
 }
 
-TimeValue TExportRun::BuildAlignedRows(int n, const std::string& separator) {
-    RowTimes.Clear();
-    RowTexts.Clear();
+TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
+                                     const std::string& separator, const TRecordSink& sink) {
     const TIniRecord record = engine_.GroupStore().GetGroup(group_);
     const TimeValue now = CurrentTime();
     const TimeValue stop = ParseTimeText(record.Stop, now);
+    std::vector<TReading> heads(series.size());
+    std::vector<char> held(series.size());
+    TimeValue earliest = now;
+    for (size_t i = 0; i < series.size(); ++i) {
+        held[i] = series[i]->Next(heads[i]);
+        if (held[i])
+            earliest = std::min(earliest, heads[i].time);
+    }
     TimeValue last = 0;
-    const TimeValue earliest = EarliestFirstTime(now, n);
-    const int64_t s = record.DataInterval != 0
-                          ? AlignedByInterval(record, n, separator, earliest, stop, last)
-                          : AlignedByMerge(n, separator, earliest, last);
+    const int64_t s =
+        record.DataInterval != 0
+            ? AlignedByInterval(series, heads, held, record, separator, earliest, stop, sink, last)
+            : AlignedByMerge(series, heads, held, separator, earliest, sink, last);
     if (last == 0 || s == now)
         return StartOrZero(record);
     return last;
 }
 
-int64_t TExportRun::AlignedByInterval(const TIniRecord& group, int n, const std::string& separator,
-                                      TimeValue earliest, TimeValue stop, TimeValue& last) {
-    const int64_t interval = IntervalOf(group);
+// Every grid instant from the first data time up to the stop makes a record,
+// with each sensor's first reading of that instant or the missing data text.
+int64_t TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
+                                      std::vector<TReading>& heads, std::vector<char>& held,
+                                      const TIniRecord& group, const std::string& separator,
+                                      TimeValue earliest, TimeValue stop, const TRecordSink& sink,
+                                      TimeValue& last) {
+    const int64_t interval = std::llabs(static_cast<int64_t>(group.DataInterval));
     // A first data time up to 9 seconds after a grid instant still starts there.
     int64_t s = NextAlignedTime(static_cast<TimeValue>(static_cast<int64_t>(earliest) - 10),
                                 static_cast<int32_t>(interval), group.DataOffset);
@@ -150,116 +88,91 @@ int64_t TExportRun::AlignedByInterval(const TIniRecord& group, int n, const std:
         time.clear();
         FormatAppend(time, "%j", {static_cast<TimeValue>(s)});
         row.clear();
-        for (int i = 0; i < n; ++i) {
-            std::string_view field = group.MissingData;
-            if (const TDataList* series = Series(i); series != nullptr) {
-                const size_t index = series->IndexOf(time);
-                if (index != TDataList::npos)
-                    field = series->Values()[index];
-            }
-            AppendField(row, static_cast<size_t>(i), separator, field);
+        for (size_t i = 0; i < series.size(); ++i) {
+            // A reading before this instant lies off the grid, or repeats a time.
+            while (held[i] && heads[i].time < s)
+                held[i] = series[i]->Next(heads[i]);
+            const bool here = held[i] && heads[i].time == s;
+            AppendField(row, i, separator, here ? heads[i].value : group.MissingData);
         }
-        RowTimes.Append(time);
-        RowTexts.Append(row);
+        sink(time, row, {});
         last = static_cast<TimeValue>(s);
     }
     return s;
 }
 
-// Each pass takes the earliest first time still present in any series, makes
-// one record of every sensor with a value at that time and removes that time
-// everywhere. A series' first time is read once per entry, not once per pass.
-int64_t TExportRun::AlignedByMerge(int n, const std::string& separator, TimeValue earliest,
-                                   TimeValue& last) {
-    const size_t count = static_cast<size_t>(std::max(n, 0));
-    std::vector<TimeValue> firstTimes(count);
-    std::vector<bool> known(count, false);
+// Each pass takes the earliest time of the series' next readings and makes
+// one record of every sensor whose next reading has that time; those
+// readings are then used up. A time repeated within a series makes a record
+// of its own.
+int64_t TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
+                                   std::vector<TReading>& heads, std::vector<char>& held,
+                                   const std::string& separator, TimeValue earliest,
+                                   const TRecordSink& sink, TimeValue& last) {
     int64_t s = static_cast<int64_t>(earliest) - 10;
     std::string row;
-    while (!AllSeriesEmpty(n)) {
-        engine_.ProcessMessages();
+    for (;;) {
         TimeValue next = std::numeric_limits<TimeValue>::max();
-        for (size_t i = 0; i < count; ++i) {
-            const TDataList* series = Series(static_cast<int>(i));
-            if (series == nullptr || series->Empty())
-                continue;
-            if (!known[i]) {
-                firstTimes[i] = ScanTime(series->Times().Front());
-                known[i] = true;
+        bool any = false;
+        for (size_t i = 0; i < series.size(); ++i) {
+            if (held[i]) {
+                next = std::min(next, heads[i].time);
+                any = true;
             }
-            next = std::min(next, firstTimes[i]);
         }
+        if (!any)
+            return s;
+        engine_.ProcessMessages();
         s = next;
         row.clear();
         std::string_view recordTime;
-        for (size_t i = 0; i < count; ++i) {
-            const TDataList* series = Series(static_cast<int>(i));
+        for (size_t i = 0; i < series.size(); ++i) {
             std::string_view field;
-            if (series != nullptr && !series->Empty() && firstTimes[i] == next) {
-                field = series->Values().Front();
-                recordTime = series->Times().Front();
-                known[i] = false;
+            if (held[i] && heads[i].time == next) {
+                field = heads[i].value;
+                recordTime = heads[i].timeText;
             }
             AppendField(row, i, separator, field);
         }
-        RowTimes.Append(recordTime);
-        RowTexts.Append(row);
+        sink(recordTime, row, {});
         last = next;
-        RemoveTimeEverywhere(RowTimes.Back(), n);
+        for (size_t i = 0; i < series.size(); ++i) {
+            if (held[i] && heads[i].time == next)
+                held[i] = series[i]->Next(heads[i]);
+        }
     }
-    return s;
 }
 
-TimeValue TExportRun::BuildSequentialRows(int n) {
-    RowTimes.Clear();
-    RowTexts.Clear();
+TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& series,
+                                        const TRecordSink& sink) {
     TGroupStore& store = engine_.GroupStore();
     const TIniRecord record = store.GetGroup(group_);
-    const bool labels = store.GetAsciiOptions(group_, record.Format).OutputHeader;
     const TSiteListPtr sites = store.GetSiteList(group_);
-    if (labels) {
-        if (!RecordLabels)
-            RecordLabels.emplace();
-        RecordLabels->Clear();
-    }
-    // The records are the series' entries, so the lists get their room at once.
-    size_t entries = 0;
-    size_t times = 0;
-    size_t values = 0;
-    for (int i = 0; i < n; ++i) {
-        if (const TDataList* series = Series(i); series != nullptr) {
-            entries += series->Count();
-            times += series->Times().Characters();
-            values += series->Values().Characters();
-        }
-    }
-    RowTimes.Reserve(entries, times);
-    RowTexts.Reserve(entries, values);
-    if (labels)
-        RecordLabels->Reserve(entries, 0);
+    const int n = static_cast<int>(series.size());
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
+    bool any = false;
     std::string label;
+    TReading reading;
     for (int i = 0; i < n; ++i) {
         engine_.ProcessMessages();
-        const TDataList* series = Series(i);
-        if (series == nullptr || series->Empty())
+        engine_.SiteSensorBegins(i + 1, n);
+        label.clear();
+        if (sites && static_cast<size_t>(i) < sites->size()) {
+            const TSiteRec& entry = (*sites)[static_cast<size_t>(i)];
+            label.append(entry.Site).append(".").append(entry.Sensor);
+        }
+        const int64_t before = series[static_cast<size_t>(i)]->Count();
+        TimeValue lastTime = 0;
+        while (series[static_cast<size_t>(i)]->Next(reading)) {
+            sink(reading.timeText, reading.value, label);
+            lastTime = reading.time;
+        }
+        if (series[static_cast<size_t>(i)]->Count() == before)
             continue;
-        if (labels) {
-            label.clear();
-            if (sites && static_cast<size_t>(i) < sites->size()) {
-                const TSiteRec& entry = (*sites)[static_cast<size_t>(i)];
-                label.append(entry.Site).append(".").append(entry.Sensor);
-            }
-        }
-        for (size_t j = 0; j < series->Count(); ++j) {
-            RowTimes.Append(series->Times()[j]);
-            RowTexts.Append(series->Values()[j]);
-            if (labels)
-                RecordLabels->Append(label);
-        }
-        earliestLast = std::min(earliestLast, ScanTime(series->Times().Back()));
+        earliestLast = std::min(earliestLast, lastTime);
+        any = true;
     }
-    if (RowTimes.Empty())
+    if (!any)
         return StartOrZero(record);
     // The earliest of the sensors' last times, so that the next export misses
     // nothing of a sensor whose data ended earlier than the others'.

@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr size_t MaxRowsPerBlock = 1024;
 // Wide text columns shrink the block rather than the memory growing with them.
 constexpr size_t BlockBudgetBytes = 4 << 20;
 constexpr SQLLEN MinTextBytes = 256;
@@ -255,7 +254,7 @@ void TOdbcQuery::DescribeColumns() {
         rowBytes += static_cast<size_t>(column.width) + sizeof(SQLLEN);
     }
     rowsPerBlock_ =
-        std::clamp<size_t>(BlockBudgetBytes / std::max<size_t>(rowBytes, 1), 1, MaxRowsPerBlock);
+        std::clamp<size_t>(BlockBudgetBytes / std::max<size_t>(rowBytes, 1), 1, maxRowsPerBlock_);
     rowStatus_.resize(rowsPerBlock_);
     if (count == 0)
         return;

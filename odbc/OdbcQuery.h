@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -29,6 +30,10 @@ class TOdbcQuery {
 
     bool ForwardOnly() const { return forwardOnly_; }
     void SetForwardOnly(bool forwardOnly);
+
+    // The most rows fetched at once (1024 unless set); a run that keeps many
+    // queries open at a time asks for fewer. Takes effect at the next Open.
+    void SetMaxRowsPerBlock(size_t rows) { maxRowsPerBlock_ = std::max<size_t>(rows, 1); }
 
     // The SQL text as lines; changing it closes and unprepares the query and
     // keeps the values of parameters whose names are still used.
@@ -140,6 +145,7 @@ class TOdbcQuery {
     bool eof_ = true;
 
     std::vector<TColumn> columns_;
+    size_t maxRowsPerBlock_ = 1024;
     size_t rowsPerBlock_ = 0;
     std::vector<TRowBlock> blocks_;
     size_t boundBlock_ = SIZE_MAX;

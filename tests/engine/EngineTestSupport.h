@@ -2,6 +2,7 @@
 
 #include "engine/DataList.h"
 #include "engine/Expdata.h"
+#include "engine/SeriesStream.h"
 #include "engine/StatusSink.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
@@ -9,6 +10,7 @@
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +50,37 @@ inline TEntries EntriesOf(const TDataList& series) {
     TEntries entries;
     for (size_t i = 0; i < series.Count(); ++i)
         entries.emplace_back(series.Times()[i], series.Values()[i]);
+    return entries;
+}
+
+// Readings given in the order listed, as the rows of a query come.
+class TFixedStream final : public TSeriesStream {
+  public:
+    explicit TFixedStream(std::vector<TReading> readings) : readings_(std::move(readings)) {}
+
+  protected:
+    bool Read(TReading& reading) override {
+        if (next_ == readings_.size())
+            return false;
+        reading = readings_[next_++];
+        return true;
+    }
+
+  private:
+    std::vector<TReading> readings_;
+    size_t next_ = 0;
+};
+
+inline TReading Row(TimeValue t, const std::string& value, std::optional<double> tag = {}) {
+    return TReading{t, J(t), value, tag};
+}
+
+// Every reading left in a stream.
+inline TEntries Drain(TSeriesStream& stream) {
+    TEntries entries;
+    TReading reading;
+    while (stream.Next(reading))
+        entries.emplace_back(reading.timeText, reading.value);
     return entries;
 }
 

@@ -605,9 +605,8 @@ TEST_P(FailedWrite, FailsAndKeepsTheStart) {
     EXPECT_EQ(run.start, "01/05/2004 09:00:00");
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(FilesIn(output.Path()).empty());
-    EXPECT_EQ(sink.Messages,
-              (std::vector<std::string>{"Total records retrieved for \"A.Stage\" - 3",
-                                        "Total records retrieved for \"A.Rain\" - 5"}));
+    for (const std::string& message : sink.Messages)
+        EXPECT_FALSE(message.starts_with("Data exported")) << message;
 }
 
 // /dev/full opens and refuses every write.
@@ -805,42 +804,45 @@ const std::string PrimaryFailure = "Error 1307: Primary database query failed fo
 const std::string SecondaryFailure =
     "Error 1308: Secondary database query failed for \"A.STAGE\": ";
 
-const std::vector<std::string> SecondaryFailsLow = {"Total records retrieved for \"A.Stage\" - 1"};
+// The secondary query fails as it opens, before any row is read.
+const std::vector<std::string> SecondaryFailsLow = {};
+const std::vector<std::string> SecondaryFailsHigh = {};
 
-const std::vector<std::string> SecondaryFailsHigh = {
-    "Primary database data for \"A.Stage\" at \"01/05/2004 10:00:00\", 1.20",
-    "Total records retrieved for \"A.Stage\" - 1"};
+// The totals come once the series are read to their ends, after the records.
+const std::vector<std::string> MergeLow = {"Error data: 01/05/2004 12:30:00 - B.Flow - 4.50.",
+                                           "Total records retrieved for \"B.Flow\" - 5"};
 
-const std::vector<std::string> MergeLow = {"Total records retrieved for \"B.Flow\" - 5",
-                                           "Error data: 01/05/2004 12:30:00 - B.Flow - 4.50."};
-
+// Both series are read side by side, each row as the repair needs it.
 std::vector<std::string> MergeHigh() {
-    std::vector<std::string> slots;
-    // The slots end before the stop, 15:00.
-    for (const char* hour : {"10", "11", "12", "13", "14"})
-        slots.push_back("Added missing data for \"B.Flow\" at \"01/05/2004 " + std::string(hour) +
-                        ":00:00\", -9999");
-    std::vector<std::string> messages = slots;
-    for (const char* row :
-         {"10:00:00\", 5.10", "11:00:00\", -1.00", "13:00:00\", 4.20", "14:00:00\", 4.00"})
-        messages.push_back("Primary database data for \"B.Flow\" at \"01/05/2004 " +
-                           std::string(row));
-    messages.push_back("Total records retrieved for \"B.Flow\" - 5");
-    messages.insert(messages.end(), slots.begin(), slots.end());
-    for (const char* row : {"10:00:00\", 5.05", "11:00:00\", 3.00", "12:00:00\", 4.40"})
-        messages.push_back("Secondary database data for \"B.Flow\" at \"01/05/2004 " +
-                           std::string(row));
-    messages.push_back("Error data: 01/05/2004 12:30:00 - B.Flow - 4.50.");
-    messages.push_back("Secondary database data for \"B.Flow\" at \"01/05/2004 12:30:00\", 4.50");
-    messages.push_back("Secondary database data for \"B.Flow\" at \"01/05/2004 14:00:00\", 4.30");
-    messages.push_back("Both values positive. Primary value at \"01/05/2004 10:00:00\" is - 5.10 "
-                       ", secondary value - 5.05");
-    messages.push_back("Primary value at \"01/05/2004 11:00:00\" is negative - -1.00, using "
-                       "secondary value - 3.00");
-    messages.push_back(
-        "Primary value at \"01/05/2004 12:00:00\" is missing, using secondary value - 4.40");
-    messages.push_back("Both values positive. Primary value at \"01/05/2004 14:00:00\" is - 4.00 "
-                       ", secondary value - 4.30");
+    std::vector<std::string> messages;
+    // The slots end before the stop, 15:00; they are posted as each query opens.
+    for (int database = 0; database < 2; ++database) {
+        for (const char* hour : {"10", "11", "12", "13", "14"})
+            messages.push_back("Added missing data for \"B.Flow\" at \"01/05/2004 " +
+                               std::string(hour) + ":00:00\", -9999");
+    }
+    const std::string primary = "Primary database data for \"B.Flow\" at \"01/05/2004 ";
+    const std::string secondary = "Secondary database data for \"B.Flow\" at \"01/05/2004 ";
+    const std::vector<std::string> rest = {
+        primary + "10:00:00\", 5.10",
+        primary + "11:00:00\", -1.00",
+        secondary + "10:00:00\", 5.05",
+        secondary + "11:00:00\", 3.00",
+        "Both values positive. Primary value at \"01/05/2004 10:00:00\" is - 5.10 , secondary "
+        "value - 5.05",
+        primary + "13:00:00\", 4.20",
+        secondary + "12:00:00\", 4.40",
+        "Primary value at \"01/05/2004 11:00:00\" is negative - -1.00, using secondary value - "
+        "3.00",
+        secondary + "12:30:00\", 4.50",
+        "Primary value at \"01/05/2004 12:00:00\" is missing, using secondary value - 4.40",
+        primary + "14:00:00\", 4.00",
+        "Error data: 01/05/2004 12:30:00 - B.Flow - 4.50.",
+        secondary + "14:00:00\", 4.30",
+        "Both values positive. Primary value at \"01/05/2004 14:00:00\" is - 4.00 , secondary "
+        "value - 4.30",
+        "Total records retrieved for \"B.Flow\" - 5"};
+    messages.insert(messages.end(), rest.begin(), rest.end());
     return messages;
 }
 

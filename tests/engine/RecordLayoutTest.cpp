@@ -626,23 +626,10 @@ TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
     TIniRecord record = BaseRecord();
     record.Start = "";
     PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    EXPECT_EQ(run.WriteRecords("", ""), TWriteStatus::NoData);
+    run.BeginRecords("");
+    EXPECT_EQ(run.EndRecords(""), TWriteStatus::NoData);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{"No data since last export: \"12/30/1899 00:00:00\""}));
-}
-
-TEST_F(Writing, RecordListsOfDifferentLengthOpenNoFile) {
-    TIniRecord record = BaseRecord();
-    record.OutputFile = folder.File("out.txt");
-    PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    run.RowTimes.Append(J(Jan5(13)));
-    run.RowTimes.Append(J(Jan5(14)));
-    run.RowTexts.Append("1.0");
-    EXPECT_EQ(run.WriteRecords("", J(Jan5(14))), TWriteStatus::ListsDiffer);
-    EXPECT_TRUE(FilesIn(folder).empty());
-    EXPECT_EQ(sink.Messages,
-              (std::vector<std::string>{
-                  "Error 1306: Unable to export data because Data Value or Time Tag is missing"}));
 }
 
 TEST_F(Writing, EmptyOptionsGetTheirDefaults) {

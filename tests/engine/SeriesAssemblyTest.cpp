@@ -22,14 +22,43 @@ class SeriesAssembly : public ::testing::Test {
     }
     void TearDown() override { SetUse24HourConvention(false); }
 
+    // The records that the aligned or the sequential form makes of the series.
+    TimeValue Assemble(bool aligned, const std::vector<TEntries>& series,
+                       const std::string& separator = ",") {
+        lists.clear();
+        streams.clear();
+        std::vector<TSeriesStream*> readings;
+        for (const TEntries& entries : series) {
+            lists.push_back(MakeSeries(entries));
+            streams.push_back(std::make_unique<TListStream>(*lists.back()));
+            readings.push_back(streams.back().get());
+        }
+        times.clear();
+        rows.clear();
+        labels.clear();
+        const TExportRun::TRecordSink record = [this](std::string_view time, std::string_view text,
+                                                      std::string_view label) {
+            times.emplace_back(time);
+            rows.emplace_back(text);
+            labels.emplace_back(label);
+        };
+        return aligned ? run.AlignedRecords(readings, separator, record)
+                       : run.SequentialRecords(readings, record);
+    }
+
     TCollectingSink sink;
     TExpdata engine;
     TExportRun run{engine, 0};
+    std::vector<std::unique_ptr<TDataList>> lists;
+    std::vector<std::unique_ptr<TSeriesStream>> streams;
+    std::vector<std::string> times;
+    std::vector<std::string> rows;
+    std::vector<std::string> labels;
 };
 
-// Pre-fill ------------------------------------------------------------------
+// Slots of missing records ---------------------------------------------------
 
-struct TPreFillCase {
+struct TSlotCase {
     const char* stop;
     int32_t interval;
     int32_t offset;
@@ -37,105 +66,107 @@ struct TPreFillCase {
     TimeValue start = At(2004, 1, 1, 0);
 };
 
-void PrintTo(const TPreFillCase& c, std::ostream* os) {
+void PrintTo(const TSlotCase& c, std::ostream* os) {
     *os << J(c.start) << " to " << c.stop << ", " << c.interval << " + " << c.offset;
 }
 
-class PreFill : public SeriesAssembly, public ::testing::WithParamInterface<TPreFillCase> {};
+class SlotFill : public SeriesAssembly, public ::testing::WithParamInterface<TSlotCase> {};
 
-TEST_P(PreFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
-    const TPreFillCase& c = GetParam();
+TEST_P(SlotFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
+    const TSlotCase& c = GetParam();
     TIniRecord group;
     group.Stop = c.stop;
     group.DataInterval = c.interval;
     group.DataOffset = c.offset;
     group.AddMissingRecords = true;
     group.MissingData = "-9999";
-    TDataList series;
-    run.PreFillSeries(series, "A", "Stage", group, c.start);
+    TFixedStream none({});
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, c.start);
+    const TEntries entries = Drain(slots);
     std::vector<std::string> messages;
     TEntries expected;
     for (const std::string& slot : c.slots) {
         expected.emplace_back(slot, "-9999");
         messages.push_back("Added missing data for \"A.Stage\" at \"" + slot + "\", -9999");
     }
-    EXPECT_EQ(EntriesOf(series), expected);
+    EXPECT_EQ(entries, expected);
     EXPECT_EQ(sink.Messages, messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Slots, PreFill,
+    Slots, SlotFill,
     ::testing::Values(
         // A slot at the stop belongs to the next window.
-        TPreFillCase{"01/01/2004 03:00:00", 3600, 0, {Jan1 + "01:00:00", Jan1 + "02:00:00"}},
-        TPreFillCase{"01/01/2004 03:30:00",
-                     3600,
-                     0,
-                     {Jan1 + "01:00:00", Jan1 + "02:00:00", Jan1 + "03:00:00"}},
+        TSlotCase{"01/01/2004 03:00:00", 3600, 0, {Jan1 + "01:00:00", Jan1 + "02:00:00"}},
+        TSlotCase{"01/01/2004 03:30:00",
+                  3600,
+                  0,
+                  {Jan1 + "01:00:00", Jan1 + "02:00:00", Jan1 + "03:00:00"}},
         // The slots lie on the grid of the interval and the offset: the first
         // is the first grid instant after the start.
-        TPreFillCase{"01/01/2004 02:00:00", 3600, 900, {Jan1 + "00:15:00", Jan1 + "01:15:00"}},
+        TSlotCase{"01/01/2004 02:00:00", 3600, 900, {Jan1 + "00:15:00", Jan1 + "01:15:00"}},
         // A start on the grid (the last data time of the run before) is not
         // a slot again; one off the grid goes on to the next grid instant.
-        TPreFillCase{"01/01/2004 05:00:00",
-                     3600,
-                     900,
-                     {Jan1 + "03:15:00", Jan1 + "04:15:00"},
-                     At(2004, 1, 1, 2, 15)},
-        TPreFillCase{"01/01/2004 05:00:00",
-                     3600,
-                     900,
-                     {Jan1 + "03:15:00", Jan1 + "04:15:00"},
-                     At(2004, 1, 1, 2, 20)},
-        TPreFillCase{"01/01/2004 04:15:00", 3600, 900, {Jan1 + "03:15:00"}, At(2004, 1, 1, 2, 15)},
+        TSlotCase{"01/01/2004 05:00:00",
+                  3600,
+                  900,
+                  {Jan1 + "03:15:00", Jan1 + "04:15:00"},
+                  At(2004, 1, 1, 2, 15)},
+        TSlotCase{"01/01/2004 05:00:00",
+                  3600,
+                  900,
+                  {Jan1 + "03:15:00", Jan1 + "04:15:00"},
+                  At(2004, 1, 1, 2, 20)},
+        TSlotCase{"01/01/2004 04:15:00", 3600, 900, {Jan1 + "03:15:00"}, At(2004, 1, 1, 2, 15)},
         // An offset beyond the interval, or below 0, is the same grid.
-        TPreFillCase{"01/01/2004 03:00:00",
-                     3600,
-                     5400,
-                     {Jan1 + "00:30:00", Jan1 + "01:30:00", Jan1 + "02:30:00"}},
-        TPreFillCase{"01/01/2004 02:00:00", 3600, -900, {Jan1 + "00:45:00", Jan1 + "01:45:00"}},
+        TSlotCase{"01/01/2004 03:00:00",
+                  3600,
+                  5400,
+                  {Jan1 + "00:30:00", Jan1 + "01:30:00", Jan1 + "02:30:00"}},
+        TSlotCase{"01/01/2004 02:00:00", 3600, -900, {Jan1 + "00:45:00", Jan1 + "01:45:00"}},
         // A data interval below 0 spans as much as its magnitude.
-        TPreFillCase{"01/01/2004 02:00:00", -3600, 0, {Jan1 + "01:00:00"}},
+        TSlotCase{"01/01/2004 02:00:00", -3600, 0, {Jan1 + "01:00:00"}},
         // A stop at or before the first grid instant leaves no slot.
-        TPreFillCase{"01/01/2004 01:00:00", 3600, 0, {}},
-        TPreFillCase{"01/01/2003 00:00:00", 3600, 0, {}},
+        TSlotCase{"01/01/2004 01:00:00", 3600, 0, {}},
+        TSlotCase{"01/01/2003 00:00:00", 3600, 0, {}},
         // Without a data interval there is no grid and no slot.
-        TPreFillCase{"01/01/2004 05:00:00", 0, 0, {}}));
+        TSlotCase{"01/01/2004 05:00:00", 0, 0, {}}));
 
-TEST_F(SeriesAssembly, PreFillStartsAtNextAlignedTime) {
+TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
     TIniRecord group;
     group.Stop = "01/02/2004 00:00:00";
     group.DataInterval = 900;
     group.DataOffset = 300;
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
-        TDataList series;
-        run.PreFillSeries(series, "A", "Stage", group, start);
-        ASSERT_FALSE(series.Empty());
-        EXPECT_EQ(series.Times().Front(), J(NextAlignedTime(start, 900, 300)));
-        EXPECT_EQ(series.Times().Back(), Jan1 + "23:50:00");
+        TFixedStream none({});
+        TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start);
+        const TEntries entries = Drain(slots);
+        ASSERT_FALSE(entries.empty());
+        EXPECT_EQ(entries.front().first, J(NextAlignedTime(start, 900, 300)));
+        EXPECT_EQ(entries.back().first, Jan1 + "23:50:00");
     }
 }
 
-TEST_F(SeriesAssembly, PreFillPostsNothingBelowHigh) {
+TEST_F(SeriesAssembly, SlotsArePostedOnlyAtHigh) {
     TCollectingSink medium(TDetailLevel::Medium);
     engine.SetStatusSink(&medium);
     TIniRecord group;
     group.Stop = "01/01/2004 03:00:00";
     group.DataInterval = 3600;
-    TDataList series;
-    run.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
-    EXPECT_EQ(series.Count(), 2u);
+    TFixedStream none({});
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    EXPECT_EQ(Drain(slots).size(), 2u);
     EXPECT_TRUE(medium.Messages.empty());
 }
 
-TEST_F(SeriesAssembly, PreFillPrintsMidnightUnderTheGroupsConvention) {
+TEST_F(SeriesAssembly, SlotsPrintMidnightUnderTheGroupsConvention) {
     TIniRecord group;
     group.Stop = "01/01/2004 01:00:00";
     group.DataInterval = 3600;
     group.Use24Hour = true;
-    TDataList series;
-    run.PreFillSeries(series, "A", "Stage", group, At(2003, 12, 31, 23));
-    EXPECT_EQ(EntriesOf(series), (TEntries{{"12/31/2003 24:00:00", ""}}));
+    TFixedStream none({});
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23));
+    EXPECT_EQ(Drain(slots), (TEntries{{"12/31/2003 24:00:00", ""}}));
     EXPECT_TRUE(Use24HourConvention());
 }
 
@@ -143,7 +174,6 @@ TEST_F(SeriesAssembly, PreFillPrintsMidnightUnderTheGroupsConvention) {
 
 struct TIntakeCase {
     const char* name;
-    bool addMissing;
     int32_t interval;
     int32_t offset;
     std::vector<std::pair<TimeValue, std::string>> rows;
@@ -155,105 +185,114 @@ void PrintTo(const TIntakeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Intake : public SeriesAssembly, public ::testing::WithParamInterface<TIntakeCase> {};
+class SlotIntake : public SeriesAssembly, public ::testing::WithParamInterface<TIntakeCase> {};
 
-TEST_P(Intake, PlacesEachRow) {
+// The rows, in time order, go into the slots of a group that adds missing records.
+TEST_P(SlotIntake, PlacesEachRow) {
     const TIntakeCase& c = GetParam();
     TCollectingSink low(TDetailLevel::Low);
     engine.SetStatusSink(&low);
     TIniRecord group;
-    group.AddMissingRecords = c.addMissing;
+    group.AddMissingRecords = true;
     group.DataInterval = c.interval;
     group.DataOffset = c.offset;
     group.MissingData = "M";
     group.Stop = "01/01/2004 03:00:00";
-    TDataList series;
-    if (c.addMissing)
-        run.PreFillSeries(series, "A", "Stage", group, At(2004, 1, 1, 0));
+    std::vector<TReading> readings;
     for (const auto& [t, value] : c.rows)
-        run.TakeInRow(series, t, J(t), value, "A", "Stage", group);
-    EXPECT_EQ(EntriesOf(series), c.expected);
+        readings.push_back(Row(t, value));
+    TFixedStream rows(readings);
+    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    EXPECT_EQ(Drain(slots), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Rows, Intake,
-    ::testing::Values(TIntakeCase{"SlotsTakeTheirValues",
-                                  true,
-                                  3600,
-                                  0,
-                                  {{At(2004, 1, 1, 2), "2.00"}, {At(2004, 1, 1, 1), "1.00"}},
-                                  {{Jan1 + "01:00:00", "1.00"}, {Jan1 + "02:00:00", "2.00"}},
-                                  {}},
-                      TIntakeCase{"RowWithoutSlotIsReported",
-                                  true,
-                                  3600,
-                                  0,
-                                  {{At(2004, 1, 1, 1, 30), "1.50"}},
-                                  {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "M"}},
-                                  {"Error data: 01/01/2004 01:30:00 - A.Stage - 1.50."}},
-                      TIntakeCase{"OffGridRowsAreDropped",
-                                  false,
-                                  3600,
-                                  900,
-                                  {{At(2004, 1, 1, 10, 15), "1"},
-                                   {At(2004, 1, 1, 10, 30), "2"},
-                                   {At(2004, 1, 1, 11, 15), "3"}},
-                                  {{Jan1 + "10:15:00", "1"}, {Jan1 + "11:15:00", "3"}},
-                                  {}},
-                      TIntakeCase{"NegativeIntervalKeepsTheGridOfItsSize",
-                                  false,
-                                  -3600,
-                                  0,
-                                  {{At(2004, 1, 1, 10), "1"}, {At(2004, 1, 1, 10, 30), "2"}},
-                                  {{Jan1 + "10:00:00", "1"}},
-                                  {}},
-                      // Without a data interval there are no slots: the rows
-                      // are taken as they come, also with missing records.
-                      TIntakeCase{"WithoutIntervalSlotsAreNone",
-                                  true,
-                                  0,
-                                  0,
-                                  {{At(2004, 1, 1, 10, 0, 7), "1"}, {At(2004, 1, 1, 11), "2"}},
-                                  {{Jan1 + "10:00:07", "1"}, {Jan1 + "11:00:00", "2"}},
-                                  {}},
-                      TIntakeCase{"RowAtTheStopHasNoSlot",
-                                  true,
-                                  3600,
-                                  0,
-                                  {{At(2004, 1, 1, 3), "3.00"}},
-                                  {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "M"}},
-                                  {"Error data: 01/01/2004 03:00:00 - A.Stage - 3.00."}},
-                      TIntakeCase{
-                          "WithoutIntervalEveryRowIsTaken",
-                          false,
-                          0,
-                          0,
-                          {{At(2004, 1, 1, 10, 0, 7), "1"}, {At(2004, 1, 1, 10, 0, 7), "2"}},
-                          {{Jan1 + "10:00:07", "1"}, {Jan1 + "10:00:07", "2"}},
-                          {}}),
+    Rows, SlotIntake,
+    ::testing::Values(
+        TIntakeCase{"SlotsTakeTheirValues",
+                    3600,
+                    0,
+                    {{At(2004, 1, 1, 1), "1.00"}, {At(2004, 1, 1, 2), "2.00"}},
+                    {{Jan1 + "01:00:00", "1.00"}, {Jan1 + "02:00:00", "2.00"}},
+                    {}},
+        TIntakeCase{"RowWithoutSlotIsReported",
+                    3600,
+                    0,
+                    {{At(2004, 1, 1, 1, 30), "1.50"}},
+                    {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "M"}},
+                    {"Error data: 01/01/2004 01:30:00 - A.Stage - 1.50."}},
+        TIntakeCase{"RowsBeforeTheFirstSlotAreReported",
+                    3600,
+                    0,
+                    {{At(2004, 1, 1, 0), "0.00"}, {At(2004, 1, 1, 2), "2.00"}},
+                    {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "2.00"}},
+                    {"Error data: 01/01/2004 00:00:00 - A.Stage - 0.00."}},
+        TIntakeCase{"RowAtTheStopHasNoSlot",
+                    3600,
+                    0,
+                    {{At(2004, 1, 1, 3), "3.00"}},
+                    {{Jan1 + "01:00:00", "M"}, {Jan1 + "02:00:00", "M"}},
+                    {"Error data: 01/01/2004 03:00:00 - A.Stage - 3.00."}},
+        // Of two rows of one time the slot keeps the later.
+        TIntakeCase{"RepeatedTimeKeepsTheLastRow",
+                    3600,
+                    0,
+                    {{At(2004, 1, 1, 1), "1.00"}, {At(2004, 1, 1, 1), "1.50"}},
+                    {{Jan1 + "01:00:00", "1.50"}, {Jan1 + "02:00:00", "M"}},
+                    {}},
+        TIntakeCase{"OffsetGrid",
+                    3600,
+                    900,
+                    {{At(2004, 1, 1, 1, 15), "1"}, {At(2004, 1, 1, 1, 30), "2"}},
+                    {{Jan1 + "00:15:00", "M"}, {Jan1 + "01:15:00", "1"}, {Jan1 + "02:15:00", "M"}},
+                    {"Error data: 01/01/2004 01:30:00 - A.Stage - 2."}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SeriesAssembly, IntakeTellsWhetherTheRowWasTaken) {
+// A slot tells the TIME_TAG of the row it took, so that a run knows the last
+// row its series took.
+TEST_F(SeriesAssembly, SlotsTellTheRowTheyTook) {
     TIniRecord group;
     group.AddMissingRecords = true;
     group.DataInterval = 3600;
-    group.Stop = "01/01/2004 02:00:00";
-    TDataList slots;
-    run.PreFillSeries(slots, "A", "Stage", group, At(2004, 1, 1, 0));
-    EXPECT_TRUE(
-        run.TakeInRow(slots, At(2004, 1, 1, 1), J(At(2004, 1, 1, 1)), "1", "A", "Stage", group));
-    // The stop has no slot.
-    EXPECT_FALSE(
-        run.TakeInRow(slots, At(2004, 1, 1, 2), J(At(2004, 1, 1, 2)), "2", "A", "Stage", group));
-    group.AddMissingRecords = false;
-    group.DataOffset = 900;
-    TDataList rows;
-    EXPECT_TRUE(run.TakeInRow(rows, At(2004, 1, 1, 1, 15), J(At(2004, 1, 1, 1, 15)), "3", "A",
-                              "Stage", group));
-    EXPECT_FALSE(run.TakeInRow(rows, At(2004, 1, 1, 1, 30), J(At(2004, 1, 1, 1, 30)), "4", "A",
-                               "Stage", group));
-    EXPECT_EQ(EntriesOf(rows), (TEntries{{Jan1 + "01:15:00", "3"}}));
+    group.Stop = "01/01/2004 03:00:00";
+    TFixedStream rows({Row(At(2004, 1, 1, 1), "1", 1.5), Row(At(2004, 1, 1, 3), "3", 3.5)});
+    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    TReading reading;
+    ASSERT_TRUE(slots.Next(reading));
+    EXPECT_EQ(reading.tag, std::optional<double>(1.5));
+    ASSERT_TRUE(slots.Next(reading));
+    EXPECT_FALSE(reading.tag);
+    EXPECT_FALSE(slots.Next(reading));
+    EXPECT_EQ(slots.Count(), 2);
+}
+
+struct TGridCase {
+    int32_t interval;
+    int32_t offset;
+    TimeValue t;
+    bool onGrid;
+};
+
+// Without missing records, a group with a data interval takes only the rows
+// on its grid.
+TEST(Intake, RowsOffTheGridAreDropped) {
+    const TGridCase cases[] = {
+        {3600, 900, At(2004, 1, 1, 10, 15), true},
+        {3600, 900, At(2004, 1, 1, 10, 30), false},
+        {3600, 0, At(2004, 1, 1, 10), true},
+        // A data interval below 0 keeps the grid of its size.
+        {-3600, 0, At(2004, 1, 1, 10), true},
+        {-3600, 0, At(2004, 1, 1, 10, 30), false},
+        // Without a data interval every row is taken.
+        {0, 0, At(2004, 1, 1, 10, 0, 7), true},
+    };
+    for (const TGridCase& c : cases) {
+        TIniRecord group;
+        group.DataInterval = c.interval;
+        group.DataOffset = c.offset;
+        EXPECT_EQ(OnGrid(c.t, group), c.onGrid) << J(c.t) << " " << c.interval << "+" << c.offset;
+    }
 }
 
 // Aligned records ----------------------------------------------------------
@@ -263,7 +302,7 @@ struct TAlignCase {
     int32_t interval;
     const char* missing;
     const char* separator;
-    std::vector<std::optional<TEntries>> series;
+    std::vector<TEntries> series;
     std::vector<std::string> times;
     std::vector<std::string> rows;
     std::string last;
@@ -284,15 +323,16 @@ TEST_P(Aligned, BuildsOneRecordPerTime) {
     group.Start = "01/01/2004 00:00:00";
     group.Stop = "01/01/2004 12:00:00";
     PutGroup(engine, group, AsciiDefaults(), {});
-    for (const auto& entries : c.series)
-        run.PrimarySeries.push_back(entries ? MakeSeries(*entries) : nullptr);
-    const int n = static_cast<int>(c.series.size());
-    const TimeValue last = run.BuildAlignedRows(n, c.separator);
-    EXPECT_EQ(TextsOf(run.RowTimes), c.times);
-    EXPECT_EQ(TextsOf(run.RowTexts), c.rows);
+    const TimeValue last = Assemble(true, c.series, c.separator);
+    EXPECT_EQ(times, c.times);
+    EXPECT_EQ(rows, c.rows);
     EXPECT_EQ(J(last), c.last);
+    // Every reading went into a record.
     if (c.interval == 0) {
-        EXPECT_TRUE(run.AllSeriesEmpty(n));
+        for (const auto& stream : streams) {
+            TReading reading;
+            EXPECT_FALSE(stream->Next(reading));
+        }
     }
 }
 
@@ -324,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                    3600,
                    "M",
                    ";",
-                   {std::nullopt, TEntries{{Jan1 + "10:00:05", "2.0"}, {T1100, "3.0"}}},
+                   {TEntries{}, TEntries{{Jan1 + "10:00:05", "2.0"}, {T1100, "3.0"}}},
                    {T1000, T1100},
                    {"M;M", "M;3.0"},
                    T1100},
@@ -344,11 +384,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {T1000, T1005},
                    {"1.0,2.0", ",,2.1"},
                    T1005},
-        TAlignCase{"MergeOfThreeWithFailedQuery",
+        TAlignCase{"MergeOfThreeWithAnEmptySeries",
                    0,
                    "M",
                    "\t",
-                   {std::nullopt, TEntries{{T1005, "5"}}, TEntries{{T1000, "7"}, {T1005, "8"}}},
+                   {TEntries{}, TEntries{{T1005, "5"}}, TEntries{{T1000, "7"}, {T1005, "8"}}},
                    {T1000, T1005},
                    {"\t\t\t7", "\t\t5\t8"},
                    T1005},
@@ -391,12 +431,10 @@ TEST_P(NoRecord, GivesTheStartWhenItIsADateTime) {
     group.Start = c.start;
     group.Stop = "01/01/2004 00:00:00";
     PutGroup(engine, group, AsciiDefaults(), {});
-    run.PrimarySeries.push_back(std::make_unique<TDataList>());
-    run.PrimarySeries.push_back(nullptr);
-    EXPECT_EQ(run.BuildAlignedRows(2, ","), c.expected);
-    EXPECT_TRUE(run.RowTimes.Empty());
-    EXPECT_EQ(run.BuildSequentialRows(2), c.expected);
-    EXPECT_TRUE(run.RowTimes.Empty());
+    EXPECT_EQ(Assemble(true, {{}, {}}), c.expected);
+    EXPECT_TRUE(times.empty());
+    EXPECT_EQ(Assemble(false, {{}, {}}), c.expected);
+    EXPECT_TRUE(times.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,10 +448,9 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
     group.AlignData = true;
     group.Stop = "NOW";
     PutGroup(engine, group, AsciiDefaults(), {});
-    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}));
     int passes = 0;
     engine.SetMessagePump([&] { ++passes; });
-    run.BuildAlignedRows(1, ",");
+    Assemble(true, {{{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}});
     EXPECT_EQ(passes, 3);
 }
 
@@ -432,19 +469,19 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
     for (const char* stop : {"01/01/2004 03:15:00", "01/01/2004 06:00:00"}) {
         group.Stop = stop;
         PutGroup(engine, group, AsciiDefaults(), {});
-        auto series = std::make_unique<TDataList>();
-        run.PreFillSeries(*series, "A", "Stage", group, ScanTime(group.Start));
         // The rows of the window after the start up to the stop, included.
+        std::vector<TReading> readings;
         for (int hour = 0; hour < 6; ++hour) {
             const TimeValue t = At(2004, 1, 1, hour, 15);
             if (t > ScanTime(group.Start) && t <= ScanTime(group.Stop))
-                run.TakeInRow(*series, t, J(t), std::to_string(hour), "A", "Stage", group);
+                readings.push_back(Row(t, std::to_string(hour)));
         }
-        run.PrimarySeries.clear();
-        run.PrimarySeries.push_back(std::move(series));
-        const TimeValue last = run.BuildAlignedRows(1, ",");
-        for (size_t i = 0; i < run.RowTimes.Count(); ++i)
-            written.push_back(std::string(run.RowTimes[i]) + "=" + std::string(run.RowTexts[i]));
+        TFixedStream rowStream(readings);
+        TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start));
+        const TimeValue last = run.AlignedRecords(
+            {&slots}, ",", [&](std::string_view time, std::string_view text, std::string_view) {
+                written.push_back(std::string(time) + "=" + std::string(text));
+            });
         group.Start = J(last);
     }
     EXPECT_EQ(written, (std::vector<std::string>{Jan1 + "00:15:00=0", Jan1 + "01:15:00=1",
@@ -460,37 +497,23 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
     group.Start = "01/01/2004 00:00:00";
     TASCIIRec options = AsciiDefaults();
     PutGroup(engine, group, options, {{1, "A", "Stage"}, {2, "B", "Rain"}, {3, "C", "Flow"}});
-    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}, {T1005, "2"}, {Jan1 + "11:30:00", "3"}}));
-    run.PrimarySeries.push_back(nullptr);
-    run.PrimarySeries.push_back(MakeSeries({{T1000, "4"}, {T1100, "5"}}));
     int pumped = 0;
     engine.SetMessagePump([&] { ++pumped; });
 
-    const TimeValue last = run.BuildSequentialRows(3);
+    const TimeValue last = Assemble(
+        false,
+        {{{T1000, "1"}, {T1005, "2"}, {Jan1 + "11:30:00", "3"}}, {}, {{T1000, "4"}, {T1100, "5"}}});
 
-    EXPECT_EQ(TextsOf(run.RowTimes),
-              (std::vector<std::string>{T1000, T1005, Jan1 + "11:30:00", T1000, T1100}));
-    EXPECT_EQ(TextsOf(run.RowTexts), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
-    ASSERT_TRUE(run.RecordLabels);
-    EXPECT_EQ(TextsOf(*run.RecordLabels),
+    EXPECT_EQ(times, (std::vector<std::string>{T1000, T1005, Jan1 + "11:30:00", T1000, T1100}));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(labels,
               (std::vector<std::string>{"A.Stage", "A.Stage", "A.Stage", "C.Flow", "C.Flow"}));
     // The earliest of the last times: C.Flow ends at 11:00.
     EXPECT_EQ(last, At(2004, 1, 1, 11));
     EXPECT_EQ(pumped, 3);
-    EXPECT_EQ(run.PrimarySeries[0]->Count(), 3u);
 }
 
-TEST_F(SeriesAssembly, SequentialRecordsWithoutHeaderHaveNoLabels) {
-    TASCIIRec options = AsciiDefaults();
-    options.OutputHeader = false;
-    PutGroup(engine, TIniRecord{}, options, {{1, "A", "Stage"}});
-    run.PrimarySeries.push_back(MakeSeries({{T1000, "1"}}));
-    EXPECT_EQ(run.BuildSequentialRows(1), At(2004, 1, 1, 10));
-    EXPECT_FALSE(run.RecordLabels);
-    EXPECT_EQ(run.RowTimes.Count(), 1u);
-}
-
-// The three helpers on the series -------------------------------------------
+// The helpers on the series held in memory -----------------------------------
 
 TEST_F(SeriesAssembly, HelpersTreatMissingSeriesAsEmpty) {
     EXPECT_TRUE(run.AllSeriesEmpty(0));
@@ -499,9 +522,6 @@ TEST_F(SeriesAssembly, HelpersTreatMissingSeriesAsEmpty) {
     run.PrimarySeries.push_back(MakeSeries({{T1000, "3"}, {T1005, "4"}}));
     EXPECT_FALSE(run.AllSeriesEmpty(3));
     EXPECT_TRUE(run.AllSeriesEmpty(1));
-    EXPECT_EQ(run.EarliestFirstTime(At(2005, 1, 1, 0), 3), At(2004, 1, 1, 10));
-    EXPECT_EQ(run.EarliestFirstTime(At(2005, 1, 1, 0), 2), At(2004, 1, 1, 10, 5));
-    EXPECT_EQ(run.EarliestFirstTime(At(2003, 1, 1, 0), 3), At(2003, 1, 1, 0));
 
     run.RemoveTimeEverywhere(T1005, 3);
     EXPECT_EQ(EntriesOf(*run.PrimarySeries[1]), (TEntries{{T1100, "2"}}));

@@ -46,7 +46,6 @@ struct TWriterRun {
         const bool mike11 = record.Format == "MIKE11";
         if (a.OutputHeader) {
             run.HeaderValues.emplace();
-            run.RecordLabels.emplace();
             for (const std::string& value : headerValues)
                 run.HeaderValues->Append(value);
             if (mike11) {
@@ -55,24 +54,30 @@ struct TWriterRun {
                     run.UnitLabels->Append(label);
             }
         }
-        run.PrimarySeries.clear();
-        for (const auto& values : series) {
-            if (!values) {
-                run.PrimarySeries.push_back(nullptr);
-                continue;
+        // A series whose query failed counts as empty.
+        std::vector<TDataList> lists(series.size());
+        std::vector<std::unique_ptr<TListStream>> streams;
+        std::vector<TSeriesStream*> readings;
+        for (size_t i = 0; i < series.size(); ++i) {
+            if (series[i]) {
+                for (const auto& [t, value] : *series[i])
+                    lists[i].Append(J(t), value);
             }
-            auto list = std::make_unique<TDataList>();
-            for (const auto& [t, value] : *values)
-                list->Append(J(t), value);
-            run.PrimarySeries.push_back(std::move(list));
+            streams.push_back(std::make_unique<TListStream>(lists[i]));
+            readings.push_back(streams.back().get());
         }
         const std::string separator = SeparatorText(a);
-        const int n = static_cast<int>(series.size());
-        last = record.AlignData ? run.BuildAlignedRows(n, separator) : run.BuildSequentialRows(n);
         const std::string labels = (a.HeaderText || a.HeaderPos == "TOP") && !mike11
                                        ? run.SiteSensorLabels(sites)
                                        : std::string();
-        const TWriteStatus status = run.WriteRecords(labels, J(last));
+        run.BeginRecords(labels);
+        const TExportRun::TRecordSink write = [&run](std::string_view time, std::string_view text,
+                                                     std::string_view label) {
+            run.WriteRecord(time, text, label);
+        };
+        last = record.AlignData ? run.AlignedRecords(readings, separator, write)
+                                : run.SequentialRecords(readings, write);
+        const TWriteStatus status = run.EndRecords(J(last));
         run.CommitOutput();
         return status;
     }

@@ -77,11 +77,12 @@ struct TBrokenFetchCase {
     // With psqlODBC's cursor fetching: the rows stay on the server until fetched.
     bool cursor;
     const char* sensor;
-    // As the failure names it.
+    // As the failure names it; empty for either sensor, as the two are read
+    // side by side and the one whose rows are fetched next meets the break.
     const char* failing;
     // The session ends after this row; 0 ends it in the message pump
-    // before the second sensor's query. The query fetches 1024 rows a
-    // block, so row 2048 of 2500 ends it before the fetch of the last block.
+    // before the second sensor's query. The query fetches 256 rows a
+    // block, so row 2300 of 2500 ends it before the fetch of the last block.
     int row;
 };
 
@@ -90,9 +91,9 @@ struct TBrokenFetchCase {
 // (on a new connection) writes every reading once.
 TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachReadingOnce) {
     const TBrokenFetchCase cases[] = {
-        {"cursor, first sensor at row 150", true, "Stage", "A.STAGE", 150},
-        {"cursor, second sensor at row 10", true, "Rain", "A.RAIN", 10},
-        {"cursor, second sensor before its last block", true, "Rain", "A.RAIN", 2048},
+        {"cursor, first sensor at row 150", true, "Stage", "", 150},
+        {"cursor, second sensor at row 10", true, "Rain", "", 10},
+        {"cursor, second sensor before its last block", true, "Rain", "", 2300},
         {"whole results, between the two queries", false, "Rain", "A.RAIN", 0},
     };
     TestDataSource source(Backend::Postgres);
@@ -122,15 +123,15 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         core.SetObserver(&observer);
         core.Start(settings);
         core.Status().SetDetailLevel(TDetailLevel::High);
-        bool firstRead = false;
         bool terminated = false;
         if (c.row == 0) {
             core.SetMessagePump([&] {
-                firstRead = firstRead ||
-                            std::find(observer.posted.begin(), observer.posted.end(),
-                                      "Total records retrieved for \"A.Stage\" - " +
-                                          std::to_string(RowsPerSensor)) != observer.posted.end();
-                if (firstRead && !terminated) {
+                const std::vector<std::string> log = core.Engine().QueryLog();
+                const bool firstOpened =
+                    std::any_of(log.begin(), log.end(), [](const std::string& line) {
+                        return line.find("SELECT TIME_TAG") != std::string::npos;
+                    });
+                if (firstOpened && !terminated) {
                     TerminateSessions(source.Database());
                     terminated = true;
                 }
@@ -140,14 +141,20 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         core.SetMessagePump(nullptr);
         EXPECT_TRUE(c.row == 0 ? terminated : observer.Terminated());
 
-        const std::string failure =
-            std::string("Error 1307: Primary database query failed for \"") + c.failing + "\": ";
-        int failures = 0;
-        for (const std::string& line : observer.posted) {
-            if (line.starts_with(failure) && line.size() > failure.size())
-                ++failures;
+        std::vector<std::string> failures;
+        for (const std::string sensor : {"A.STAGE", "A.RAIN"}) {
+            if (*c.failing == '\0' || sensor == c.failing)
+                failures.push_back("Error 1307: Primary database query failed for \"" + sensor +
+                                   "\": ");
         }
-        EXPECT_EQ(failures, 1) << LastLines(observer.posted);
+        int failed = 0;
+        for (const std::string& line : observer.posted) {
+            for (const std::string& failure : failures) {
+                if (line.starts_with(failure) && line.size() > failure.size())
+                    ++failed;
+            }
+        }
+        EXPECT_EQ(failed, 1) << LastLines(observer.posted);
         EXPECT_FALSE(fs::exists(output));
         EXPECT_EQ(FileNamesIn(folder.Path()),
                   (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.activity",

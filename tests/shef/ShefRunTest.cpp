@@ -229,8 +229,8 @@ TEST_F(ShefRunSqlite, MessagesOfAnERun) {
                   "Added missing data for \"Abcd.Stage\" at \"12/31/2004 13:00:00\", M",
                   "Added missing data for \"Abcd.Stage\" at \"12/31/2004 14:00:00\", M",
                   "Data for \"Abcd.Stage\" at \"12/31/2004 13:00:00\", 1.23",
-                  "Error data: 12/31/2004 13:30:00 - Abcd.Stage - 1.30.",
                   "Data for \"Abcd.Stage\" at \"12/31/2004 13:30:00\", 1.30",
+                  "Error data: 12/31/2004 13:30:00 - Abcd.Stage - 1.30.",
                   "Data for \"Abcd.Stage\" at \"12/31/2004 14:00:00\", 1.25",
                   "Data exported to \"" + folder.Path() +
                       "/out.shef\", Last data: \"12/31/2004 14:00:00\""}));

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "settings/GroupStore.h"
+#include "support/TimeValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class TDataList;
+class TExpdata;
+class TOdbcQuery;
+
+// One reading of a series: its time, the time as printed, the value text,
+// and the TIME_TAG of the data row it holds, when it holds one.
+struct TReading {
+    TimeValue time = 0;
+    std::string timeText;
+    std::string value;
+    std::optional<double> tag;
+};
+
+// A series read forward in time order, one reading at a time, so that a run
+// holds a few readings of each series however long its window is.
+class TSeriesStream {
+  public:
+    virtual ~TSeriesStream() = default;
+    // The next reading; false at the end, and from then on.
+    bool Next(TReading& reading) {
+        if (!Read(reading))
+            return false;
+        ++count_;
+        return true;
+    }
+    // The readings given so far.
+    int64_t Count() const { return count_; }
+
+  protected:
+    virtual bool Read(TReading& reading) = 0;
+
+  private:
+    int64_t count_ = 0;
+};
+
+// Whether a row at t lies on the group's grid of its data interval and
+// offset; without an interval every row does.
+bool OnGrid(TimeValue t, const TIniRecord& group);
+
+// The rows of an open data query as readings. A row whose time or value does
+// not read is posted and left out; so is, silently, a row off the grid when
+// the group has a data interval and adds no missing records. A query that
+// fails while it is read raises a TExportFailure: failure, then the driver's
+// reason. rowMessage is posted per row at High detail.
+class TQueryRows final : public TSeriesStream {
+  public:
+    TQueryRows(TExpdata& engine, TOdbcQuery& query, const TSiteRec& entry, const TIniRecord& group,
+               int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead);
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    bool ReadRow(TReading& reading);
+    void CountRow();
+
+    TExpdata& engine_;
+    TOdbcQuery& query_;
+    const TSiteRec entry_;
+    const TIniRecord group_;
+    const int32_t digits_;
+    const char* rowMessage_;
+    const std::string failure_;
+    int64_t& rowsRead_;
+    int timeColumn_ = 0;
+    int valueColumn_ = 0;
+    bool gridOnly_ = false;
+    bool first_ = true;
+    bool ended_ = false;
+    int64_t unreported_ = 0;
+};
+
+// The slots of a group that adds missing records: every grid instant after
+// the start and before the stop, holding the missing data text unless a row
+// of its time came (the last of them when several did). A row without a slot
+// is posted as error data.
+class TSlotFill final : public TSeriesStream {
+  public:
+    // At High detail the added slots are posted at once, as they are decided.
+    TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entry, const TIniRecord& group,
+              TimeValue start);
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    bool RowAhead();
+    void PostErrorData() const;
+
+    TExpdata& engine_;
+    TSeriesStream& rows_;
+    const TSiteRec entry_;
+    const TIniRecord group_;
+    int64_t interval_ = 0;
+    int64_t next_ = 0;
+    int64_t stop_ = 0;
+    TReading row_;
+    bool rowHeld_ = false;
+};
+
+// A primary series repaired with the secondary one: readings of one time
+// pair up, the repair rule choosing the value; a time of the primary alone
+// stays, a time of the secondary alone is a reading the primary lacks.
+class TSecondaryRepair final : public TSeriesStream {
+  public:
+    TSecondaryRepair(TExpdata& engine, TSeriesStream& primary, TSeriesStream& secondary,
+                     std::string missing);
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    void Repair(TReading& reading) const;
+
+    TExpdata& engine_;
+    TSeriesStream& primary_;
+    TSeriesStream& secondary_;
+    const std::string missing_;
+    TReading p_;
+    TReading s_;
+    bool pHeld_ = false;
+    bool sHeld_ = false;
+    bool pEnded_ = false;
+    bool sEnded_ = false;
+};
+
+// The entries of a series held in memory, as readings.
+class TListStream final : public TSeriesStream {
+  public:
+    explicit TListStream(const TDataList& series) : series_(series) {}
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    const TDataList& series_;
+    size_t next_ = 0;
+};
+
+// Takes every reading left into the series.
+void DrainInto(TSeriesStream& stream, TDataList& series);
