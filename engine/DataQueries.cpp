@@ -38,7 +38,8 @@ int32_t DigitsField(std::string_view text, size_t first, size_t length, bool& ok
 
 } // namespace
 
-std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::string& table) {
+std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::string& table,
+                                   bool after) {
     std::string sql;
     if (table == "NV_PPDATA1") {
         sql = " SELECT TIME_TAG, PP_VALUE FROM " + table + " WHERE STATION_ID = :SiteID AND " +
@@ -47,15 +48,21 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
         sql = " SELECT TIME_TAG, ED_VALUE FROM " + table + " WHERE STATION_ID = :SiteID AND " +
               " SENSORNAME = :Sensor AND ";
     }
+    // The rows after a TIME_TAG of the window start there, so that the
+    // index seeks to it rather than passing over the rows before.
+    const char* lower = after ? " TIME_TAG > :After" : nullptr;
     switch (boundary) {
     case 0:
-        sql += " TIME_TAG >= :StartTime AND TIME_TAG < :StopTime";
+        sql += lower ? lower : " TIME_TAG >= :StartTime";
+        sql += " AND TIME_TAG < :StopTime";
         break;
     case 1:
-        sql += " TIME_TAG > :StartTime AND TIME_TAG <= :StopTime";
+        sql += lower ? lower : " TIME_TAG > :StartTime";
+        sql += " AND TIME_TAG <= :StopTime";
         break;
     case 2:
-        sql += " TIME_TAG >= :StartTime AND TIME_TAG <= :StopTime";
+        sql += lower ? lower : " TIME_TAG >= :StartTime";
+        sql += " AND TIME_TAG <= :StopTime";
         break;
     default:
         break;
@@ -76,7 +83,8 @@ bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
 
 std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
                                        const std::string& site, int group,
-                                       const std::string& startText, const std::string& sensor) {
+                                       const std::string& startText, const std::string& sensor,
+                                       const std::string& after) {
     ProcessMessages();
     // The window ends are printed as ordinary clock times, never 24:00:00.
     const TConventionOff convention;
@@ -91,14 +99,21 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
         query.SetForwardOnly(true);
         query.Close();
         query.ClearSql();
-        query.AddSql(BuildDataSql(record.AllData, record.TimeBoundary, record.DataTable));
+        query.AddSql(
+            BuildDataSql(record.AllData, record.TimeBoundary, record.DataTable, !after.empty()));
         query.Prepare();
-        query.BindText("SiteID", site);
-        query.BindText("Sensor", sensor);
-        const TimeValue start = ParseTimeText(startText, CurrentTime());
-        query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
-        const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
-        query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
+        if (after.empty()) {
+            query.BindText("SiteID", site);
+            query.BindText("Sensor", sensor);
+            const TimeValue start = ParseTimeText(startText, CurrentTime());
+            query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
+            const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
+            query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
+        } else {
+            // The rows after are those of the same window: a stop such as
+            // NOW keeps the instant at which the first rows were asked for.
+            query.BindDateTimeText("After", after);
+        }
         LogLimitedQuery(query.SqlLines());
         query.Open();
         return {};

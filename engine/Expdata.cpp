@@ -137,7 +137,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         for (int k = 0; k < n; ++k) {
             SiteSensorBegins(k + 1, n);
             const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
-            opened.push_back(&run.OpenSeries(entry, record, start));
+            opened.push_back(&run.OpenSeries(entry, record, start, n));
             readings.push_back(opened.back()->readings);
 
             // The header lookups read the database queried last: the

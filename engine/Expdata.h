@@ -54,6 +54,10 @@ class TExpdata {
     // Where runs report how far they have got, and learn that they are to
     // end: a run asked to end fails as a whole. None by default.
     void SetRunProgress(TRunProgress* progress) { progress_ = progress; }
+    // How many rows a data query reads at a time, a page per query; 0, the
+    // default, shares a budget of rows among the queries a run keeps open.
+    void SetQueryPageRows(int64_t rows) { queryPageRows_ = rows; }
+    int64_t QueryPageRows() const { return queryPageRows_; }
     // Where every run announces its file changes before making them; none by default.
     void SetUndoLog(TUndoLog* log) { undoLog_ = log; }
     TUndoLog* UndoLog() const { return undoLog_; }
@@ -69,13 +73,17 @@ class TExpdata {
     // The SQL lines of the queries run, oldest first: a copy, as a run on
     // another thread may be adding to them.
     std::vector<std::string> QueryLog() const;
-    static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table);
+    // With after, only the rows after the TIME_TAG bound as :After.
+    static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table,
+                                    bool after = false);
     bool OpenDataQuery(TOdbcQuery& query, const std::string& database, const std::string& site,
                        int group, const std::string& startText, const std::string& sensor);
-    // As OpenDataQuery; empty on success, else the reason it failed.
+    // As OpenDataQuery; empty on success, else the reason it failed. A
+    // TIME_TAG text (as the driver gave it) in after opens the query again
+    // for the rows after it, in the window it was opened for.
     std::string TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
                                  const std::string& site, int group, const std::string& startText,
-                                 const std::string& sensor);
+                                 const std::string& sensor, const std::string& after = {});
     // A "%j" text as a calendar date-time; 0.0 when it holds no valid one.
     static double QueryDateTime(std::string_view text);
     std::string GetShefId(const std::string& database, const std::string& site);
@@ -128,6 +136,7 @@ class TExpdata {
     std::function<void()> pump_;
     TRunProgress* progress_ = nullptr;
     TUndoLog* undoLog_ = nullptr;
+    int64_t queryPageRows_ = 0;
     mutable std::mutex queryLogMutex_;
     std::vector<std::string> queryLog_;
     std::vector<std::string> filterLines_;

@@ -8,6 +8,18 @@
 #include "support/Format.h"
 #include "support/TextOps.h"
 
+#include <algorithm>
+
+namespace {
+
+// The rows that the drivers hold for the run's open queries, shared among
+// them, and the bounds of one query's page.
+constexpr int64_t PageRowBudget = 200000;
+constexpr int64_t MinPageRows = 1000;
+constexpr int64_t MaxPageRows = 50000;
+
+} // namespace
+
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), databases_(std::move(databases)),
       primaryQuery_(std::make_unique<TOdbcQuery>()),
@@ -35,19 +47,27 @@ int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std
 }
 
 void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
-                               const TIniRecord& intake, const std::string& failure) {
+                               const TIniRecord& intake, const std::string& failure,
+                               const std::string& after) {
     const std::string reason = engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site,
-                                                        group_, intake.Start, entry.Sensor);
+                                                        group_, intake.Start, entry.Sensor, after);
     if (!reason.empty())
         throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + reason);
 }
 
 TSeriesStream& TExportRun::Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages,
-                                    TOdbcQuery& query, const TSiteRec& entry,
+                                    TSource source, TOdbcQuery& query, const TSiteRec& entry,
                                     const TIniRecord& intake, TimeValue start, int32_t digits,
-                                    const char* rowMessage, const std::string& failure) {
+                                    const char* rowMessage, const std::string& failure,
+                                    int64_t pageRows) {
+    query.SetMaxRows(static_cast<size_t>(pageRows));
+    OpenDataQuery(query, source, entry, intake, failure, {});
+    auto nextPage = [this, &query, source, entry, intake, failure](const std::string& after) {
+        OpenDataQuery(query, source, entry, intake, failure, after);
+    };
     stages.push_back(std::make_unique<TQueryRows>(engine_, query, entry, intake, digits, rowMessage,
-                                                  failure, rowsRead_));
+                                                  failure, rowsRead_, pageRows,
+                                                  std::move(nextPage)));
     // Without a data interval there is no grid, and so no slot: the rows are
     // then taken as they come.
     if (intake.AddMissingRecords && intake.DataInterval != 0)
@@ -64,10 +84,10 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
     TOdbcQuery& query = source == TSource::Primary ? *primaryQuery_ : *secondaryQuery_;
     const std::string failure =
         FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
-    OpenDataQuery(query, source, entry, intake, failure);
     std::vector<std::unique_ptr<TSeriesStream>> stages;
     TSeriesStream& readings =
-        Readings(stages, query, entry, intake, start, digits, rowMessage, failure);
+        Readings(stages, source, query, entry, intake, start, digits, rowMessage, failure,
+                 engine_.QueryPageRows() > 0 ? engine_.QueryPageRows() : MaxPageRows);
     // The last data time is that of the last row the series took.
     std::optional<double> lastTag;
     TReading reading;
@@ -80,9 +100,15 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
 }
 
 TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& group,
-                                                  TimeValue start) {
-    // Many queries stay open at once: each keeps a small block of rows.
+                                                  TimeValue start, int sensors) {
+    // Many queries stay open at once: each keeps a small block of rows, and
+    // the drivers' pages together hold about PageRowBudget rows.
     constexpr size_t RowsPerBlock = 256;
+    const int64_t pageRows = engine_.QueryPageRows() > 0
+                                 ? engine_.QueryPageRows()
+                                 : std::clamp<int64_t>(PageRowBudget / std::max(sensors, 1) /
+                                                           (databases_.UseSecond ? 2 : 1),
+                                                       MinPageRows, MaxPageRows);
     auto& series = *sensorSeries_.emplace_back(std::make_unique<TSensorSeries>());
     const auto open = [&](TSource source, std::unique_ptr<TOdbcQuery>& query,
                           const char* rowMessage, const char* failureMessage) -> TSeriesStream& {
@@ -91,8 +117,8 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
         const std::string failure =
             FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
         const int32_t digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
-        OpenDataQuery(*query, source, entry, group, failure);
-        return Readings(series.stages, *query, entry, group, start, digits, rowMessage, failure);
+        return Readings(series.stages, source, *query, entry, group, start, digits, rowMessage,
+                        failure, pageRows);
     };
     series.primary =
         &open(TSource::Primary, series.primaryQuery,

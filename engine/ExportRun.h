@@ -85,8 +85,10 @@ class TExportRun {
         TSeriesStream* readings = nullptr;
     };
     // Opens a sensor's data queries, the secondary one too when the run uses
-    // it; a query that cannot be opened or read fails the run as ReadSensorInto.
-    TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& group, TimeValue start);
+    // it; a query that cannot be opened or read fails the run as
+    // ReadSensorInto. sensors is how many are opened side by side.
+    TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& group, TimeValue start,
+                              int sensors);
 
     // Series assembly: every record goes to sink, in writing order; each
     // gives the time that the group's start moves to.
@@ -157,14 +159,18 @@ class TExportRun {
     };
 
     const std::string& DatabaseOf(TSource source) const;
-    // Opens a data query; a query that fails raises failure with the reason.
+    // Opens a data query, or opens it again for the rows after a TIME_TAG; a
+    // query that fails raises failure with the reason.
     void OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
-                       const TIniRecord& intake, const std::string& failure);
-    // The readings of an open data query, in slots when the intake adds
-    // missing records; the stages made go into stages.
-    TSeriesStream& Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages, TOdbcQuery& query,
-                            const TSiteRec& entry, const TIniRecord& intake, TimeValue start,
-                            int32_t digits, const char* rowMessage, const std::string& failure);
+                       const TIniRecord& intake, const std::string& failure,
+                       const std::string& after);
+    // Opens a data query and gives its readings, a page of pageRows rows at
+    // a time, in slots when the intake adds missing records; the stages made
+    // go into stages.
+    TSeriesStream& Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages, TSource source,
+                            TOdbcQuery& query, const TSiteRec& entry, const TIniRecord& intake,
+                            TimeValue start, int32_t digits, const char* rowMessage,
+                            const std::string& failure, int64_t pageRows);
     const TDataList* Series(int i) const;
     // The aligned forms: heads holds each series' next reading, held
     // whether there is one.

@@ -67,9 +67,10 @@ bool OnGrid(TimeValue t, const TIniRecord& group) {
 
 TQueryRows::TQueryRows(TExpdata& engine, TOdbcQuery& query, const TSiteRec& entry,
                        const TIniRecord& group, int32_t digits, const char* rowMessage,
-                       std::string failure, int64_t& rowsRead)
+                       std::string failure, int64_t& rowsRead, int64_t pageRows, TNextPage nextPage)
     : engine_(engine), query_(query), entry_(entry), group_(group), digits_(digits),
       rowMessage_(rowMessage), failure_(std::move(failure)), rowsRead_(rowsRead),
+      pageRows_(pageRows), nextPage_(std::move(nextPage)),
       // With missing records the slots take the rows, reporting those off the grid.
       gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0) {}
 
@@ -96,18 +97,39 @@ void TQueryRows::CountRow() {
     }
 }
 
+bool TQueryRows::Advance() {
+    if (onPageStart_) {
+        onPageStart_ = false;
+        timeColumn_ = query_.ColumnIndex("TIME_TAG");
+        valueColumn_ =
+            query_.ColumnIndex(group_.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE");
+    } else {
+        query_.Next();
+    }
+    if (query_.Eof() && pageRows_ > 0 && pageRead_ == pageRows_) {
+        const std::string previous = lastTimeTag_;
+        nextPage_(previous);
+        pageRead_ = 0;
+        onPageStart_ = true;
+        if (!Advance())
+            return false;
+        // A driver that compared the key loosely would give the row again,
+        // page after page.
+        if (lastTimeTag_ == previous)
+            throw TDatabaseError("The rows after TIME_TAG " + previous + " began with it again");
+        return true;
+    }
+    if (query_.Eof())
+        return false;
+    ++pageRead_;
+    lastTimeTag_.assign(query_.TextViewAt(timeColumn_));
+    return true;
+}
+
 bool TQueryRows::ReadRow(TReading& reading) {
     const char decimalSeparator = Regional().decimalSeparator;
     for (;;) {
-        if (first_) {
-            first_ = false;
-            timeColumn_ = query_.ColumnIndex("TIME_TAG");
-            valueColumn_ =
-                query_.ColumnIndex(group_.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE");
-        } else {
-            query_.Next();
-        }
-        if (query_.Eof()) {
+        if (!Advance()) {
             ended_ = true;
             engine_.RowsRead(unreported_);
             return false;

@@ -4,6 +4,7 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -51,16 +52,25 @@ bool OnGrid(TimeValue t, const TIniRecord& group);
 // the group has a data interval and adds no missing records. A query that
 // fails while it is read raises a TExportFailure: failure, then the driver's
 // reason. rowMessage is posted per row at High detail.
+//
+// The query is read a page of rows at a time, so that no driver holds more
+// than a page: when a page ends full, nextPage opens the query again for the
+// rows after the last TIME_TAG read (the key of a sensor's rows).
 class TQueryRows final : public TSeriesStream {
   public:
+    using TNextPage = std::function<void(const std::string& after)>;
+
     TQueryRows(TExpdata& engine, TOdbcQuery& query, const TSiteRec& entry, const TIniRecord& group,
-               int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead);
+               int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead,
+               int64_t pageRows, TNextPage nextPage);
 
   protected:
     bool Read(TReading& reading) override;
 
   private:
     bool ReadRow(TReading& reading);
+    // Stands on the next row; false at the end of the last page.
+    bool Advance();
     void CountRow();
 
     TExpdata& engine_;
@@ -71,11 +81,15 @@ class TQueryRows final : public TSeriesStream {
     const char* rowMessage_;
     const std::string failure_;
     int64_t& rowsRead_;
+    const int64_t pageRows_;
+    const TNextPage nextPage_;
     int timeColumn_ = 0;
     int valueColumn_ = 0;
     bool gridOnly_ = false;
-    bool first_ = true;
+    bool onPageStart_ = true;
     bool ended_ = false;
+    int64_t pageRead_ = 0;
+    std::string lastTimeTag_;
     int64_t unreported_ = 0;
 };
 

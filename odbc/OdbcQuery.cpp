@@ -144,6 +144,14 @@ void TOdbcQuery::BindDateTime(std::string_view name, double dateTime) {
     param.hasValue = true;
 }
 
+void TOdbcQuery::BindDateTimeText(std::string_view name, std::string_view text) {
+    TParam& param = FindParam(name);
+    param.value = text;
+    param.length = static_cast<SQLLEN>(param.value.size());
+    param.isDateTime = true;
+    param.hasValue = true;
+}
+
 void TOdbcQuery::EnsureStatement() {
     TOdbcConnection* connection = TOdbcConnection::Find(databaseName_);
     if (connection == nullptr)
@@ -202,6 +210,9 @@ void TOdbcQuery::Open() {
     Prepare();
     Close();
     BindParameters();
+    // Only a bound on what the driver holds: a driver that cannot keep to it
+    // gives the whole result, which is read the same way.
+    SQLSetStmtAttr(statement_.Get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows_), 0);
     const SQLRETURN executed = SQLExecute(statement_.Get());
     if (executed != SQL_NO_DATA)
         CheckOdbc(executed, SQL_HANDLE_STMT, statement_.Get(), "SQLExecute");

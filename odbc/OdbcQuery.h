@@ -34,6 +34,9 @@ class TOdbcQuery {
     // The most rows fetched at once (1024 unless set); a run that keeps many
     // queries open at a time asks for fewer. Takes effect at the next Open.
     void SetMaxRowsPerBlock(size_t rows) { maxRowsPerBlock_ = std::max<size_t>(rows, 1); }
+    // The most rows a result gives (0, the default, for all), asked of the
+    // driver at the next Open; a driver may give more.
+    void SetMaxRows(size_t rows) { maxRows_ = rows; }
 
     // The SQL text as lines; changing it closes and unprepares the query and
     // keeps the values of parameters whose names are still used.
@@ -51,6 +54,8 @@ class TOdbcQuery {
     void BindText(std::string_view name, std::string_view value);
     // dateTime is a calendar date-time (days since 1899-12-30).
     void BindDateTime(std::string_view name, double dateTime);
+    // A date-time exactly as the driver gave it as text.
+    void BindDateTimeText(std::string_view name, std::string_view text);
 
     // Runs the SQL text (preparing it when needed) and stands on the first
     // row; an open query runs again. Throws TDatabaseError with the driver's
@@ -71,6 +76,8 @@ class TOdbcQuery {
     bool IsNullAt(int index) const;
     // NULL reads as an empty text.
     std::string TextAt(int index) const;
+    // As TextAt, valid until the query moves on.
+    std::string_view TextViewAt(int index) const { return CellText(index); }
     // NULL reads as 0; a text that is not a number is an error.
     double FloatAt(int index) const;
     // A calendar date-time; NULL reads as 0; a text that is not a date-time is
@@ -146,6 +153,7 @@ class TOdbcQuery {
 
     std::vector<TColumn> columns_;
     size_t maxRowsPerBlock_ = 1024;
+    size_t maxRows_ = 0;
     size_t rowsPerBlock_ = 0;
     std::vector<TRowBlock> blocks_;
     size_t boundBlock_ = SIZE_MAX;

@@ -464,12 +464,16 @@ void PrintTo(const TRunCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-using TRunParam = std::tuple<Backend, TRunCase>;
+// Each case is also run with queries that read a row at a time, so that every
+// row is fetched by a query of its own that starts after the row before.
+using TRunParam = std::tuple<Backend, TRunCase, int64_t>;
 
 std::string RunName(const ::testing::TestParamInfo<TRunParam>& info) {
     const Backend backend = std::get<0>(info.param);
+    const int64_t pageRows = std::get<2>(info.param);
     return std::string(std::get<1>(info.param).name) + "_" +
-           BackendName(::testing::TestParamInfo<Backend>(backend, info.index));
+           BackendName(::testing::TestParamInfo<Backend>(backend, info.index)) +
+           (pageRows > 0 ? "_PagesOf" + std::to_string(pageRows) : std::string());
 }
 
 class ExportRunTest : public ::testing::Test {
@@ -480,7 +484,7 @@ class ExportRunTest : public ::testing::Test {
 class ExportRunFiles : public ExportRunTest, public ::testing::WithParamInterface<TRunParam> {};
 
 TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
-    const auto& [backend, c] = GetParam();
+    const auto& [backend, c, pageRows] = GetParam();
     TExportDatabases databases(backend);
     if (c.secondary)
         databases.AddSecondary(SecondaryRows);
@@ -494,6 +498,7 @@ TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
     engine.SetStatusSink(&sink);
+    engine.SetQueryPageRows(pageRows);
 
     const TRunOutcome run = databases.Run(engine, record, options, c.sites);
 
@@ -506,7 +511,9 @@ TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Groups, ExportRunFiles,
-                         ::testing::Combine(AllBackends(), ::testing::ValuesIn(RunCases)), RunName);
+                         ::testing::Combine(AllBackends(), ::testing::ValuesIn(RunCases),
+                                            ::testing::Values(int64_t{0}, int64_t{1})),
+                         RunName);
 
 // A run that finds no rows --------------------------------------------------
 
@@ -697,6 +704,36 @@ TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
               "missing");
     EXPECT_EQ(FilesIn(output.Path()), RunCases[0].expected);
     EXPECT_EQ(run.start, "01/05/2004 13:00:00");
+}
+
+// Rows a fraction of a second apart (their times round to the nearest
+// second): a query that reads a row at a time starts each time after the
+// exact TIME_TAG of the row before, so that none is read twice or passed over.
+TEST(ExportRunPages, RowsWithinOneSecondAreEachReadOnce) {
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        SCOPED_TRACE(backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
+        TExportDatabases databases(backend);
+        databases.Primary().Execute(
+            "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES "
+            "('A', 'Fine', '2004-01-05 10:00:00', 1), ('A', 'Fine', '2004-01-05 10:00:00.25', 2),"
+            "('A', 'Fine', '2004-01-05 10:00:00.5', 3), ('A', 'Fine', '2004-01-05 10:00:00.75', 4),"
+            "('A', 'Fine', '2004-01-05 10:00:01', 5);");
+        TempFolder output;
+        TIniRecord record = FixtureGroup();
+        record.AlignData = false;
+        record.OutputFile = output.File("out.txt");
+        TExpdata engine;
+        engine.SetQueryPageRows(1);
+
+        const TRunOutcome run = databases.Run(engine, record, PlainOptions(), {{1, "A", "Fine"}});
+
+        EXPECT_EQ(run.failure, "");
+        EXPECT_EQ(FilesIn(output.Path()).at("out.txt"),
+                  CrLfLines({"01/05/2004,10:00:00,1.000", "01/05/2004,10:00:00,2.000",
+                             "01/05/2004,10:00:01,3.000", "01/05/2004,10:00:01,4.000",
+                             "01/05/2004,10:00:01,5.000"}));
+        EXPECT_EQ(run.start, "01/05/2004 10:00:01");
+    }
 }
 
 // A group that uses the 24-hour convention does not change how the next
