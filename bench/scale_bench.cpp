@@ -1,24 +1,35 @@
+#include "app/core/Password.h"
 #include "bench/BenchSupport.h"
 #include "bench/SqliteData.h"
 #include "support/Format.h"
+#include "tests/dbfixture/OdbcConfig.h"
+#include "tests/dbfixture/TestDatabase.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
-// Whole "zurarezi-cli export" runs of sensors x readings rows from SQLite
-// (default 10 x 1,000,000), one process per run, so that each run's peak
-// memory is its own: an aligned merge-form group, an aligned interval-form
-// group that adds missing records, and a sequential group. Each is set against
-// the sqlite3 command line writing the same rows of the same queries into a
-// file. Best time of three runs; the peak is the largest of the three.
+// Whole "zurarezi-cli export" runs of sensors x readings rows (default 10 x
+// 1,000,000), one process per run, so that each run's peak memory is its own:
+// an aligned merge-form group, an aligned interval-form group that adds
+// missing records, and a sequential group. Each is set against the
+// database's own client writing the same rows of the same queries into a
+// file: sqlite3 -csv, or psql's \copy to CSV. Best time of three runs; the
+// peak is the largest of the three.
 //
-//   scale_bench [SENSORS [READINGS]]
+// With --reference, another build of zurarezi-cli exports each group once
+// first, and the files and the moved start times must come out the same.
+//
+//   scale_bench [--postgres] [--reference CLI] [SENSORS [READINGS]]
 namespace {
 
 using namespace bench;
@@ -38,7 +49,13 @@ const TForm Forms[] = {
     {"Sequential", "sequential", "AlignData=NO\n"},
 };
 
-std::string SettingsText(const std::filesystem::path& folder, const std::string& dsn, int sensors,
+struct TSource {
+    std::string dsn;
+    std::string user;
+    std::string password;
+};
+
+std::string SettingsText(const std::filesystem::path& folder, const TSource& source, int sensors,
                          TimeValue stop) {
     std::string poll;
     std::string entries;
@@ -56,34 +73,113 @@ std::string SettingsText(const std::filesystem::path& folder, const std::string&
         text += form.keys;
         text += FormatText("TotalSites=%w\nPOLL=%p\n", {sensors, poll}) + entries + "\n";
     }
-    return text + "[Primary Database Settings]\nODBC Data Source=" + dsn +
-           "\nODBC Username=\nODBC Password=\n";
+    return text + "[Primary Database Settings]\nODBC Data Source=" + source.dsn +
+           "\nODBC Username=" + source.user +
+           "\nODBC Password=" + EncodePassword(source.password) + "\n";
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The group's Start line in the settings file.
+std::string StartLine(const std::string& settings, const std::string& group) {
+    const std::string text = FileText(settings);
+    const size_t section = text.find("[PollGroup:" + group + "]");
+    const size_t key = text.find("\nStart=", section);
+    if (section == std::string::npos || key == std::string::npos)
+        return {};
+    return text.substr(key + 1, text.find_first_of("\r\n", key + 1) - key - 1);
+}
+
+// Rows like the SQLite data's, made by the server itself.
+std::string PostgresRows(int sensors, int readings) {
+    return "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)\n"
+           "SELECT 'SITE' || lpad(x::text, 2, '0'), 'STAGE', timestamp '" +
+           SqliteTime(First) + "' + ((j + (j + x * " + std::to_string(GapShift) + ") / " +
+           std::to_string(GapEvery) + ") * " + std::to_string(Step) +
+           ") * interval '1 second',\n"
+           "       2.0 + ((j * 7 + x * 13) % 1000) / 1000.0\n"
+           "FROM generate_series(1, " +
+           std::to_string(sensors) + ") AS x, generate_series(0, " +
+           std::to_string(readings - 1) + ") AS j;\nANALYZE NV_DATA1;\n";
+}
+
+// The client of the database writing the rows of every sensor's query.
+std::string DumpCommand(bool postgres, const std::filesystem::path& folder, const DsnEntry& dsn,
+                        const TSource& source, int sensors, TimeValue stop) {
+    const std::string sql = DumpSql(sensors, stop);
+    if (!postgres)
+        return "sqlite3 -csv " + (folder / "nerovale.db").string() + " \"" + sql + "\"";
+    std::string port;
+    for (const auto& [key, value] : dsn.attributes) {
+        if (key == "Port")
+            port = value;
+    }
+    const std::string script = (folder / "dump.psql").string();
+    std::ofstream out(script);
+    for (size_t start = 0, end; (end = sql.find(';', start)) != std::string::npos; start = end + 1)
+        out << "\\copy (" << sql.substr(start, end - start) << ") TO STDOUT WITH CSV\n";
+    setenv("PGPASSWORD", source.password.c_str(), 1);
+    return FixturePaths::PostgresBinDir() +
+           "/psql -X -q -h 127.0.0.1 -p " + port + " -U " + source.user + " -d nerovale -f " +
+           script;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const int sensors = argc > 1 ? std::atoi(argv[1]) : 10;
-    const int readings = argc > 2 ? std::atoi(argv[2]) : 1000000;
+    bool postgres = false;
+    std::string reference;
+    std::vector<int> numbers;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--postgres") == 0)
+            postgres = true;
+        else if (std::strcmp(argv[i], "--reference") == 0 && i + 1 < argc)
+            reference = argv[++i];
+        else
+            numbers.push_back(std::atoi(argv[i]));
+    }
+    const int sensors = numbers.size() > 0 ? numbers[0] : 10;
+    const int readings = numbers.size() > 1 ? numbers[1] : 1000000;
     const std::filesystem::path folder = std::filesystem::temp_directory_path() /
                                          ("zurarezi-scale-bench-" + std::to_string(getpid()));
-    const std::string dsn = "NVSCALEBENCH";
+    std::filesystem::create_directories(folder);
     const long long rows = static_cast<long long>(sensors) * readings;
-    Clock::time_point start = Clock::now();
-    MakeDatabase(folder, dsn, sensors, readings);
-    std::printf("%d sensors x %d readings = %lld rows generated into SQLite in %.1f s\n", sensors,
-                readings, rows, Seconds(start));
-    const std::string environment =
-        "ODBCINI=" + (folder / "odbc.ini").string() + " ODBCSYSINI=" + folder.string() + " ";
     const TimeValue stop = StopOf(sensors, readings);
 
+    Clock::time_point start = Clock::now();
+    TSource source{"NVSCALEBENCH", "", ""};
+    DsnEntry dsn;
+    std::unique_ptr<PostgresServer> server;
+    std::unique_ptr<OdbcConfig> config;
+    if (postgres) {
+        server = std::make_unique<PostgresServer>();
+        server->Execute(PostgresRows(sensors, readings));
+        dsn = server->Dsn(source.dsn);
+        source.user = server->UserName();
+        source.password = server->Password();
+        // Points ODBCINI and ODBCSYSINI at the data source for the programs run.
+        config = std::make_unique<OdbcConfig>(folder.string());
+        config->AddDsn(dsn);
+    } else {
+        MakeDatabase(folder, source.dsn, sensors, readings);
+        setenv("ODBCINI", (folder / "odbc.ini").c_str(), 1);
+        setenv("ODBCSYSINI", folder.c_str(), 1);
+    }
+    std::printf("%d sensors x %d readings = %lld rows generated into %s in %.1f s\n", sensors,
+                readings, rows, postgres ? "PostgreSQL" : "SQLite", Seconds(start));
+
     const std::string dumpFile = (folder / "dump.csv").string();
+    const std::string dumpCommand = DumpCommand(postgres, folder, dsn, source, sensors, stop);
     TMeasured dump{1e9, 0, 0};
     for (int run = 0; run < Runs; ++run) {
-        const TMeasured measured = RunMeasured("sqlite3 -csv " + (folder / "nerovale.db").string() +
-                                               " \"" + DumpSql(sensors, stop) + "\" > " + dumpFile);
+        const TMeasured measured = RunMeasured(dumpCommand + " > " + dumpFile);
         if (measured.status != 0) {
-            std::fprintf(stderr, "sqlite3 failed\n");
+            std::fprintf(stderr, "the database's own client failed\n");
             return 1;
         }
         dump.seconds = std::min(dump.seconds, measured.seconds);
@@ -92,16 +188,30 @@ int main(int argc, char** argv) {
     const long long dumped = CountLines(dumpFile);
 
     const std::string settings = (folder / "ZURarezi.NFG").string();
+    const auto exportGroup = [&](const std::string& program, const TForm& form) {
+        // Each run from the same start, into a new file.
+        std::ofstream(settings, std::ios::binary) << SettingsText(folder, source, sensors, stop);
+        std::filesystem::remove((folder / form.group).string() + ".txt");
+        std::filesystem::remove(settings + ".activity");
+        return RunMeasured(program + " export --detail low --settings " + settings + " " +
+                           form.group + " > /dev/null");
+    };
+    bool same = true;
     for (const TForm& form : Forms) {
-        TMeasured best{1e9, 0, 0};
         const std::string output = (folder / form.group).string() + ".txt";
+        std::string referenceText;
+        std::string referenceStart;
+        if (!reference.empty()) {
+            if (exportGroup(reference, form).status != 0) {
+                std::fprintf(stderr, "%s: the reference export failed\n", form.name);
+                return 1;
+            }
+            referenceText = FileText(output);
+            referenceStart = StartLine(settings, form.group);
+        }
+        TMeasured best{1e9, 0, 0};
         for (int run = 0; run < Runs; ++run) {
-            // Each run from the same start, into a new file.
-            std::ofstream(settings, std::ios::binary) << SettingsText(folder, dsn, sensors, stop);
-            std::filesystem::remove(output);
-            const TMeasured measured =
-                RunMeasured(environment + ZURAREZI_CLI + " export --detail low --settings " +
-                            settings + " " + form.group + " > /dev/null");
+            const TMeasured measured = exportGroup(ZURAREZI_CLI, form);
             if (measured.status != 0 || !std::filesystem::exists(output)) {
                 std::fprintf(stderr, "%s: the export failed\n", form.name);
                 return 1;
@@ -109,16 +219,28 @@ int main(int argc, char** argv) {
             best.seconds = std::min(best.seconds, measured.seconds);
             best.peakMegabytes = std::max(best.peakMegabytes, measured.peakMegabytes);
         }
-        std::printf("%-42s %8.3f s  %5.2f x sqlite3  peak %5ld MB  %10lld lines\n", form.name,
-                    best.seconds, best.seconds / dump.seconds, best.peakMegabytes,
-                    static_cast<long long>(CountLines(output)));
+        std::string comparison;
+        if (!reference.empty()) {
+            const bool sameFile = FileText(output) == referenceText;
+            const bool sameStart = StartLine(settings, form.group) == referenceStart;
+            comparison = sameFile && sameStart ? "  same as the reference"
+                                               : "  DIFFERS from the reference";
+            same = same && sameFile && sameStart;
+        }
+        std::printf("%-42s %8.3f s  %5.2f x %-6s  peak %5ld MB  %10lld lines%s\n", form.name,
+                    best.seconds, best.seconds / dump.seconds, postgres ? "psql" : "sqlite3",
+                    best.peakMegabytes, static_cast<long long>(CountLines(output)),
+                    comparison.c_str());
     }
-    std::printf("%-42s %8.3f s                peak %5ld MB  %10lld lines\n",
-                "sqlite3 -csv of the same queries", dump.seconds, dump.peakMegabytes, dumped);
+    std::printf("%-42s %8.3f s                 peak %5ld MB  %10lld lines\n",
+                postgres ? "psql \\copy of the same queries" : "sqlite3 -csv of the same queries",
+                dump.seconds, dump.peakMegabytes, dumped);
+    config.reset();
+    server.reset();
     std::filesystem::remove_all(folder);
     if (dumped != rows) {
-        std::fprintf(stderr, "sqlite3 dumped %lld rows, %lld were generated\n", dumped, rows);
+        std::fprintf(stderr, "the client wrote %lld rows, %lld were made\n", dumped, rows);
         return 1;
     }
-    return 0;
+    return same ? 0 : 1;
 }
