@@ -14,7 +14,7 @@ namespace {
 
 // The rows that the drivers hold for the run's open queries, shared among
 // them, and the bounds of one query's page.
-constexpr int64_t PageRowBudget = 200000;
+constexpr int64_t PageRowBudget = 50000;
 constexpr int64_t MinPageRows = 1000;
 constexpr int64_t MaxPageRows = 50000;
 

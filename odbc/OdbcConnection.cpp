@@ -64,6 +64,10 @@ void TOdbcConnection::SetDatabaseName(std::string_view name) {
 
 std::string TOdbcConnection::ConnectionString() const {
     std::string text = "DSN=" + ConnectionValue(databaseName_) + ";";
+    // psqlODBC would read each result whole, however few of its rows are
+    // asked for: through a cursor it holds a block of rows at a time. Other
+    // drivers pass over the keys.
+    text += "UseDeclareFetch=1;Fetch=1000;";
     for (const std::string& param : loginParams_) {
         const size_t equals = param.find('=');
         if (equals == std::string::npos)
