@@ -83,8 +83,7 @@ bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
 
 std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
                                        const std::string& site, int group,
-                                       const std::string& startText, const std::string& sensor,
-                                       const std::string& after) {
+                                       const std::string& startText, const std::string& sensor) {
     ProcessMessages();
     // The window ends are printed as ordinary clock times, never 24:00:00.
     const TConventionOff convention;
@@ -99,27 +98,32 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
         query.SetForwardOnly(true);
         query.Close();
         query.ClearSql();
-        query.AddSql(
-            BuildDataSql(record.AllData, record.TimeBoundary, record.DataTable, !after.empty()));
+        query.AddSql(BuildDataSql(record.AllData, record.TimeBoundary, record.DataTable));
         query.Prepare();
-        if (after.empty()) {
-            query.BindText("SiteID", site);
-            query.BindText("Sensor", sensor);
-            const TimeValue start = ParseTimeText(startText, CurrentTime());
-            query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
-            const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
-            query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
-        } else {
-            // The rows after are those of the same window: a stop such as
-            // NOW keeps the instant at which the first rows were asked for.
-            query.BindDateTimeText("After", after);
-        }
+        query.BindText("SiteID", site);
+        query.BindText("Sensor", sensor);
+        const TimeValue start = ParseTimeText(startText, CurrentTime());
+        query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
+        const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
+        query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
         LogLimitedQuery(query.SqlLines());
         query.Open();
         return {};
     } catch (const std::exception& error) {
         return error.what();
     }
+}
+
+void TExpdata::ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group,
+                                    const std::string& after) {
+    query.ClearSql();
+    query.AddSql(BuildDataSql(group.AllData, group.TimeBoundary, group.DataTable, true));
+    query.Prepare();
+    // The site, the sensor and the stop keep the values of the first rows'
+    // query: a stop such as NOW stays the instant they were asked for.
+    query.BindDateTimeText("After", after);
+    LogLimitedQuery(query.SqlLines());
+    query.Open();
 }
 
 double TExpdata::QueryDateTime(std::string_view text) {

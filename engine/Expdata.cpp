@@ -155,6 +155,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             }
         }
 
+        run.StartReading();
         run.BeginRecords(columnLabels);
         const TExportRun::TRecordSink write = [&run](std::string_view time, std::string_view text,
                                                      std::string_view label) {

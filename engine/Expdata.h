@@ -78,12 +78,15 @@ class TExpdata {
                                     bool after = false);
     bool OpenDataQuery(TOdbcQuery& query, const std::string& database, const std::string& site,
                        int group, const std::string& startText, const std::string& sensor);
-    // As OpenDataQuery; empty on success, else the reason it failed. A
-    // TIME_TAG text (as the driver gave it) in after opens the query again
-    // for the rows after it, in the window it was opened for.
+    // As OpenDataQuery; empty on success, else the reason it failed.
     std::string TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
                                  const std::string& site, int group, const std::string& startText,
-                                 const std::string& sensor, const std::string& after = {});
+                                 const std::string& sensor);
+    // Opens a data query of the group again for the rows after a TIME_TAG
+    // text (as the driver gave it), in the window it was first opened for;
+    // raises a TDatabaseError. It touches nothing of the engine but the query
+    // log, so that a thread reading ahead may call it.
+    void ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group, const std::string& after);
     // A "%j" text as a calendar date-time; 0.0 when it holds no valid one.
     static double QueryDateTime(std::string_view text);
     std::string GetShefId(const std::string& database, const std::string& site);

@@ -4,6 +4,7 @@
 
 #include "engine/Expdata.h"
 #include "engine/Messages.h"
+#include "engine/RowSource.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -47,33 +48,34 @@ int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std
 }
 
 void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
-                               const TIniRecord& intake, const std::string& failure,
-                               const std::string& after) {
+                               const TIniRecord& intake, const std::string& failure) {
     const std::string reason = engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site,
-                                                        group_, intake.Start, entry.Sensor, after);
+                                                        group_, intake.Start, entry.Sensor);
     if (!reason.empty())
         throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + reason);
 }
 
-TSeriesStream& TExportRun::Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages,
-                                    TSource source, TOdbcQuery& query, const TSiteRec& entry,
-                                    const TIniRecord& intake, TimeValue start, int32_t digits,
-                                    const char* rowMessage, const std::string& failure,
-                                    int64_t pageRows) {
+TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,
+                                    const TSiteRec& entry, const TIniRecord& intake,
+                                    TimeValue start, int32_t digits, const char* rowMessage,
+                                    const std::string& failure, int64_t pageRows, bool readAhead) {
     query.SetMaxRows(static_cast<size_t>(pageRows));
-    OpenDataQuery(query, source, entry, intake, failure, {});
-    auto nextPage = [this, &query, source, entry, intake, failure](const std::string& after) {
-        OpenDataQuery(query, source, entry, intake, failure, after);
+    OpenDataQuery(query, source, entry, intake, failure);
+    auto nextPage = [this, &query, intake](const std::string& after) {
+        engine_.ReopenDataQueryAfter(query, intake, after);
     };
-    stages.push_back(std::make_unique<TQueryRows>(engine_, query, entry, intake, digits, rowMessage,
-                                                  failure, rowsRead_, pageRows,
-                                                  std::move(nextPage)));
+    TRowSource& pages = *parts.sources.emplace_back(std::make_unique<TQueryPages>(
+        query, intake.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE", pageRows,
+        std::move(nextPage)));
+    TRowSource& rows = readAhead ? readAhead_.Add(pages) : pages;
+    parts.stages.push_back(std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits,
+                                                        rowMessage, failure, rowsRead_));
     // Without a data interval there is no grid, and so no slot: the rows are
     // then taken as they come.
     if (intake.AddMissingRecords && intake.DataInterval != 0)
-        stages.push_back(
-            std::make_unique<TSlotFill>(engine_, *stages.back(), entry, intake, start));
-    return *stages.back();
+        parts.stages.push_back(
+            std::make_unique<TSlotFill>(engine_, *parts.stages.back(), entry, intake, start));
+    return *parts.stages.back();
 }
 
 std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& series,
@@ -84,10 +86,10 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
     TOdbcQuery& query = source == TSource::Primary ? *primaryQuery_ : *secondaryQuery_;
     const std::string failure =
         FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
-    std::vector<std::unique_ptr<TSeriesStream>> stages;
+    TReadingStages parts;
     TSeriesStream& readings =
-        Readings(stages, source, query, entry, intake, start, digits, rowMessage, failure,
-                 engine_.QueryPageRows() > 0 ? engine_.QueryPageRows() : MaxPageRows);
+        Readings(parts, source, query, entry, intake, start, digits, rowMessage, failure,
+                 engine_.QueryPageRows() > 0 ? engine_.QueryPageRows() : MaxPageRows, false);
     // The last data time is that of the last row the series took.
     std::optional<double> lastTag;
     TReading reading;
@@ -102,7 +104,8 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
 TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& group,
                                                   TimeValue start, int sensors) {
     // Many queries stay open at once: each keeps a small block of rows, and
-    // the drivers' pages together hold about PageRowBudget rows.
+    // the drivers' pages together hold about PageRowBudget rows. Their rows
+    // are read ahead once every query is open.
     constexpr size_t RowsPerBlock = 256;
     const int64_t pageRows = engine_.QueryPageRows() > 0
                                  ? engine_.QueryPageRows()
@@ -117,8 +120,8 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
         const std::string failure =
             FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
         const int32_t digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
-        return Readings(series.stages, source, *query, entry, group, start, digits, rowMessage,
-                        failure, pageRows);
+        return Readings(series.parts, source, *query, entry, group, start, digits, rowMessage,
+                        failure, pageRows, true);
     };
     series.primary =
         &open(TSource::Primary, series.primaryQuery,
@@ -130,9 +133,9 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
         TSeriesStream& secondary =
             open(TSource::Secondary, series.secondaryQuery,
                  "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
-        series.stages.push_back(std::make_unique<TSecondaryRepair>(engine_, *series.primary,
-                                                                   secondary, group.MissingData));
-        series.readings = series.stages.back().get();
+        series.parts.stages.push_back(std::make_unique<TSecondaryRepair>(
+            engine_, *series.primary, secondary, group.MissingData));
+        series.readings = series.parts.stages.back().get();
     }
     return series;
 }

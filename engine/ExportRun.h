@@ -5,6 +5,7 @@
 #include "engine/ExportResult.h"
 #include "engine/OutputJournal.h"
 #include "engine/OutputTextFile.h"
+#include "engine/ReadAhead.h"
 #include "engine/SeriesStream.h"
 #include "engine/TextList.h"
 #include "settings/GroupStore.h"
@@ -23,6 +24,7 @@
 
 class TExpdata;
 class TOdbcQuery;
+class TRowSource;
 
 // What writing a run's records came to, when it raises no error.
 enum class TWriteStatus { Written = 0, NoData = 1, ListsDiffer = 2 };
@@ -73,12 +75,17 @@ class TExportRun {
                                           const TIniRecord& intake, TimeValue start, int32_t digits,
                                           const char* rowMessage, const char* failureMessage);
 
+    // What the readings of data queries are made of.
+    struct TReadingStages {
+        std::vector<std::unique_ptr<TRowSource>> sources;
+        std::vector<std::unique_ptr<TSeriesStream>> stages;
+    };
     // The readings of one site-sensor of the group, read from its open
     // queries while the records are written; it lives as long as the run.
     struct TSensorSeries {
         std::unique_ptr<TOdbcQuery> primaryQuery;
         std::unique_ptr<TOdbcQuery> secondaryQuery;
-        std::vector<std::unique_ptr<TSeriesStream>> stages;
+        TReadingStages parts;
         // The primary database's readings, before any repair.
         TSeriesStream* primary = nullptr;
         // The readings the records take.
@@ -89,6 +96,8 @@ class TExportRun {
     // ReadSensorInto. sensors is how many are opened side by side.
     TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& group, TimeValue start,
                               int sensors);
+    // Starts reading the rows of the series opened, on a thread of its own.
+    void StartReading() { readAhead_.Start(); }
 
     // Series assembly: every record goes to sink, in writing order; each
     // gives the time that the group's start moves to.
@@ -159,18 +168,16 @@ class TExportRun {
     };
 
     const std::string& DatabaseOf(TSource source) const;
-    // Opens a data query, or opens it again for the rows after a TIME_TAG; a
-    // query that fails raises failure with the reason.
+    // Opens a data query; a query that fails raises failure with the reason.
     void OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
-                       const TIniRecord& intake, const std::string& failure,
-                       const std::string& after);
-    // Opens a data query and gives its readings, a page of pageRows rows at
-    // a time, in slots when the intake adds missing records; the stages made
-    // go into stages.
-    TSeriesStream& Readings(std::vector<std::unique_ptr<TSeriesStream>>& stages, TSource source,
-                            TOdbcQuery& query, const TSiteRec& entry, const TIniRecord& intake,
-                            TimeValue start, int32_t digits, const char* rowMessage,
-                            const std::string& failure, int64_t pageRows);
+                       const TIniRecord& intake, const std::string& failure);
+    // Opens a data query and gives its readings, read a page of pageRows rows
+    // at a time (ahead, on the reading thread, with readAhead), in slots when
+    // the intake adds missing records; what is made goes into parts.
+    TSeriesStream& Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,
+                            const TSiteRec& entry, const TIniRecord& intake, TimeValue start,
+                            int32_t digits, const char* rowMessage, const std::string& failure,
+                            int64_t pageRows, bool readAhead);
     const TDataList* Series(int i) const;
     // The aligned forms: heads holds each series' next reading, held
     // whether there is one.
@@ -192,6 +199,8 @@ class TExportRun {
     std::map<std::tuple<std::string, std::string, std::string, std::string>, int32_t> runDigits_;
     std::string removedTime_;
     std::vector<std::unique_ptr<TSensorSeries>> sensorSeries_;
+    // After the series: its thread ends before their queries go.
+    TReadAhead readAhead_;
     TRecordWriting writing_;
 
     std::string outputName_;

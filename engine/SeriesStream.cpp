@@ -2,6 +2,7 @@
 
 #include "engine/DataList.h"
 #include "engine/Expdata.h"
+#include "engine/RowSource.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
@@ -65,12 +66,11 @@ bool OnGrid(TimeValue t, const TIniRecord& group) {
     return interval == 0 || (static_cast<int64_t>(t) - group.DataOffset) % interval == 0;
 }
 
-TQueryRows::TQueryRows(TExpdata& engine, TOdbcQuery& query, const TSiteRec& entry,
+TQueryRows::TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry,
                        const TIniRecord& group, int32_t digits, const char* rowMessage,
-                       std::string failure, int64_t& rowsRead, int64_t pageRows, TNextPage nextPage)
-    : engine_(engine), query_(query), entry_(entry), group_(group), digits_(digits),
+                       std::string failure, int64_t& rowsRead)
+    : engine_(engine), rows_(rows), entry_(entry), group_(group), digits_(digits),
       rowMessage_(rowMessage), failure_(std::move(failure)), rowsRead_(rowsRead),
-      pageRows_(pageRows), nextPage_(std::move(nextPage)),
       // With missing records the slots take the rows, reporting those off the grid.
       gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0) {}
 
@@ -97,61 +97,32 @@ void TQueryRows::CountRow() {
     }
 }
 
-bool TQueryRows::Advance() {
-    if (onPageStart_) {
-        onPageStart_ = false;
-        timeColumn_ = query_.ColumnIndex("TIME_TAG");
-        valueColumn_ =
-            query_.ColumnIndex(group_.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE");
-    } else {
-        query_.Next();
-    }
-    if (query_.Eof() && pageRows_ > 0 && pageRead_ == pageRows_) {
-        const std::string previous = lastTimeTag_;
-        nextPage_(previous);
-        pageRead_ = 0;
-        onPageStart_ = true;
-        if (!Advance())
-            return false;
-        // A driver that compared the key loosely would give the row again,
-        // page after page.
-        if (lastTimeTag_ == previous)
-            throw TDatabaseError("The rows after TIME_TAG " + previous + " began with it again");
-        return true;
-    }
-    if (query_.Eof())
-        return false;
-    ++pageRead_;
-    lastTimeTag_.assign(query_.TextViewAt(timeColumn_));
-    return true;
-}
-
 bool TQueryRows::ReadRow(TReading& reading) {
     const char decimalSeparator = Regional().decimalSeparator;
     for (;;) {
-        if (!Advance()) {
+        if (!rows_.Next()) {
             ended_ = true;
             engine_.RowsRead(unreported_);
             return false;
         }
         CountRow();
-        const std::optional<double> tag = query_.TryDateTimeAt(timeColumn_);
+        const std::optional<double> tag = TOdbcQuery::DateTimeFromText(rows_.Time());
         if (!tag) {
             engine_.Post(
                 FormatText("Time \"%p\" of \"%p.%p\" is not a date and time; the row is left out",
-                           {query_.TextAt(timeColumn_), entry_.Site, entry_.Sensor}));
+                           {std::string(rows_.Time()), entry_.Site, entry_.Sensor}));
             continue;
         }
         const TimeValue t = DateTimeToTimeValue(*tag);
         SetUse24HourConvention(group_.Use24Hour);
         reading.timeText.clear();
         FormatAppend(reading.timeText, "%j", {t});
-        const std::optional<double> value = query_.TryFloatAt(valueColumn_);
+        const std::optional<double> value = TOdbcQuery::FloatFromText(rows_.Value());
         if (!value) {
             // One bad cell must not hold back the group's other readings.
             engine_.Post(FormatText(
                 "Value \"%p\" of \"%p.%p\" at \"%p\" is not a number; taken as missing",
-                {query_.TextAt(valueColumn_), entry_.Site, entry_.Sensor, reading.timeText}));
+                {std::string(rows_.Value()), entry_.Site, entry_.Sensor, reading.timeText}));
             continue;
         }
         // Decimals outside 0 to 9 print as 0, or as up to 9 with trailing zeros trimmed.

@@ -4,13 +4,12 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
 class TDataList;
 class TExpdata;
-class TOdbcQuery;
+class TRowSource;
 
 // One reading of a series: its time, the time as printed, the value text,
 // and the TIME_TAG of the data row it holds, when it holds one.
@@ -47,49 +46,33 @@ class TSeriesStream {
 // offset; without an interval every row does.
 bool OnGrid(TimeValue t, const TIniRecord& group);
 
-// The rows of an open data query as readings. A row whose time or value does
-// not read is posted and left out; so is, silently, a row off the grid when
-// the group has a data interval and adds no missing records. A query that
-// fails while it is read raises a TExportFailure: failure, then the driver's
-// reason. rowMessage is posted per row at High detail.
-//
-// The query is read a page of rows at a time, so that no driver holds more
-// than a page: when a page ends full, nextPage opens the query again for the
-// rows after the last TIME_TAG read (the key of a sensor's rows).
+// The rows of a sensor's data query as readings. A row whose time or value
+// does not read is posted and left out; so is, silently, a row off the grid
+// when the group has a data interval and adds no missing records. A query
+// that fails while it is read raises a TExportFailure: failure, then the
+// driver's reason. rowMessage is posted per row at High detail.
 class TQueryRows final : public TSeriesStream {
   public:
-    using TNextPage = std::function<void(const std::string& after)>;
-
-    TQueryRows(TExpdata& engine, TOdbcQuery& query, const TSiteRec& entry, const TIniRecord& group,
-               int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead,
-               int64_t pageRows, TNextPage nextPage);
+    TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry, const TIniRecord& group,
+               int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead);
 
   protected:
     bool Read(TReading& reading) override;
 
   private:
     bool ReadRow(TReading& reading);
-    // Stands on the next row; false at the end of the last page.
-    bool Advance();
     void CountRow();
 
     TExpdata& engine_;
-    TOdbcQuery& query_;
+    TRowSource& rows_;
     const TSiteRec entry_;
     const TIniRecord group_;
     const int32_t digits_;
     const char* rowMessage_;
     const std::string failure_;
     int64_t& rowsRead_;
-    const int64_t pageRows_;
-    const TNextPage nextPage_;
-    int timeColumn_ = 0;
-    int valueColumn_ = 0;
     bool gridOnly_ = false;
-    bool onPageStart_ = true;
     bool ended_ = false;
-    int64_t pageRead_ = 0;
-    std::string lastTimeTag_;
     int64_t unreported_ = 0;
 };
 

@@ -450,7 +450,15 @@ double TOdbcQuery::DateTimeAt(int index) const {
 }
 
 std::optional<double> TOdbcQuery::TryFloatAt(int index) const {
-    std::string_view text = Trimmed(CellText(index));
+    return FloatFromText(CellText(index));
+}
+
+std::optional<double> TOdbcQuery::TryDateTimeAt(int index) const {
+    return DateTimeFromText(CellText(index));
+}
+
+std::optional<double> TOdbcQuery::FloatFromText(std::string_view text) {
+    text = Trimmed(text);
     if (text.empty())
         return 0.0;
     if (text.front() == '+')
@@ -461,8 +469,8 @@ std::optional<double> TOdbcQuery::TryFloatAt(int index) const {
     return value;
 }
 
-std::optional<double> TOdbcQuery::TryDateTimeAt(int index) const {
-    const std::string_view text = Trimmed(CellText(index));
+std::optional<double> TOdbcQuery::DateTimeFromText(std::string_view text) {
+    text = Trimmed(text);
     if (text.empty())
         return 0.0;
     double value = 0;

@@ -86,6 +86,9 @@ class TOdbcQuery {
     // As FloatAt and DateTimeAt, with nothing for a text that does not read.
     std::optional<double> TryFloatAt(int index) const;
     std::optional<double> TryDateTimeAt(int index) const;
+    // As TryFloatAt and TryDateTimeAt, of a cell's text (NULL as empty).
+    static std::optional<double> FloatFromText(std::string_view text);
+    static std::optional<double> DateTimeFromText(std::string_view text);
 
     bool IsNull(std::string_view name) const { return IsNullAt(ColumnIndex(name)); }
     std::string Text(std::string_view name) const { return TextAt(ColumnIndex(name)); }

@@ -74,16 +74,23 @@ class TerminatingObserver : public TRecordingObserver {
 
 struct TBrokenFetchCase {
     const char* name;
-    // With psqlODBC's cursor fetching: the rows stay on the server until fetched.
+    // The data source asks for psqlODBC's cursor fetching itself, in blocks
+    // of 100; the program reads through a cursor (its own blocks of 1000)
+    // either way, so the rows stay on the server until fetched.
     bool cursor;
     const char* sensor;
     // As the failure names it; empty for either sensor, as the two are read
     // side by side and the one whose rows are fetched next meets the break.
     const char* failing;
     // The session ends after this row; 0 ends it in the message pump
-    // before the second sensor's query. The query fetches 256 rows a
-    // block, so row 2300 of 2500 ends it before the fetch of the last block.
+    // before the second sensor's query. The rows are read ahead of the
+    // export by at most about 1800 rows (three chunks of 512 and a block of
+    // 256), and the driver asks the server for 1000 at a time: until row 200
+    // the server still holds rows 2001 to 2500.
     int row;
+    // The group appends to a file that holds lines of earlier exports: they
+    // stay as they were, and the next export adds every reading once.
+    bool append = false;
 };
 
 // The server ends the export's session while it reads: the group fails with
@@ -93,7 +100,8 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
     const TBrokenFetchCase cases[] = {
         {"cursor, first sensor at row 150", true, "Stage", "", 150},
         {"cursor, second sensor at row 10", true, "Rain", "", 10},
-        {"cursor, second sensor before its last block", true, "Rain", "", 2300},
+        {"cursor, second sensor with its last rows on the server", true, "Rain", "", 150},
+        {"cursor, appending to a file, first sensor at row 150", true, "Stage", "", 150, true},
         {"whole results, between the two queries", false, "Rain", "A.RAIN", 0},
     };
     TestDataSource source(Backend::Postgres);
@@ -110,10 +118,15 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         TempFolder folder;
         const std::string output = folder.File("out.txt");
         const std::string settings = folder.File("ZURarezi.NFG");
-        std::string text = GroupsText({{"G", GroupKeys("ASCII", output, {"A.Stage", "A.Rain"},
-                                                       {{"Start", "01/05/2004 00:00:00"},
-                                                        {"Stop", "01/07/2004 00:00:00"}})}}) +
-                           DatabaseText(source);
+        const std::string earlier = c.append ? "01/04/2004,23:59:00,9.99,9.9\r\n" : "";
+        if (c.append)
+            WriteFileText(output, earlier);
+        std::string text =
+            GroupsText({{"G", GroupKeys("ASCII", output, {"A.Stage", "A.Rain"},
+                                        {{"Start", "01/05/2004 00:00:00"},
+                                         {"Stop", "01/07/2004 00:00:00"},
+                                         {"AppendFile", c.append ? "YES" : "NO"}})}}) +
+            DatabaseText(source);
         text = Replaced(text, "ODBC Data Source=" + source.DsnName() + "\r\n",
                         "ODBC Data Source=" + dsn.name + "\r\n");
         WriteFileText(settings, text);
@@ -155,15 +168,19 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
             }
         }
         EXPECT_EQ(failed, 1) << LastLines(observer.posted);
-        EXPECT_FALSE(fs::exists(output));
-        EXPECT_EQ(FileNamesIn(folder.Path()),
-                  (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.activity",
-                                            "ZURarezi.NFG.lock"}));
+        EXPECT_EQ(fs::exists(output), c.append);
+        std::vector<std::string> files = {"ZURarezi.NFG", "ZURarezi.NFG.activity",
+                                          "ZURarezi.NFG.lock"};
+        if (c.append) {
+            files.push_back("out.txt");
+            EXPECT_EQ(ReadFileText(output), earlier);
+        }
+        EXPECT_EQ(FileNamesIn(folder.Path()), files);
         EXPECT_EQ(ReadFileText(settings), text);
         EXPECT_EQ(core.Table().Records[0].Start, "01/05/2004 00:00:00");
 
         core.Scheduler().ExportNow({"G"});
-        EXPECT_EQ(ReadFileText(output), expected);
+        EXPECT_EQ(ReadFileText(output), earlier + expected);
         EXPECT_EQ(core.Table().Records[0].Start, "01/06/2004 17:39:00");
         EXPECT_EQ(StartIn(ReadFileText(settings)), "01/06/2004 17:39:00");
         core.SetObserver(nullptr);
