@@ -23,18 +23,16 @@
 // an aligned merge-form group, an aligned interval-form group that adds
 // missing records, and a sequential group. Each is set against the
 // database's own client writing the same rows of the same queries into a
-// file: sqlite3 -csv, or psql's \copy to CSV. Best time of three runs; the
-// peak is the largest of the three.
+// file: sqlite3 -csv, or psql's \copy to CSV. Best time of three runs (or
+// of --runs N); the peak is the largest.
 //
 // With --reference, another build of zurarezi-cli exports each group once
 // first, and the files and the moved start times must come out the same.
 //
-//   scale_bench [--postgres] [--reference CLI] [SENSORS [READINGS]]
+//   scale_bench [--postgres] [--reference CLI] [--runs N] [SENSORS [READINGS]]
 namespace {
 
 using namespace bench;
-
-constexpr int Runs = 3;
 
 struct TForm {
     const char* group;
@@ -74,8 +72,8 @@ std::string SettingsText(const std::filesystem::path& folder, const TSource& sou
         text += FormatText("TotalSites=%w\nPOLL=%p\n", {sensors, poll}) + entries + "\n";
     }
     return text + "[Primary Database Settings]\nODBC Data Source=" + source.dsn +
-           "\nODBC Username=" + source.user +
-           "\nODBC Password=" + EncodePassword(source.password) + "\n";
+           "\nODBC Username=" + source.user + "\nODBC Password=" + EncodePassword(source.password) +
+           "\n";
 }
 
 std::string FileText(const std::string& path) {
@@ -83,6 +81,21 @@ std::string FileText(const std::string& path) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+bool SameFiles(const std::string& a, const std::string& b) {
+    std::ifstream first(a, std::ios::binary);
+    std::ifstream second(b, std::ios::binary);
+    std::vector<char> x(1 << 16);
+    std::vector<char> y(1 << 16);
+    while (first && second) {
+        first.read(x.data(), static_cast<std::streamsize>(x.size()));
+        second.read(y.data(), static_cast<std::streamsize>(y.size()));
+        if (first.gcount() != second.gcount() ||
+            !std::equal(x.begin(), x.begin() + first.gcount(), y.begin()))
+            return false;
+    }
+    return first.eof() && second.eof();
 }
 
 // The group's Start line in the settings file.
@@ -95,17 +108,18 @@ std::string StartLine(const std::string& settings, const std::string& group) {
     return text.substr(key + 1, text.find_first_of("\r\n", key + 1) - key - 1);
 }
 
-// Rows like the SQLite data's, made by the server itself.
-std::string PostgresRows(int sensors, int readings) {
+// The rows of one sensor like the SQLite data's, made by the server itself.
+std::string PostgresRows(int site, int readings) {
+    const std::string x = std::to_string(site);
     return "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)\n"
-           "SELECT 'SITE' || lpad(x::text, 2, '0'), 'STAGE', timestamp '" +
-           SqliteTime(First) + "' + ((j + (j + x * " + std::to_string(GapShift) + ") / " +
-           std::to_string(GapEvery) + ") * " + std::to_string(Step) +
+           "SELECT '" +
+           SiteName(site) + "', 'STAGE', timestamp '" + SqliteTime(First) + "' + ((j + (j + " + x +
+           " * " + std::to_string(GapShift) + ") / " + std::to_string(GapEvery) + ") * " +
+           std::to_string(Step) +
            ") * interval '1 second',\n"
-           "       2.0 + ((j * 7 + x * 13) % 1000) / 1000.0\n"
-           "FROM generate_series(1, " +
-           std::to_string(sensors) + ") AS x, generate_series(0, " +
-           std::to_string(readings - 1) + ") AS j;\nANALYZE NV_DATA1;\n";
+           "       2.0 + ((j * 7 + " +
+           x + " * 13) % 1000) / 1000.0\nFROM generate_series(0, " + std::to_string(readings - 1) +
+           ") AS j;\n";
 }
 
 // The client of the database writing the rows of every sensor's query.
@@ -124,9 +138,8 @@ std::string DumpCommand(bool postgres, const std::filesystem::path& folder, cons
     for (size_t start = 0, end; (end = sql.find(';', start)) != std::string::npos; start = end + 1)
         out << "\\copy (" << sql.substr(start, end - start) << ") TO STDOUT WITH CSV\n";
     setenv("PGPASSWORD", source.password.c_str(), 1);
-    return FixturePaths::PostgresBinDir() +
-           "/psql -X -q -h 127.0.0.1 -p " + port + " -U " + source.user + " -d nerovale -f " +
-           script;
+    return FixturePaths::PostgresBinDir() + "/psql -X -q -h 127.0.0.1 -p " + port + " -U " +
+           source.user + " -d nerovale -f " + script;
 }
 
 } // namespace
@@ -134,12 +147,15 @@ std::string DumpCommand(bool postgres, const std::filesystem::path& folder, cons
 int main(int argc, char** argv) {
     bool postgres = false;
     std::string reference;
+    int runs = 3;
     std::vector<int> numbers;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--postgres") == 0)
             postgres = true;
         else if (std::strcmp(argv[i], "--reference") == 0 && i + 1 < argc)
             reference = argv[++i];
+        else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc)
+            runs = std::max(std::atoi(argv[++i]), 1);
         else
             numbers.push_back(std::atoi(argv[i]));
     }
@@ -158,7 +174,10 @@ int main(int argc, char** argv) {
     std::unique_ptr<OdbcConfig> config;
     if (postgres) {
         server = std::make_unique<PostgresServer>();
-        server->Execute(PostgresRows(sensors, readings));
+        // A sensor at a time: the server's client is given a time limit.
+        for (int site = 1; site <= sensors; ++site)
+            server->Execute(PostgresRows(site, readings));
+        server->Execute("ANALYZE NV_DATA1;");
         dsn = server->Dsn(source.dsn);
         source.user = server->UserName();
         source.password = server->Password();
@@ -176,7 +195,7 @@ int main(int argc, char** argv) {
     const std::string dumpFile = (folder / "dump.csv").string();
     const std::string dumpCommand = DumpCommand(postgres, folder, dsn, source, sensors, stop);
     TMeasured dump{1e9, 0, 0};
-    for (int run = 0; run < Runs; ++run) {
+    for (int run = 0; run < runs; ++run) {
         const TMeasured measured = RunMeasured(dumpCommand + " > " + dumpFile);
         if (measured.status != 0) {
             std::fprintf(stderr, "the database's own client failed\n");
@@ -199,18 +218,20 @@ int main(int argc, char** argv) {
     bool same = true;
     for (const TForm& form : Forms) {
         const std::string output = (folder / form.group).string() + ".txt";
-        std::string referenceText;
+        // Kept as a file: a benchmark that held it would lend its memory to
+        // the programs it starts, whose peak counts what they inherit.
+        const std::string referenceOutput = output + ".reference";
         std::string referenceStart;
         if (!reference.empty()) {
             if (exportGroup(reference, form).status != 0) {
                 std::fprintf(stderr, "%s: the reference export failed\n", form.name);
                 return 1;
             }
-            referenceText = FileText(output);
+            std::filesystem::rename(output, referenceOutput);
             referenceStart = StartLine(settings, form.group);
         }
         TMeasured best{1e9, 0, 0};
-        for (int run = 0; run < Runs; ++run) {
+        for (int run = 0; run < runs; ++run) {
             const TMeasured measured = exportGroup(ZURAREZI_CLI, form);
             if (measured.status != 0 || !std::filesystem::exists(output)) {
                 std::fprintf(stderr, "%s: the export failed\n", form.name);
@@ -221,10 +242,11 @@ int main(int argc, char** argv) {
         }
         std::string comparison;
         if (!reference.empty()) {
-            const bool sameFile = FileText(output) == referenceText;
+            const bool sameFile = SameFiles(output, referenceOutput);
+            std::filesystem::remove(referenceOutput);
             const bool sameStart = StartLine(settings, form.group) == referenceStart;
-            comparison = sameFile && sameStart ? "  same as the reference"
-                                               : "  DIFFERS from the reference";
+            comparison =
+                sameFile && sameStart ? "  same as the reference" : "  DIFFERS from the reference";
             same = same && sameFile && sameStart;
         }
         std::printf("%-42s %8.3f s  %5.2f x %-6s  peak %5ld MB  %10lld lines%s\n", form.name,
