@@ -222,8 +222,10 @@ int main(int argc, char** argv) {
         // the programs it starts, whose peak counts what they inherit.
         const std::string referenceOutput = output + ".reference";
         std::string referenceStart;
+        TMeasured referenceRun;
         if (!reference.empty()) {
-            if (exportGroup(reference, form).status != 0) {
+            referenceRun = exportGroup(reference, form);
+            if (referenceRun.status != 0) {
                 std::fprintf(stderr, "%s: the reference export failed\n", form.name);
                 return 1;
             }
@@ -245,8 +247,11 @@ int main(int argc, char** argv) {
             const bool sameFile = SameFiles(output, referenceOutput);
             std::filesystem::remove(referenceOutput);
             const bool sameStart = StartLine(settings, form.group) == referenceStart;
-            comparison =
-                sameFile && sameStart ? "  same as the reference" : "  DIFFERS from the reference";
+            comparison = sameFile && sameStart
+                             ? FormatText("  same as the reference (%p s, peak %p MB)",
+                                          {FormatText("%1.3r", {referenceRun.seconds}),
+                                           std::to_string(referenceRun.peakMegabytes)})
+                             : std::string("  DIFFERS from the reference");
             same = same && sameFile && sameStart;
         }
         std::printf("%-42s %8.3f s  %5.2f x %-6s  peak %5ld MB  %10lld lines%s\n", form.name,

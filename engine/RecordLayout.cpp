@@ -5,7 +5,6 @@
 #include "engine/DateTimeFields.h"
 #include "engine/Expdata.h"
 #include "engine/HeaderParameters.h"
-#include "engine/Messages.h"
 #include "settings/IniValues.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
