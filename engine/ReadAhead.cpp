@@ -1,14 +1,19 @@
 #include "engine/ReadAhead.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
 namespace {
 
-// Enough rows a chunk that handing one over costs little per row, and few
-// chunks a source, so that many sources read ahead in little memory.
+// Enough rows a chunk that handing one over costs little per row. A source
+// reads ahead by more than the driver's pages usually hold, so that the
+// formatting goes on while a page is fetched; the chunks of all sources
+// together stay few.
 constexpr size_t ChunkRows = 512;
-constexpr size_t ChunksAhead = 2;
+constexpr size_t ChunkBudget = 128;
+constexpr size_t MinChunksAhead = 2;
+constexpr size_t MaxChunksAhead = 8;
 
 } // namespace
 
@@ -69,6 +74,8 @@ TRowSource& TReadAhead::Add(TRowSource& source) {
 }
 
 void TReadAhead::Start() {
+    chunksAhead_ = std::clamp(ChunkBudget / std::max<size_t>(streams_.size(), 1), MinChunksAhead,
+                              MaxChunksAhead);
     thread_ = std::thread([this] { Run(); });
 }
 
@@ -107,8 +114,8 @@ void TReadAhead::Run() {
 }
 
 bool TReadAhead::FillOne(std::unique_lock<std::mutex>& lock) {
-    const auto room = [](const TStream* stream) {
-        return stream != nullptr && !stream->ended && stream->filled.size() < ChunksAhead;
+    const auto room = [this](const TStream* stream) {
+        return stream != nullptr && !stream->ended && stream->filled.size() < chunksAhead_;
     };
     TStream* stream = room(wanted_) ? wanted_ : nullptr;
     for (size_t i = 0; stream == nullptr && i < streams_.size(); ++i) {

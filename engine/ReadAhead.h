@@ -53,6 +53,7 @@ class TReadAhead {
     std::condition_variable formatterWake_;
     bool stopping_ = false;
     size_t turn_ = 0;
+    size_t chunksAhead_ = 0;
     // The stream the formatting thread waits for, read first.
     TStream* wanted_ = nullptr;
     std::thread thread_;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int RowsPerSensor = 2500;
+constexpr int RowsPerSensor = 10000;
 
 // A.Stage and A.Rain with a reading every minute from 5 January 2004 on.
 const char* const MinuteRows = R"(
@@ -24,10 +24,10 @@ INSERT INTO NV_SITESENSORS (STE_STATION_ID, SENSORNAME, SHEF_PE_CODE, RIGHT_DIGI
 ('A', 'Stage', 'HG', '2'), ('A', 'Rain', 'PC', '1');
 INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)
 SELECT 'A', 'Stage', TIMESTAMP '2004-01-05 00:00:00' + n * INTERVAL '1 minute', (n % 500) / 100.0
-FROM generate_series(0, 2499) AS n;
+FROM generate_series(0, 9999) AS n;
 INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)
 SELECT 'A', 'Rain', TIMESTAMP '2004-01-05 00:00:00' + n * INTERVAL '1 minute', (n % 50) / 10.0
-FROM generate_series(0, 2499) AS n;
+FROM generate_series(0, 9999) AS n;
 )";
 
 // The file an export of every reading writes: one line a minute.
@@ -84,9 +84,9 @@ struct TBrokenFetchCase {
     const char* failing;
     // The session ends after this row; 0 ends it in the message pump
     // before the second sensor's query. The rows are read ahead of the
-    // export by at most about 1800 rows (three chunks of 512 and a block of
-    // 256), and the driver asks the server for 1000 at a time: until row 200
-    // the server still holds rows 2001 to 2500.
+    // export by at most about 5000 rows (nine chunks of 512 and a block of
+    // 256), and the driver asks the server for 1000 at a time: at row 150 of
+    // 10000 the server still holds the last rows.
     int row;
     // The group appends to a file that holds lines of earlier exports: they
     // stay as they were, and the next export adds every reading once.
@@ -124,7 +124,7 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         std::string text =
             GroupsText({{"G", GroupKeys("ASCII", output, {"A.Stage", "A.Rain"},
                                         {{"Start", "01/05/2004 00:00:00"},
-                                         {"Stop", "01/07/2004 00:00:00"},
+                                         {"Stop", "01/12/2004 00:00:00"},
                                          {"AppendFile", c.append ? "YES" : "NO"}})}}) +
             DatabaseText(source);
         text = Replaced(text, "ODBC Data Source=" + source.DsnName() + "\r\n",
@@ -181,8 +181,8 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
 
         core.Scheduler().ExportNow({"G"});
         EXPECT_EQ(ReadFileText(output), earlier + expected);
-        EXPECT_EQ(core.Table().Records[0].Start, "01/06/2004 17:39:00");
-        EXPECT_EQ(StartIn(ReadFileText(settings)), "01/06/2004 17:39:00");
+        EXPECT_EQ(core.Table().Records[0].Start, "01/11/2004 22:39:00");
+        EXPECT_EQ(StartIn(ReadFileText(settings)), "01/11/2004 22:39:00");
         core.SetObserver(nullptr);
         core.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
     }
