@@ -157,12 +157,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
 
         run.StartReading();
         run.BeginRecords(columnLabels);
-        const TExportRun::TRecordSink write = [&run](std::string_view time, std::string_view text,
-                                                     std::string_view label) {
-            run.WriteRecord(time, text, label);
-        };
-        last = record.AlignData ? run.AlignedRecords(readings, separator, write)
-                                : run.SequentialRecords(readings, write);
+        last = run.WriteSeriesRecords(readings, separator);
         // Rows after the last record are still read: they may be error data
         // to report, and every row read counts.
         TReading rest;

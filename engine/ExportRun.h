@@ -143,6 +143,10 @@ class TExportRun {
     // cannot be written raises an error.
     void BeginRecords(const std::string& columnLabels);
     void WriteRecord(std::string_view time, std::string_view text, std::string_view label);
+    // After BeginRecords: writes the records the series make in the group's
+    // form, aligned or sequential; gives the time that the start moves to.
+    TimeValue WriteSeriesRecords(const std::vector<TSeriesStream*>& series,
+                                 const std::string& separator);
     TWriteStatus EndRecords(const std::string& lastText);
     std::string WriteHeader(const std::string& columnLabels, bool existed);
     std::string TitleRecord();

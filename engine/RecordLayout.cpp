@@ -198,6 +198,14 @@ void TExportRun::WriteRecord(std::string_view time, std::string_view text, std::
     ++w.records;
 }
 
+TimeValue TExportRun::WriteSeriesRecords(const std::vector<TSeriesStream*>& series,
+                                         const std::string& separator) {
+    const TRecordSink write = [this](std::string_view time, std::string_view text,
+                                     std::string_view label) { WriteRecord(time, text, label); };
+    return writing_.record.AlignData ? AlignedRecords(series, separator, write)
+                                     : SequentialRecords(series, write);
+}
+
 TWriteStatus TExportRun::EndRecords(const std::string& lastText) {
     if (writing_.records == 0) {
         engine_.Post(NoDataMessage(writing_.record.Start));

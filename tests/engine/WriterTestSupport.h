@@ -71,12 +71,7 @@ struct TWriterRun {
                                        ? run.SiteSensorLabels(sites)
                                        : std::string();
         run.BeginRecords(labels);
-        const TExportRun::TRecordSink write = [&run](std::string_view time, std::string_view text,
-                                                     std::string_view label) {
-            run.WriteRecord(time, text, label);
-        };
-        last = record.AlignData ? run.AlignedRecords(readings, separator, write)
-                                : run.SequentialRecords(readings, write);
+        last = run.WriteSeriesRecords(readings, separator);
         const TWriteStatus status = run.EndRecords(J(last));
         run.CommitOutput();
         return status;
