@@ -132,16 +132,14 @@ void TOdbcQuery::BindText(std::string_view name, std::string_view value) {
 }
 
 void TOdbcQuery::BindDateTime(std::string_view name, double dateTime) {
-    TParam& param = FindParam(name);
+    // An unknown name is told before a value out of range.
+    FindParam(name);
     if (!IsCalendarDateTimeInRange(dateTime))
         throw TDatabaseError("Parameter \"" + std::string(name) +
                              "\" is not a date-time between the years 1 and 9999");
     // A text without a fraction for whole seconds: SQLite keeps TIME_TAG as
     // text and would compare "...:00.000" after the stored "...:00".
-    param.value = CalendarDateTimeText(dateTime);
-    param.length = static_cast<SQLLEN>(param.value.size());
-    param.isDateTime = true;
-    param.hasValue = true;
+    BindDateTimeText(name, CalendarDateTimeText(dateTime));
 }
 
 void TOdbcQuery::BindDateTimeText(std::string_view name, std::string_view text) {
