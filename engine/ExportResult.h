@@ -1,10 +1,12 @@
 #pragma once
 
 #include "engine/ExportFailure.h"
+#include "support/TimeValue.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The databases a run reads: the primary one, and the secondary one whose
 // values repair the primary series while UseSecond is on. Each is named by
@@ -13,6 +15,19 @@ struct TRunDatabases {
     std::string Primary;
     std::string Secondary;
     bool UseSecond = false;
+};
+
+// A sensor whose readings end well before the time its group's start moved
+// to: readings that arrive later for it fall before the next window.
+struct TSensorLag {
+    std::string Site;
+    std::string Sensor;
+    // Its last reading, 0 when it gave none.
+    TimeValue LastReading = 0;
+    // How far the start moved past it.
+    int64_t Seconds = 0;
+
+    bool operator==(const TSensorLag&) const = default;
 };
 
 // What the export run of one group gives back.
@@ -31,6 +46,8 @@ struct TExportResult {
     // Set when the run failed: its files are as they were before it and its
     // start has not moved.
     std::optional<TExportFailure> Failure;
+    // The sensors the moved start left behind, each posted as a warning.
+    std::vector<TSensorLag> Lags;
 
     bool Succeeded() const { return Ran && !Failure; }
 };

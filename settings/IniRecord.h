@@ -39,6 +39,12 @@ struct TIniRecord {
     bool AlignData = false;
     bool Use24Hour = false;
     int32_t TimeBoundary = 0;
+    // Seconds by which the window's stop is held back, so that readings
+    // arriving that late are still exported once; 0 holds nothing back.
+    int32_t SettleTime = 0;
+    // Not a key of the file: the exact TIME_TAG (as the driver gave it) that
+    // Start was moved to, when it had a fraction of a second; empty otherwise.
+    std::string StartKey;
 
     bool operator==(const TIniRecord&) const = default;
 };
