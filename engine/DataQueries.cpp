@@ -1,6 +1,7 @@
 #include "engine/Expdata.h"
 
 #include "engine/HeaderParameters.h"
+#include "engine/SeriesStream.h"
 #include "odbc/OdbcQuery.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
@@ -48,9 +49,10 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
         sql = " SELECT TIME_TAG, ED_VALUE FROM " + table + " WHERE STATION_ID = :SiteID AND " +
               " SENSORNAME = :Sensor AND ";
     }
-    // The rows after a TIME_TAG of the window start there, so that the
-    // index seeks to it rather than passing over the rows before.
-    const char* lower = after ? " TIME_TAG > :After" : nullptr;
+    // The rows from a TIME_TAG of the window on start there, so that the
+    // index seeks to it rather than passing over the rows before. The rows of
+    // that TIME_TAG come again, as a page may have ended among them.
+    const char* lower = after ? " TIME_TAG >= :After" : nullptr;
     switch (boundary) {
     case 0:
         sql += lower ? lower : " TIME_TAG >= :StartTime";
@@ -78,16 +80,20 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
 bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
                              const std::string& site, int group, const std::string& startText,
                              const std::string& sensor) {
-    return TryOpenDataQuery(query, database, site, group, startText, sensor).empty();
+    TIniRecord record = groupStore_.GetGroup(group);
+    if (startText != record.Start) {
+        record.Start = startText;
+        record.StartKey.clear();
+    }
+    return TryOpenDataQuery(query, database, site, sensor, record, CurrentTime()).empty();
 }
 
 std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
-                                       const std::string& site, int group,
-                                       const std::string& startText, const std::string& sensor) {
+                                       const std::string& site, const std::string& sensor,
+                                       const TIniRecord& record, TimeValue now) {
     ProcessMessages();
     // The window ends are printed as ordinary clock times, never 24:00:00.
     const TConventionOff convention;
-    const TIniRecord record = groupStore_.GetGroup(group);
     if (record.DataTable.empty())
         return "no data table";
     if (record.TimeBoundary < 0 || record.TimeBoundary > 2)
@@ -102,9 +108,15 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
         query.Prepare();
         query.BindText("SiteID", site);
         query.BindText("Sensor", sensor);
-        const TimeValue start = ParseTimeText(startText, CurrentTime());
-        query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
-        const TimeValue stop = ParseTimeText(record.Stop, CurrentTime());
+        // A start moved to a TIME_TAG with a fraction of a second starts
+        // exactly there: its whole second would export that reading again.
+        if (const std::string key = StartKeyOf(record); !key.empty()) {
+            query.BindDateTimeText("StartTime", key);
+        } else {
+            const TimeValue start = ParseTimeText(record.Start, now);
+            query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
+        }
+        const TimeValue stop = WindowStop(record, now);
         query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
         LogLimitedQuery(query.SqlLines());
         query.Open();
@@ -170,7 +182,8 @@ std::optional<std::string> TExpdata::LookupText(const std::string& database, con
     query.Open();
     if (query.Eof())
         return std::nullopt;
-    return query.Text(column);
+    // A text from the database never starts a line of its own in an output.
+    return EscapeControls(query.Text(column));
 }
 
 std::string TExpdata::GetShefId(const std::string& database, const std::string& site) {
@@ -199,17 +212,13 @@ int32_t TExpdata::GetRightDigits(const std::string& database, const std::string&
 
 int32_t TExpdata::GetRightDigitsOr(const std::string& database, const std::string& site,
                                    const std::string& sensor, int32_t fallback) {
-    try {
-        const std::optional<std::string> text =
-            LookupText(database,
-                       "SELECT RIGHT_DIGIT FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID "
-                       "AND SENSORNAME = :Sensor",
-                       site, &sensor, "RIGHT_DIGIT");
-        int32_t digits = 0;
-        return text && ParseWholeNumber(*text, digits) ? digits : fallback;
-    } catch (const std::exception&) {
-        return fallback;
-    }
+    const std::optional<std::string> text =
+        LookupText(database,
+                   "SELECT RIGHT_DIGIT FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID "
+                   "AND SENSORNAME = :Sensor",
+                   site, &sensor, "RIGHT_DIGIT");
+    int32_t digits = 0;
+    return text && ParseWholeNumber(*text, digits) ? digits : fallback;
 }
 
 std::string TExpdata::GetTimeZoneCode(const std::string& database, const std::string& site) {
@@ -241,7 +250,7 @@ void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::stri
     if (values == nullptr)
         return;
     for (int i = 0; i < query.ColumnCount(); ++i)
-        values->Append(query.Eof() ? std::string() : query.TextAt(i));
+        values->Append(query.Eof() ? std::string() : EscapeControls(query.TextAt(i)));
 }
 
 void TExpdata::ReadMike11Labels(const std::string& database, const std::string& site,
@@ -257,11 +266,11 @@ void TExpdata::ReadMike11Labels(const std::string& database, const std::string& 
     query.Open();
     if (query.Eof())
         return;
-    std::string label = query.Text("MIKE11_LABEL_1");
+    std::string label = EscapeControls(query.Text("MIKE11_LABEL_1"));
     ReplaceChar(label, ' ', '\t');
     if (labels != nullptr)
         labels->Append(label);
-    label = query.Text("MIKE11_LABEL_2");
+    label = EscapeControls(query.Text("MIKE11_LABEL_2"));
     ReplaceChar(label, ' ', '\t');
     if (units != nullptr)
         units->Append(label);

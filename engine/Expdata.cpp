@@ -3,12 +3,14 @@
 #include "engine/ExportRun.h"
 #include "engine/Messages.h"
 #include "engine/RunProgress.h"
+#include "engine/SeriesStream.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <exception>
 
 std::string SeparatorText(const TASCIIRec& options) {
@@ -36,6 +38,18 @@ TimeValue ScanTime(std::string_view text) {
 TimeValue StartOrZero(const TIniRecord& group) {
     TimeValue start = 0;
     return ScanText(group.Start, "%j", {&start}) ? start : 0;
+}
+
+TimeValue WindowStop(const TIniRecord& group, TimeValue now) {
+    return ParseTimeText(group.Stop, now) - std::max(group.SettleTime, 0);
+}
+
+std::string StartKeyOf(const TIniRecord& group) {
+    TimeValue keySecond = 0;
+    if (group.StartKey.empty() || !TimeTagSeconds(group.StartKey, keySecond) ||
+        keySecond != StartOrZero(group))
+        return {};
+    return group.StartKey;
 }
 
 TGroupStore& TExpdata::GroupStore() {
@@ -108,7 +122,9 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
     const TIniRecord record = groupStore_.GetGroup(group);
     const TSiteListPtr sites = groupStore_.GetSiteList(group);
     TimeValue last = 0;
+    TimeValue start = 0;
     std::string lastText;
+    std::vector<TSensorLastRow> sensorEnds;
     TWriteStatus status = TWriteStatus::NoData;
     try {
         CheckGroup(record);
@@ -126,7 +142,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             if (mike11)
                 run.UnitLabels.emplace();
         }
-        const TimeValue start = ParseTimeText(record.Start, CurrentTime());
+        start = ParseTimeText(record.Start, run.Now());
 
         // Every sensor's queries are opened first; their rows are then read
         // as the records are written, so that a run holds a few rows of each
@@ -174,16 +190,49 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         lastText = FormatText("%j", {last});
         status = run.EndRecords(lastText);
         run.CommitOutput();
+        for (int k = 0; k < n; ++k)
+            sensorEnds.push_back({(*sites)[static_cast<size_t>(k)],
+                                  TExportRun::LastRowTime(*opened[static_cast<size_t>(k)])});
     } catch (...) {
         return run.FailedResult(std::current_exception());
     }
     TExportResult result = run.Result();
     result.DataExported = status == TWriteStatus::Written;
-
-    if (!record.SkipTimeUpdate && last != 0) {
-        TIniRecord moved = groupStore_.GetGroup(group);
-        moved.Start = lastText;
-        groupStore_.PutGroup(moved, group);
-    }
+    if (!record.SkipTimeUpdate && last != 0)
+        result.Lags = MoveStart(group, record, last, lastText, run.LastKeyAt(last), start, sensorEnds);
     return result;
+}
+
+std::vector<TSensorLag> TExpdata::MoveStart(int group, const TIniRecord& record, TimeValue last,
+                                            const std::string& lastText, const std::string& key,
+                                            TimeValue start,
+                                            const std::vector<TSensorLastRow>& sensorEnds) {
+    TIniRecord moved = groupStore_.GetGroup(group);
+    // A start that stays where it was keeps its exact key.
+    if (!(key.empty() && lastText == record.Start))
+        moved.StartKey = key;
+    moved.Start = lastText;
+    groupStore_.PutGroup(moved, group);
+    if (last <= start)
+        return {};
+    // Readings of a sensor that arrive later than the group's newest ones
+    // fall before the next window: the operator is told, a sensor at a time.
+    const int64_t allowed = record.DataInterval != 0
+                                ? std::llabs(static_cast<int64_t>(record.DataInterval))
+                                : int64_t{3600};
+    std::vector<TSensorLag> lags;
+    for (const auto& [entry, lastRow] : sensorEnds) {
+        const int64_t behind = static_cast<int64_t>(last) - (lastRow != 0 ? lastRow : start);
+        if (behind <= allowed)
+            continue;
+        lags.push_back({entry.Site, entry.Sensor, lastRow, behind});
+        const TConventionOff convention;
+        if (lastRow != 0)
+            Post(FormatText(SensorLagsText, {lastText, std::to_string(behind), entry.Site,
+                                             entry.Sensor, FormatText("%j", {lastRow})}));
+        else
+            Post(FormatText(SensorSilentText,
+                            {lastText, entry.Site, entry.Sensor, FormatText("%j", {start})}));
+    }
+    return lags;
 }

@@ -28,6 +28,12 @@ void FillWritingDefaults(TASCIIRec& options);
 TimeValue ScanTime(std::string_view text);
 // The group's start when it is a date-time text; a keyword gives 0.
 TimeValue StartOrZero(const TIniRecord& group);
+// The stop of the group's window at now, held back by its settle time.
+TimeValue WindowStop(const TIniRecord& group, TimeValue now);
+// The exact TIME_TAG the group's window starts after or at: its StartKey
+// while that lies in the second its Start names, else empty (the Start
+// text then says all, or was changed since the key was taken).
+std::string StartKeyOf(const TIniRecord& group);
 
 // What a run without data posts, naming the group's start.
 std::string NoDataMessage(const std::string& start);
@@ -66,6 +72,20 @@ class TExpdata {
     // files back, keeps its start and comes back as the result's Failure.
     TExportResult RunExport(int group, const TRunDatabases& databases);
 
+    // A sensor of a run and the latest of its rows that held a reading (0
+    // for none).
+    struct TSensorLastRow {
+        TSiteRec entry;
+        TimeValue lastRow = 0;
+    };
+    // Moves the group's start to the run's last data time last (printed as
+    // lastText, exactly at key when that has a fraction), and gives the
+    // sensors whose readings, the window having begun at start, end more than
+    // a data interval (an hour without one) before it, each posted.
+    std::vector<TSensorLag> MoveStart(int group, const TIniRecord& record, TimeValue last,
+                                      const std::string& lastText, const std::string& key,
+                                      TimeValue start, const std::vector<TSensorLastRow>& sensorEnds);
+
     // Refuses, with a TExportFailure, a group whose settings cannot give a
     // sound export.
     static void CheckGroup(const TIniRecord& group);
@@ -73,26 +93,29 @@ class TExpdata {
     // The SQL lines of the queries run, oldest first: a copy, as a run on
     // another thread may be adding to them.
     std::vector<std::string> QueryLog() const;
-    // With after, only the rows after the TIME_TAG bound as :After.
+    // With after, only the rows from the TIME_TAG bound as :After on.
     static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table,
                                     bool after = false);
     bool OpenDataQuery(TOdbcQuery& query, const std::string& database, const std::string& site,
                        int group, const std::string& startText, const std::string& sensor);
-    // As OpenDataQuery; empty on success, else the reason it failed.
+    // As OpenDataQuery for the group's record and window at now; empty on
+    // success, else the reason it failed.
     std::string TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
-                                 const std::string& site, int group, const std::string& startText,
-                                 const std::string& sensor);
-    // Opens a data query of the group again for the rows after a TIME_TAG
-    // text (as the driver gave it), in the window it was first opened for;
-    // raises a TDatabaseError. It touches nothing of the engine but the query
-    // log, so that a thread reading ahead may call it.
+                                 const std::string& site, const std::string& sensor,
+                                 const TIniRecord& group, TimeValue now);
+    // Opens a data query of the group again for the rows from a TIME_TAG
+    // text on (as the driver gave it), in the window it was first opened
+    // for; raises a TDatabaseError. It touches nothing of the engine but the
+    // query log, so that a thread reading ahead may call it.
     void ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group, const std::string& after);
     // A "%j" text as a calendar date-time; 0.0 when it holds no valid one.
     static double QueryDateTime(std::string_view text);
     std::string GetShefId(const std::string& database, const std::string& site);
     std::string GetShefPeCode(const std::string& database, const std::string& site,
                               const std::string& sensor);
-    // The decimals lookups never fail: they fall back to their default.
+    // The decimals lookups fall back to their default when the sensor has no
+    // row or no whole number; a query that fails raises the database error,
+    // as the numbers would otherwise change their format without a word.
     int32_t GetRightDigits(const std::string& database, const std::string& site,
                            const std::string& sensor, const std::string& table);
     int32_t GetRightDigitsOr(const std::string& database, const std::string& site,

@@ -5,6 +5,7 @@
 #include "engine/Expdata.h"
 #include "engine/Messages.h"
 #include "engine/RowSource.h"
+#include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -23,6 +24,7 @@ constexpr int64_t MaxPageRows = 50000;
 
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), databases_(std::move(databases)),
+      now_(CurrentTime()), stop_(WindowStop(engine.GroupStore().GetGroup(group), now_)),
       primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
       outputName_(engine.GroupStore().GetGroup(group).OutputFile) {
@@ -49,10 +51,18 @@ int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std
 
 void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
                                const TIniRecord& intake, const std::string& failure) {
-    const std::string reason = engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site,
-                                                        group_, intake.Start, entry.Sensor);
+    const std::string reason =
+        engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site, entry.Sensor, intake, now_);
     if (!reason.empty())
-        throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + reason);
+        throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + EscapeControls(reason));
+}
+
+TExportFailure TExportRun::SensorFailure(const char* failureMessage, const TSiteRec& entry,
+                                         std::string_view reason) {
+    return TExportFailure(TExportFailure::TKind::Complete,
+                          FormatText(failureMessage,
+                                     {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}) +
+                              ": " + EscapeControls(reason));
 }
 
 TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,
@@ -68,21 +78,23 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
         query, intake.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE", pageRows,
         std::move(nextPage)));
     TRowSource& rows = readAhead ? readAhead_.Add(pages) : pages;
-    parts.stages.push_back(std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits,
-                                                        rowMessage, failure, rowsRead_));
+    auto queryRows = std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits, rowMessage,
+                                                  failure, rowsRead_);
+    parts.queries.push_back(queryRows.get());
+    parts.stages.push_back(std::move(queryRows));
     // Without a data interval there is no grid, and so no slot: the rows are
     // then taken as they come.
     if (intake.AddMissingRecords && intake.DataInterval != 0)
-        parts.stages.push_back(
-            std::make_unique<TSlotFill>(engine_, *parts.stages.back(), entry, intake, start));
+        parts.stages.push_back(std::make_unique<TSlotFill>(engine_, *parts.stages.back(), entry,
+                                                           intake, start, stop_));
     return *parts.stages.back();
 }
 
-std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& series,
-                                                 const TSiteRec& entry, const TIniRecord& intake,
-                                                 TimeValue start, int32_t digits,
-                                                 const char* rowMessage,
-                                                 const char* failureMessage) {
+TExportRun::TSensorEnd TExportRun::ReadSensorInto(TSource source, TDataList& series,
+                                                  const TSiteRec& entry, const TIniRecord& intake,
+                                                  TimeValue start, int32_t digits,
+                                                  const char* rowMessage,
+                                                  const char* failureMessage) {
     TOdbcQuery& query = source == TSource::Primary ? *primaryQuery_ : *secondaryQuery_;
     const std::string failure =
         FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
@@ -91,14 +103,24 @@ std::optional<double> TExportRun::ReadSensorInto(TSource source, TDataList& seri
         Readings(parts, source, query, entry, intake, start, digits, rowMessage, failure,
                  engine_.QueryPageRows() > 0 ? engine_.QueryPageRows() : MaxPageRows, false);
     // The last data time is that of the last row the series took.
-    std::optional<double> lastTag;
+    TSensorEnd end;
     TReading reading;
     while (readings.Next(reading)) {
         series.Append(reading.timeText, reading.value);
-        if (reading.tag)
-            lastTag = reading.tag;
+        if (!reading.key.empty()) {
+            end.time = reading.time;
+            end.key = reading.key;
+        }
     }
-    return lastTag;
+    end.lastRow = parts.queries.front()->LastRowTime();
+    return end;
+}
+
+TimeValue TExportRun::LastRowTime(const TSensorSeries& series) {
+    TimeValue last = 0;
+    for (const TQueryRows* rows : series.parts.queries)
+        last = std::max(last, rows->LastRowTime());
+    return last;
 }
 
 TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& group,
@@ -119,7 +141,12 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
         query->SetMaxRowsPerBlock(RowsPerBlock);
         const std::string failure =
             FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
-        const int32_t digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
+        int32_t digits = 0;
+        try {
+            digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
+        } catch (const TDatabaseError& error) {
+            throw SensorFailure(failureMessage, entry, error.what());
+        }
         return Readings(series.parts, source, *query, entry, group, start, digits, rowMessage,
                         failure, pageRows, true);
     };
@@ -143,9 +170,12 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
 std::unique_ptr<TDataList> TExportRun::ReadSensor(TSource source, const TSiteRec& entry,
                                                   const TIniRecord& intake, TimeValue start,
                                                   int32_t digits, const char* rowMessage,
-                                                  const char* failureMessage) {
+                                                  const char* failureMessage, TSensorEnd* end) {
     auto series = std::make_unique<TDataList>();
-    ReadSensorInto(source, *series, entry, intake, start, digits, rowMessage, failureMessage);
+    TSensorEnd read =
+        ReadSensorInto(source, *series, entry, intake, start, digits, rowMessage, failureMessage);
+    if (end != nullptr)
+        *end = std::move(read);
     return series;
 }
 

@@ -45,6 +45,10 @@ class TExportRun {
     TExpdata& Engine() const { return engine_; }
     int Group() const { return group_; }
     const TRunDatabases& Databases() const { return databases_; }
+    // The clock as the run began, and the stop of its window from it: every
+    // query and every record of the run ends at the same instant.
+    TimeValue Now() const { return now_; }
+    TimeValue Stop() const { return stop_; }
 
     // The series of the run's site-sensors, in site list order; a series is
     // null until it is read.
@@ -57,28 +61,41 @@ class TExportRun {
     std::optional<TTextList> HeaderValues;
     std::optional<TTextList> UnitLabels;
 
+    // The failure of a sensor's query or lookup: the failure message with
+    // site and sensor upper-cased, then the reason.
+    static TExportFailure SensorFailure(const char* failureMessage, const TSiteRec& entry,
+                                        std::string_view reason);
     // Reading. The number of decimals of a sensor in a database, looked up
     // once a run.
     int32_t RunDigits(TSource source, const std::string& site, const std::string& sensor,
                       const std::string& table);
+    // The last data row a series took, and the latest row of its query
+    // that held a reading.
+    struct TSensorEnd {
+        TimeValue time = 0;
+        std::string key;
+        TimeValue lastRow = 0;
+    };
     // Opens the data query of a sensor and takes its rows into series, in
     // the slots of the missing records when the intake adds them; a query or
     // a fetch that fails raises a TExportFailure with the failure message
     // (site and sensor upper-cased) and the driver's reason. rowMessage is
-    // posted per row at High detail. Gives the TIME_TAG of the last row the
-    // series took, as a calendar date-time.
-    std::optional<double> ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
-                                         const TIniRecord& intake, TimeValue start, int32_t digits,
-                                         const char* rowMessage, const char* failureMessage);
+    // posted per row at High detail.
+    TSensorEnd ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
+                              const TIniRecord& intake, TimeValue start, int32_t digits,
+                              const char* rowMessage, const char* failureMessage);
     // As ReadSensorInto, into a new series.
     std::unique_ptr<TDataList> ReadSensor(TSource source, const TSiteRec& entry,
                                           const TIniRecord& intake, TimeValue start, int32_t digits,
-                                          const char* rowMessage, const char* failureMessage);
+                                          const char* rowMessage, const char* failureMessage,
+                                          TSensorEnd* end = nullptr);
 
     // What the readings of data queries are made of.
     struct TReadingStages {
         std::vector<std::unique_ptr<TRowSource>> sources;
         std::vector<std::unique_ptr<TSeriesStream>> stages;
+        // The rows of each query, primary first.
+        std::vector<const TQueryRows*> queries;
     };
     // The readings of one site-sensor of the group, read from its open
     // queries while the records are written; it lives as long as the run.
@@ -98,6 +115,8 @@ class TExportRun {
                               int sensors);
     // Starts reading the rows of the series opened, on a thread of its own.
     void StartReading() { readAhead_.Start(); }
+    // The latest row with a reading of a sensor's queries; 0 without one.
+    static TimeValue LastRowTime(const TSensorSeries& series);
 
     // Series assembly: every record goes to sink, in writing order; each
     // gives the time that the group's start moves to.
@@ -106,6 +125,8 @@ class TExportRun {
     TimeValue AlignedRecords(const std::vector<TSeriesStream*>& series,
                              const std::string& separator, const TRecordSink& sink);
     TimeValue SequentialRecords(const std::vector<TSeriesStream*>& series, const TRecordSink& sink);
+    // The exact TIME_TAG of the records' last time, when it has a fraction.
+    std::string LastKeyAt(TimeValue t) const { return lastKey_.KeyAt(t); }
     void RemoveTimeEverywhere(std::string_view timeText, int n);
     bool AllSeriesEmpty(int n) const;
     void MergeSecondary(int k, const std::string& missing);
@@ -185,18 +206,21 @@ class TExportRun {
     const TDataList* Series(int i) const;
     // The aligned forms: heads holds each series' next reading, held
     // whether there is one.
-    int64_t AlignedByInterval(const std::vector<TSeriesStream*>& series,
+    void AlignedByInterval(const std::vector<TSeriesStream*>& series,
                               std::vector<TReading>& heads, std::vector<char>& held,
                               const TIniRecord& group, const std::string& separator,
                               TimeValue earliest, TimeValue stop, const TRecordSink& sink,
                               TimeValue& last);
-    int64_t AlignedByMerge(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
-                           std::vector<char>& held, const std::string& separator,
-                           TimeValue earliest, const TRecordSink& sink, TimeValue& last);
+    void AlignedByMerge(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
+                        std::vector<char>& held, const std::string& separator,
+                        const TRecordSink& sink, TimeValue& last);
 
     TExpdata& engine_;
     const int group_;
     const TRunDatabases databases_;
+    const TimeValue now_;
+    const TimeValue stop_;
+    TLastKey lastKey_;
     std::unique_ptr<TOdbcQuery> primaryQuery_;
     std::unique_ptr<TOdbcQuery> secondaryQuery_;
     // Decimals by database, site, sensor and table.

@@ -28,6 +28,15 @@ inline constexpr const char* SecondaryQueryFailedText =
     "Error 1308: Secondary database query failed for \"%p.%p\"";
 inline constexpr const char* QueryFailedText = "Error 1310: Database query failed for \"%p.%p\"";
 
+// A sensor whose readings the moved start passed: the new start, then the
+// seconds, the site, the sensor and its last reading, or the window's start.
+inline constexpr const char* SensorLagsText =
+    "Warning: start moved to \"%p\", %p seconds after the last reading of \"%p.%p\" at "
+    "\"%p\"; its readings that arrive later are not exported (see SettleTime)";
+inline constexpr const char* SensorSilentText =
+    "Warning: start moved to \"%p\" with no reading of \"%p.%p\" since \"%p\"; its readings "
+    "that arrive later are not exported (see SettleTime)";
+
 // The program run after an export: the group name and the program.
 inline constexpr const char* NoFileToRunOnText =
     "Error 1304: PollGroup %p: Unable to run \"%p\". Output File does not exist";

@@ -3,38 +3,77 @@
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 
+#include <algorithm>
+#include <optional>
 #include <utility>
 
 TQueryPages::TQueryPages(TOdbcQuery& query, std::string valueColumn, int64_t pageRows,
                          TNextPage nextPage)
     : query_(query), valueColumnName_(std::move(valueColumn)), pageRows_(pageRows),
-      nextPage_(std::move(nextPage)) {}
+      nextPage_(std::move(nextPage)), pageLimit_(pageRows) {}
 
 bool TQueryPages::Next() {
-    if (onPageStart_) {
-        onPageStart_ = false;
-        timeColumn_ = query_.ColumnIndex("TIME_TAG");
-        valueColumn_ = query_.ColumnIndex(valueColumnName_);
-    } else {
-        query_.Next();
-    }
-    if (query_.Eof() && pageRows_ > 0 && pageRead_ == pageRows_) {
-        const std::string previous = lastTimeTag_;
-        nextPage_(previous);
-        pageRead_ = 0;
-        onPageStart_ = true;
-        if (!Next())
-            return false;
-        // A driver that compared the key loosely would give the row again,
-        // page after page.
-        if (lastTimeTag_ == previous)
-            throw TDatabaseError("The rows after TIME_TAG " + previous + " began with it again");
+    for (;;) {
+        if (onPageStart_) {
+            onPageStart_ = false;
+            timeColumn_ = query_.ColumnIndex("TIME_TAG");
+            valueColumn_ = query_.ColumnIndex(valueColumnName_);
+        } else {
+            query_.Next();
+        }
+        if (query_.Eof()) {
+            if (pageRows_ <= 0 || pageRead_ != pageLimit_)
+                return false;
+            OpenNextPage();
+            continue;
+        }
+        ++pageRead_;
+        const std::string_view time = query_.TextViewAt(timeColumn_);
+        const std::string_view value = query_.TextViewAt(valueColumn_);
+        if (GivenBefore(time, value))
+            continue;
+        if (time != lastTimeTag_) {
+            lastTimeTag_.assign(time);
+            lastTagValues_.clear();
+        }
+        lastTagValues_.emplace_back(value);
+        pageGave_ = true;
         return true;
     }
-    if (query_.Eof())
+}
+
+void TQueryPages::OpenNextPage() {
+    // A page that gave nothing new would be asked for again and again.
+    if (!pageGave_)
+        throw TDatabaseError("The rows from TIME_TAG " + lastTimeTag_ +
+                             " on gave no row that was not read before");
+    toPass_ = lastTagValues_;
+    // Room for the rows given again, and a page of new ones after them.
+    pageLimit_ = pageRows_ + static_cast<int64_t>(toPass_.size());
+    query_.SetMaxRows(static_cast<size_t>(pageLimit_));
+    nextPage_(lastTimeTag_);
+    pageRead_ = 0;
+    pageGave_ = false;
+    onPageStart_ = true;
+}
+
+bool TQueryPages::GivenBefore(std::string_view time, std::string_view value) {
+    if (toPass_.empty())
         return false;
-    ++pageRead_;
-    lastTimeTag_.assign(query_.TextViewAt(timeColumn_));
+    if (time != lastTimeTag_) {
+        // A driver that compared the key loosely would give earlier rows again.
+        const std::optional<double> row = TOdbcQuery::DateTimeFromText(time);
+        const std::optional<double> from = TOdbcQuery::DateTimeFromText(lastTimeTag_);
+        if (row && from && *row < *from)
+            throw TDatabaseError("The rows from TIME_TAG " + lastTimeTag_ + " began with " +
+                                 std::string(time));
+        toPass_.clear();
+        return false;
+    }
+    const auto found = std::find(toPass_.begin(), toPass_.end(), value);
+    if (found == toPass_.end())
+        return false;
+    toPass_.erase(found);
     return true;
 }
 

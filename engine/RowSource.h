@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TOdbcQuery;
 
@@ -21,10 +22,13 @@ class TRowSource {
 
 // An open data query read a page at a time, so that no driver holds more
 // than a page: when a page ends full, nextPage opens the query again for the
-// rows after the last TIME_TAG read (the key of a sensor's rows).
+// rows from the last TIME_TAG read on (the key of a sensor's rows). The rows
+// of that TIME_TAG already given come again and are passed over, value for
+// value, so that rows sharing a TIME_TAG across the end of a page are all
+// read once.
 class TQueryPages final : public TRowSource {
   public:
-    using TNextPage = std::function<void(const std::string& after)>;
+    using TNextPage = std::function<void(const std::string& from)>;
 
     TQueryPages(TOdbcQuery& query, std::string valueColumn, int64_t pageRows, TNextPage nextPage);
 
@@ -33,6 +37,10 @@ class TQueryPages final : public TRowSource {
     std::string_view Value() const override;
 
   private:
+    void OpenNextPage();
+    // A row of the last TIME_TAG that an earlier page gave already.
+    bool GivenBefore(std::string_view time, std::string_view value);
+
     TOdbcQuery& query_;
     const std::string valueColumnName_;
     const int64_t pageRows_;
@@ -40,6 +48,12 @@ class TQueryPages final : public TRowSource {
     int timeColumn_ = 0;
     int valueColumn_ = 0;
     bool onPageStart_ = true;
+    int64_t pageLimit_ = 0;
     int64_t pageRead_ = 0;
+    bool pageGave_ = false;
     std::string lastTimeTag_;
+    // The values given with the last TIME_TAG, and of those the ones the
+    // current page has yet to give again.
+    std::vector<std::string> lastTagValues_;
+    std::vector<std::string> toPass_;
 };

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -51,29 +52,27 @@ bool TExportRun::AllSeriesEmpty(int n) const {
 TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
                                      const std::string& separator, const TRecordSink& sink) {
     const TIniRecord record = engine_.GroupStore().GetGroup(group_);
-    const TimeValue now = CurrentTime();
-    const TimeValue stop = ParseTimeText(record.Stop, now);
     std::vector<TReading> heads(series.size());
     std::vector<char> held(series.size());
-    TimeValue earliest = now;
+    TimeValue earliest = now_;
     for (size_t i = 0; i < series.size(); ++i) {
         held[i] = series[i]->Next(heads[i]);
         if (held[i])
             earliest = std::min(earliest, heads[i].time);
     }
     TimeValue last = 0;
-    const int64_t s =
-        record.DataInterval != 0
-            ? AlignedByInterval(series, heads, held, record, separator, earliest, stop, sink, last)
-            : AlignedByMerge(series, heads, held, separator, earliest, sink, last);
-    if (last == 0 || s == now)
-        return StartOrZero(record);
-    return last;
+    if (record.DataInterval != 0)
+        AlignedByInterval(series, heads, held, record, separator, earliest, stop_, sink, last);
+    else
+        AlignedByMerge(series, heads, held, separator, sink, last);
+    // The start moves to the last record written, also when that lies in the
+    // second the run began: the next export takes the readings after it.
+    return last == 0 ? StartOrZero(record) : last;
 }
 
 // Every grid instant from the first data time up to the stop makes a record,
 // with each sensor's first reading of that instant or the missing data text.
-int64_t TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
+void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
                                       std::vector<TReading>& heads, std::vector<char>& held,
                                       const TIniRecord& group, const std::string& separator,
                                       TimeValue earliest, TimeValue stop, const TRecordSink& sink,
@@ -93,23 +92,29 @@ int64_t TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
             while (held[i] && heads[i].time < s)
                 held[i] = series[i]->Next(heads[i]);
             const bool here = held[i] && heads[i].time == s;
+            if (here)
+                lastKey_.Offer(heads[i].time, heads[i].key);
             AppendField(row, i, separator, here ? heads[i].value : group.MissingData);
         }
         sink(time, row, {});
         last = static_cast<TimeValue>(s);
     }
-    return s;
+    // Readings that repeat the last record's time are passed with it: the
+    // start's exact key lies after them.
+    for (size_t i = 0; i < series.size(); ++i) {
+        for (; held[i] && last != 0 && heads[i].time <= last; held[i] = series[i]->Next(heads[i]))
+            lastKey_.Offer(heads[i].time, heads[i].key);
+    }
 }
 
 // Each pass takes the earliest time of the series' next readings and makes
 // one record of every sensor whose next reading has that time; those
 // readings are then used up. A time repeated within a series makes a record
 // of its own.
-int64_t TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
+void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
                                    std::vector<TReading>& heads, std::vector<char>& held,
-                                   const std::string& separator, TimeValue earliest,
-                                   const TRecordSink& sink, TimeValue& last) {
-    int64_t s = static_cast<int64_t>(earliest) - 10;
+                                const std::string& separator, const TRecordSink& sink,
+                                TimeValue& last) {
     std::string row;
     for (;;) {
         TimeValue next = std::numeric_limits<TimeValue>::max();
@@ -121,9 +126,8 @@ int64_t TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
             }
         }
         if (!any)
-            return s;
+            return;
         engine_.ProcessMessages();
-        s = next;
         row.clear();
         std::string_view recordTime;
         for (size_t i = 0; i < series.size(); ++i) {
@@ -131,6 +135,7 @@ int64_t TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
             if (held[i] && heads[i].time == next) {
                 field = heads[i].value;
                 recordTime = heads[i].timeText;
+                lastKey_.Offer(next, heads[i].key);
             }
             AppendField(row, i, separator, field);
         }
@@ -151,6 +156,7 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
     const int n = static_cast<int>(series.size());
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
     bool any = false;
+    std::vector<std::pair<TimeValue, std::string>> lastKeys;
     std::string label;
     TReading reading;
     for (int i = 0; i < n; ++i) {
@@ -163,17 +169,24 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
         }
         const int64_t before = series[static_cast<size_t>(i)]->Count();
         TimeValue lastTime = 0;
+        TLastKey lastKey;
         while (series[static_cast<size_t>(i)]->Next(reading)) {
             sink(reading.timeText, reading.value, label);
             lastTime = reading.time;
+            lastKey.Offer(reading.time, reading.key);
         }
         if (series[static_cast<size_t>(i)]->Count() == before)
             continue;
+        lastKeys.emplace_back(lastTime, lastKey.KeyAt(lastTime));
         earliestLast = std::min(earliestLast, lastTime);
         any = true;
     }
     if (!any)
         return StartOrZero(record);
+    for (const auto& [time, key] : lastKeys) {
+        if (time == earliestLast)
+            lastKey_.Offer(time, key);
+    }
     // The earliest of the sensors' last times, so that the next export misses
     // nothing of a sensor whose data ended earlier than the others'.
     return earliestLast;

@@ -11,6 +11,7 @@
 #include "support/TimeText.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -66,13 +67,85 @@ bool OnGrid(TimeValue t, const TIniRecord& group) {
     return interval == 0 || (static_cast<int64_t>(t) - group.DataOffset) % interval == 0;
 }
 
+bool TimeTagSeconds(std::string_view text, TimeValue& t) {
+    const size_t dot = text.find('.');
+    if (dot != std::string_view::npos &&
+        text.find_first_not_of("0123456789 ", dot + 1) != std::string_view::npos)
+        return false;
+    const std::optional<double> whole = TOdbcQuery::DateTimeFromText(text.substr(0, dot));
+    if (!whole)
+        return false;
+    t = DateTimeToTimeValue(*whole);
+    return true;
+}
+
+namespace {
+
+// The fraction digits of a TIME_TAG without trailing zeros: as texts they
+// order as the fractions do.
+std::string_view FractionOf(std::string_view key) {
+    const size_t dot = key.find('.');
+    if (dot == std::string_view::npos)
+        return {};
+    std::string_view fraction = key.substr(dot + 1);
+    while (!fraction.empty() && (fraction.back() == '0' || fraction.back() == ' '))
+        fraction.remove_suffix(1);
+    return fraction;
+}
+
+} // namespace
+
+void TLastKey::Offer(TimeValue time, std::string_view key) {
+    if (key.empty() || time < time_)
+        return;
+    const std::string_view fraction = FractionOf(key);
+    if (time == time_ && fraction <= FractionOf(key_))
+        return;
+    time_ = time;
+    if (fraction.empty())
+        key_.clear();
+    else
+        key_.assign(key);
+}
+
+std::string TLastKey::KeyAt(TimeValue t) const {
+    return t == time_ ? key_ : std::string();
+}
+
+TLeftOutRows::TLeftOutRows(TExpdata& engine, const TSiteRec& entry, const char* summary)
+    : engine_(engine), entry_(entry), summary_(summary) {}
+
+void TLeftOutRows::Add(const std::string& line, std::string_view time) {
+    if (engine_.High()) {
+        engine_.Post(line);
+        return;
+    }
+    if (++count_ == 1) {
+        firstLine_ = line;
+        first_.assign(time);
+    }
+    last_.assign(time);
+}
+
+void TLeftOutRows::Report() {
+    if (count_ == 0)
+        return;
+    engine_.Post(count_ == 1 ? firstLine_
+                             : FormatText(summary_, {std::to_string(count_), entry_.Site,
+                                                     entry_.Sensor, first_, last_}));
+    count_ = 0;
+}
+
 TQueryRows::TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry,
                        const TIniRecord& group, int32_t digits, const char* rowMessage,
                        std::string failure, int64_t& rowsRead)
     : engine_(engine), rows_(rows), entry_(entry), group_(group), digits_(digits),
       rowMessage_(rowMessage), failure_(std::move(failure)), rowsRead_(rowsRead),
       // With missing records the slots take the rows, reporting those off the grid.
-      gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0) {}
+      gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0),
+      notReadings_(engine, entry,
+                   "%p values of \"%p.%p\" from \"%p\" to \"%p\" are no readings (empty, not a "
+                   "number or too large); taken as missing") {}
 
 bool TQueryRows::Read(TReading& reading) {
     if (ended_)
@@ -81,7 +154,8 @@ bool TQueryRows::Read(TReading& reading) {
         return ReadRow(reading);
     } catch (const TDatabaseError& error) {
         ended_ = true;
-        throw TExportFailure(TExportFailure::TKind::Complete, failure_ + ": " + error.what());
+        throw TExportFailure(TExportFailure::TKind::Complete,
+                             failure_ + ": " + EscapeControls(error.what()));
     }
 }
 
@@ -97,37 +171,58 @@ void TQueryRows::CountRow() {
     }
 }
 
+std::string TQueryRows::NotReading(std::string_view text, const std::string& time,
+                                   double& value) const {
+    // A double keeps 15 significant digits: beyond them a printed value would
+    // show digits no sensor measured, and 1E308 would print 309 of them.
+    constexpr double LargestReading = 1e15;
+    if (text.find_first_not_of(' ') == std::string_view::npos)
+        return FormatText("Value of \"%p.%p\" at \"%p\" is empty; taken as missing",
+                          {entry_.Site, entry_.Sensor, time});
+    const char* problem = nullptr;
+    const std::optional<double> number = TOdbcQuery::FloatFromText(text);
+    if (!number || !std::isfinite(*number))
+        problem = "Value \"%p\" of \"%p.%p\" at \"%p\" is not a number; taken as missing";
+    else if (std::fabs(*number) >= LargestReading)
+        problem = "Value \"%p\" of \"%p.%p\" at \"%p\" is too large to be a reading; taken as "
+                  "missing";
+    if (problem != nullptr)
+        return FormatText(problem, {EscapeControls(text), entry_.Site, entry_.Sensor, time});
+    value = *number;
+    return {};
+}
+
 bool TQueryRows::ReadRow(TReading& reading) {
     const char decimalSeparator = Regional().decimalSeparator;
     for (;;) {
         if (!rows_.Next()) {
             ended_ = true;
             engine_.RowsRead(unreported_);
+            notReadings_.Report();
             return false;
         }
         CountRow();
-        const std::optional<double> tag = TOdbcQuery::DateTimeFromText(rows_.Time());
-        if (!tag) {
+        TimeValue t = 0;
+        if (!TimeTagSeconds(rows_.Time(), t)) {
             engine_.Post(
                 FormatText("Time \"%p\" of \"%p.%p\" is not a date and time; the row is left out",
-                           {std::string(rows_.Time()), entry_.Site, entry_.Sensor}));
+                           {EscapeControls(rows_.Time()), entry_.Site, entry_.Sensor}));
             continue;
         }
-        const TimeValue t = DateTimeToTimeValue(*tag);
         SetUse24HourConvention(group_.Use24Hour);
         reading.timeText.clear();
         FormatAppend(reading.timeText, "%j", {t});
-        const std::optional<double> value = TOdbcQuery::FloatFromText(rows_.Value());
-        if (!value) {
+        double value = 0;
+        if (const std::string line = NotReading(rows_.Value(), reading.timeText, value);
+            !line.empty()) {
             // One bad cell must not hold back the group's other readings.
-            engine_.Post(FormatText(
-                "Value \"%p\" of \"%p.%p\" at \"%p\" is not a number; taken as missing",
-                {std::string(rows_.Value()), entry_.Site, entry_.Sensor, reading.timeText}));
+            notReadings_.Add(line, reading.timeText);
             continue;
         }
+        lastRowTime_ = t;
         // Decimals outside 0 to 9 print as 0, or as up to 9 with trailing zeros trimmed.
         reading.value.clear();
-        FormatAppend(reading.value, "%1.*r", {digits_, *value});
+        FormatAppend(reading.value, "%1.*r", {digits_, value});
         if (decimalSeparator != '.')
             ReplaceChar(reading.value, '.', decimalSeparator);
         if (engine_.High())
@@ -136,21 +231,24 @@ bool TQueryRows::ReadRow(TReading& reading) {
         if (gridOnly_ && !OnGrid(t, group_))
             continue;
         reading.time = t;
-        reading.tag = tag;
+        reading.key.assign(rows_.Time());
         return true;
     }
 }
 
 TSlotFill::TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entry,
-                     const TIniRecord& group, TimeValue start)
-    : engine_(engine), rows_(rows), entry_(entry), group_(group), interval_(IntervalOf(group)) {
+                     const TIniRecord& group, TimeValue start, TimeValue stop)
+    : engine_(engine), rows_(rows), entry_(entry), group_(group), interval_(IntervalOf(group)),
+      errorData_(engine, entry,
+                 "Error data: %p rows of \"%p.%p\" from \"%p\" to \"%p\" have no slot of the "
+                 "data interval; left out.") {
     // Without a data interval there is no grid, and so no slot.
     if (interval_ == 0)
         return;
     // A reading at the stop belongs to the next window, one on the start was
     // exported by the run before.
     next_ = FirstGridInstantAfter(start, interval_, group.DataOffset);
-    stop_ = ParseTimeText(group.Stop, CurrentTime());
+    stop_ = stop;
     if (!engine_.High())
         return;
     std::string time;
@@ -169,15 +267,17 @@ bool TSlotFill::RowAhead() {
     return rowHeld_;
 }
 
-void TSlotFill::PostErrorData() const {
-    engine_.Post(FormatText("Error data: %p - %p.%p - %p.",
-                            {row_.timeText, entry_.Site, entry_.Sensor, row_.value}));
+void TSlotFill::PostErrorData() {
+    errorData_.Add(FormatText("Error data: %p - %p.%p - %p.",
+                              {row_.timeText, entry_.Site, entry_.Sensor, row_.value}),
+                   row_.timeText);
 }
 
 bool TSlotFill::Read(TReading& reading) {
     if (next_ >= stop_) {
         for (; RowAhead(); rowHeld_ = false)
             PostErrorData();
+        errorData_.Report();
         return false;
     }
     reading.time = static_cast<TimeValue>(next_);
@@ -185,7 +285,7 @@ bool TSlotFill::Read(TReading& reading) {
     reading.timeText.clear();
     FormatAppend(reading.timeText, "%j", {reading.time});
     reading.value = group_.MissingData;
-    reading.tag.reset();
+    reading.key.clear();
     // Rows come in time order: one before this slot missed every slot.
     for (; RowAhead() && row_.time <= reading.time; rowHeld_ = false) {
         if (row_.time < reading.time) {
@@ -193,7 +293,7 @@ bool TSlotFill::Read(TReading& reading) {
             continue;
         }
         reading.value = row_.value;
-        reading.tag = row_.tag;
+        reading.key = row_.key;
     }
     next_ += interval_;
     return true;
@@ -280,7 +380,7 @@ bool TListStream::Read(TReading& reading) {
     reading.timeText.assign(series_.Times()[next_]);
     reading.value.assign(series_.Values()[next_]);
     reading.time = ScanTime(reading.timeText);
-    reading.tag.reset();
+    reading.key.clear();
     ++next_;
     return true;
 }

@@ -4,20 +4,59 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
+#include <string_view>
 
 class TDataList;
 class TExpdata;
 class TRowSource;
 
-// One reading of a series: its time, the time as printed, the value text,
-// and the TIME_TAG of the data row it holds, when it holds one.
+// One reading of a series: its time (the whole second of its TIME_TAG), the
+// time as printed, the value text, and the TIME_TAG of the data row it holds
+// exactly as the driver gave it (empty for a slot that holds no row).
 struct TReading {
     TimeValue time = 0;
     std::string timeText;
     std::string value;
-    std::optional<double> tag;
+    std::string key;
+};
+
+// The whole seconds of a TIME_TAG text, any fraction dropped, never rounded
+// up; false when the text is no date and time.
+bool TimeTagSeconds(std::string_view text, TimeValue& t);
+
+// The latest time offered and the greatest TIME_TAG of that second: where a
+// moved start stands exactly when the database keeps fractions of a second.
+class TLastKey {
+  public:
+    void Offer(TimeValue time, std::string_view key);
+    // The TIME_TAG of second t when it has a fraction; else empty, as the
+    // whole-second start text then says all.
+    std::string KeyAt(TimeValue t) const;
+
+  private:
+    TimeValue time_ = 0;
+    std::string key_;
+};
+
+// The rows of one sensor that a run leaves out: posted one by one at High
+// detail, else in one line per run, the row's own when it is the only one,
+// otherwise summary (count, site, sensor, first and last time).
+class TLeftOutRows {
+  public:
+    TLeftOutRows(TExpdata& engine, const TSiteRec& entry, const char* summary);
+    void Add(const std::string& line, std::string_view time);
+    // Once the sensor's rows are read.
+    void Report();
+
+  private:
+    TExpdata& engine_;
+    const TSiteRec entry_;
+    const char* summary_;
+    int64_t count_ = 0;
+    std::string firstLine_;
+    std::string first_;
+    std::string last_;
 };
 
 // A series read forward in time order, one reading at a time, so that a run
@@ -46,21 +85,29 @@ class TSeriesStream {
 // offset; without an interval every row does.
 bool OnGrid(TimeValue t, const TIniRecord& group);
 
-// The rows of a sensor's data query as readings. A row whose time or value
-// does not read is posted and left out; so is, silently, a row off the grid
-// when the group has a data interval and adds no missing records. A query
-// that fails while it is read raises a TExportFailure: failure, then the
-// driver's reason. rowMessage is posted per row at High detail.
+// The rows of a sensor's data query as readings. A row whose time does not
+// read is posted and left out; a value that is no reading (NULL, empty, not
+// a number, infinite, too large to print) is reported and left out, which
+// makes it a missing reading; so is, silently, a row off the grid when the
+// group has a data interval and adds no missing records. A query that fails
+// while it is read raises a TExportFailure: failure, then the driver's
+// reason. rowMessage is posted per row at High detail.
 class TQueryRows final : public TSeriesStream {
   public:
     TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry, const TIniRecord& group,
                int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead);
+
+    // The time of the latest row with a reading, on the grid or not; 0 before one.
+    TimeValue LastRowTime() const { return lastRowTime_; }
 
   protected:
     bool Read(TReading& reading) override;
 
   private:
     bool ReadRow(TReading& reading);
+    // Empty when the value text is a reading (then in value), else the line
+    // that says why it is not.
+    std::string NotReading(std::string_view text, const std::string& time, double& value) const;
     void CountRow();
 
     TExpdata& engine_;
@@ -74,6 +121,8 @@ class TQueryRows final : public TSeriesStream {
     bool gridOnly_ = false;
     bool ended_ = false;
     int64_t unreported_ = 0;
+    TimeValue lastRowTime_ = 0;
+    TLeftOutRows notReadings_;
 };
 
 // The slots of a group that adds missing records: every grid instant after
@@ -83,15 +132,16 @@ class TQueryRows final : public TSeriesStream {
 class TSlotFill final : public TSeriesStream {
   public:
     // At High detail the added slots are posted at once, as they are decided.
+    // The slots lie after start and before stop.
     TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entry, const TIniRecord& group,
-              TimeValue start);
+              TimeValue start, TimeValue stop);
 
   protected:
     bool Read(TReading& reading) override;
 
   private:
     bool RowAhead();
-    void PostErrorData() const;
+    void PostErrorData();
 
     TExpdata& engine_;
     TSeriesStream& rows_;
@@ -102,6 +152,7 @@ class TSlotFill final : public TSeriesStream {
     int64_t stop_ = 0;
     TReading row_;
     bool rowHeld_ = false;
+    TLeftOutRows errorData_;
 };
 
 // A primary series repaired with the secondary one: readings of one time

@@ -30,7 +30,6 @@ void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, 
     run.RowTimes.Clear();
     run.RowTexts.Clear();
     const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
-    const TimeValue now = CurrentTime();
     const size_t count = static_cast<size_t>(std::max(m, 0));
     std::vector<std::optional<std::string>> codes(count);
     std::vector<std::optional<TimeValue>> firstTimes(count);
@@ -38,7 +37,6 @@ void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, 
     const auto series = [&run](size_t i) -> TDataList* {
         return i < run.PrimarySeries.size() ? run.PrimarySeries[i].get() : nullptr;
     };
-    bool recorded = false;
     std::string recordTime;
     std::string elements;
     while (!run.AllSeriesEmpty(m)) {
@@ -64,7 +62,6 @@ void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, 
         run.RowTimes.Append(recordTime);
         run.RowTexts.Append(elements);
         last = c;
-        recorded = true;
         for (size_t i = 0; i < count; ++i)
             sizes[i] = series(i) != nullptr ? series(i)->Count() : 0;
         run.RemoveTimeEverywhere(recordTime, m);
@@ -73,10 +70,9 @@ void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, 
                 firstTimes[i].reset();
         }
     }
-    // After the passes the earliest time left is the last record's time, or
-    // the stop when there was nothing to pass over.
-    const TimeValue after = recorded ? last : ParseTimeText(record.Stop, now);
-    if (after == now || last == 0)
+    // The last record's time, also when it is the second the run began: the
+    // next export takes the readings after it.
+    if (last == 0)
         last = StartOrZero(record);
 }
 

@@ -4,7 +4,7 @@
 
 #include "engine/ExportFailure.h"
 #include "engine/Messages.h"
-#include "support/CalendarDateTime.h"
+#include "odbc/DatabaseError.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
@@ -16,13 +16,6 @@
 namespace {
 
 constexpr const char* DataMessage = "Data for \"%p.%p\" at \"%p\", %p";
-
-// A TIME_TAG to the whole second, the fraction dropped.
-TimeValue WholeSecond(double dateTime) {
-    TDateTimeFields fields = DecodeCalendarDateTime(dateTime);
-    fields.millisecond = 0;
-    return DateTimeToTimeValue(EncodeCalendarDateTime(fields));
-}
 
 // The site list's entries by site number 1 to sites, each in list order.
 std::vector<TSiteList> EntriesBySite(const TSiteListPtr& list, int sites) {
@@ -62,6 +55,12 @@ struct TShefExport::TSiteLoop {
     TimeValue last = 0;
     // The series of the current .E message.
     TDataList series;
+    // Where the last data rows of the current site's sensors stand, and
+    // the exact key of each site's last text.
+    std::vector<TExportRun::TSensorEnd> siteEnds;
+    TLastKey lastKey;
+    // Each sensor and its latest row with a reading.
+    std::vector<TExpdata::TSensorLastRow> sensorEnds;
 };
 
 TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databases) {
@@ -93,7 +92,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         SetUse24HourConvention(record.Use24Hour);
         run.BeginWritingPass();
         const bool aRun = options.SHEFFormat == ".A";
-        loop.last = ParseTimeText(record.Start, CurrentTime());
+        loop.last = ParseTimeText(record.Start, run.Now());
         const int totalSites = std::max(record.TotalSites, 0);
         lastTexts.resize(static_cast<size_t>(totalSites));
         const std::vector<TSiteList> sites = EntriesBySite(store.GetSiteList(group), totalSites);
@@ -104,7 +103,8 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         for (size_t n = 0; n < sites.size(); ++n) {
             const TSiteList& entries = sites[n];
             const int m = static_cast<int>(entries.size());
-            loop.start = ParseTimeText(record.Start, CurrentTime());
+            loop.start = ParseTimeText(record.Start, run.Now());
+            loop.siteEnds.clear();
             run.PrimarySeries.clear();
             run.PrimarySeries.resize(entries.size());
             run.SecondarySeries.clear();
@@ -126,6 +126,10 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
                 BuildShefSequentialRows(run, entries, m, loop.last);
             lastTexts[n] = FormatText("%j", {loop.last});
             latest = lastTexts[n];
+            for (const TExportRun::TSensorEnd& end : loop.siteEnds) {
+                if (end.time == loop.last)
+                    loop.lastKey.Offer(end.time, end.key);
+            }
             const std::string site = entries.empty() ? std::string() : entries.front().Site;
             if (WriteShefA(run, site, lastTexts[n]) == TWriteStatus::Written)
                 loop.dataExported = true;
@@ -137,8 +141,8 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         return run.FailedResult(std::current_exception());
     }
 
+    TimeValue latestTime = 0;
     if (!record.SkipTimeUpdate && record.TotalSites > 0) {
-        TimeValue latestTime = 0;
         ScanText(latest, "%j", {&latestTime});
         for (const std::string& text : lastTexts) {
             TimeValue t = 0;
@@ -147,16 +151,16 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
                 latestTime = t;
             }
         }
-        // A run in which no site-sensor gave a last data text keeps its start.
-        if (loop.last != 0 && loop.last != ParseTimeText(record.Stop, CurrentTime()) &&
-            !latest.empty()) {
-            TIniRecord moved = store.GetGroup(group);
-            moved.Start = latest;
-            store.PutGroup(moved, group);
-        }
     }
     TExportResult result = run.Result();
     result.DataExported = loop.dataExported;
+    // A run in which no site-sensor gave a last data text keeps its start;
+    // a last data time at the stop, or at the second the run began, moves it
+    // like any other, so that the next export does not write it again.
+    if (!record.SkipTimeUpdate && record.TotalSites > 0 && latestTime != 0 && !latest.empty())
+        result.Lags = engine_.MoveStart(group, record, latestTime, latest,
+                                        loop.lastKey.KeyAt(latestTime),
+                                        ParseTimeText(record.Start, run.Now()), loop.sensorEnds);
     return result;
 }
 
@@ -165,11 +169,12 @@ void TShefExport::TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k) {
     TShefRun& run = loop.run;
     const TRunDatabases& databases = run.Databases();
     const size_t index = static_cast<size_t>(k);
-    const int32_t digits =
-        engine_.GetRightDigitsOr(databases.Primary, entry.Site, entry.Sensor, loop.rightDigits);
+    const int32_t digits = Digits(databases.Primary, entry, loop.rightDigits, QueryFailedText);
     auto& primary = run.PrimarySeries[index];
+    TExportRun::TSensorEnd& end = loop.siteEnds.emplace_back();
     primary = run.ReadSensor(TSource::Primary, entry, loop.aIntake, loop.start, digits, DataMessage,
-                             QueryFailedText);
+                             QueryFailedText, &end);
+    loop.sensorEnds.push_back({entry, end.lastRow});
     engine_.Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
     if (!databases.UseSecond)
@@ -177,28 +182,44 @@ void TShefExport::TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k) {
 
     // A secondary query that fails would leave values unrepaired for good,
     // since the start moves past them: the run fails instead.
+    TExportRun::TSensorEnd secondaryEnd;
     run.SecondarySeries[index] = run.ReadSensor(
         TSource::Secondary, entry, loop.aIntake, loop.start,
-        engine_.GetRightDigitsOr(databases.Secondary, entry.Site, entry.Sensor, loop.rightDigits),
-        "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
+        Digits(databases.Secondary, entry, loop.rightDigits, SecondaryQueryFailedText),
+        "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText,
+        &secondaryEnd);
+    loop.sensorEnds.back().lastRow = std::max(end.lastRow, secondaryEnd.lastRow);
     run.MergeSecondary(k, "M");
 }
 
 void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& lastText) {
     TShefRun& run = loop.run;
-    const int32_t digits = engine_.GetRightDigitsOr(run.Databases().Primary, entry.Site,
-                                                    entry.Sensor, loop.rightDigits);
+    const int32_t digits =
+        Digits(run.Databases().Primary, entry, loop.rightDigits, QueryFailedText);
     run.RowTimes.Clear();
     run.RowTexts.Clear();
     loop.series.Clear();
-    const std::optional<double> lastTag =
+    const TExportRun::TSensorEnd end =
         run.ReadSensorInto(TExportRun::TSource::Primary, loop.series, entry, loop.eIntake,
                            loop.start, digits, DataMessage, QueryFailedText);
+    loop.sensorEnds.push_back({entry, end.lastRow});
     run.RowTimes = loop.series.Times();
     run.RowTexts = loop.series.Values();
-    if (lastTag)
-        loop.last = std::max(loop.last, WholeSecond(*lastTag));
+    if (!end.key.empty()) {
+        loop.last = std::max(loop.last, end.time);
+        loop.lastKey.Offer(end.time, end.key);
+    }
     lastText = FormatText("%j", {loop.last});
     if (WriteShefE(run, entry.Site, entry.Sensor, lastText) == TWriteStatus::Written)
         loop.dataExported = true;
+}
+
+int32_t TShefExport::Digits(const std::string& database, const TSiteRec& entry, int32_t fallback,
+                            const char* failureMessage) {
+    // A lookup that fails would change the numbers' format without a word.
+    try {
+        return engine_.GetRightDigitsOr(database, entry.Site, entry.Sensor, fallback);
+    } catch (const TDatabaseError& error) {
+        throw TExportRun::SensorFailure(failureMessage, entry, error.what());
+    }
 }

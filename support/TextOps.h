@@ -16,6 +16,10 @@ std::string JoinNonEmpty(std::string_view first, std::string_view separator,
 void SplitFirst(char delimiter, std::string& text, std::string& head);
 std::string CommaIfNotEmpty(std::string_view text);
 
+// The text with every control character written out ("\n", "\r", "\t" or
+// "\xHH"), so that a text from outside cannot start a line of its own.
+std::string EscapeControls(std::string_view text);
+
 // Letter case changes and comparisons touch ASCII letters only.
 std::string AsciiUpper(std::string_view text);
 std::string AsciiLower(std::string_view text);

@@ -71,8 +71,8 @@ class TFixedStream final : public TSeriesStream {
     size_t next_ = 0;
 };
 
-inline TReading Row(TimeValue t, const std::string& value, std::optional<double> tag = {}) {
-    return TReading{t, J(t), value, tag};
+inline TReading Row(TimeValue t, const std::string& value, std::string key = {}) {
+    return TReading{t, J(t), value, std::move(key)};
 }
 
 // Every reading left in a stream.

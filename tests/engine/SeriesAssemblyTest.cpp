@@ -81,7 +81,8 @@ TEST_P(SlotFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
     group.AddMissingRecords = true;
     group.MissingData = "-9999";
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, c.start);
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, c.start,
+                    WindowStop(group, CurrentTime()));
     const TEntries entries = Drain(slots);
     std::vector<std::string> messages;
     TEntries expected;
@@ -139,7 +140,8 @@ TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
     group.DataOffset = 300;
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
         TFixedStream none({});
-        TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start);
+        TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start,
+                    WindowStop(group, CurrentTime()));
         const TEntries entries = Drain(slots);
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.front().first, J(NextAlignedTime(start, 900, 300)));
@@ -154,7 +156,8 @@ TEST_F(SeriesAssembly, SlotsArePostedOnlyAtHigh) {
     group.Stop = "01/01/2004 03:00:00";
     group.DataInterval = 3600;
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+                    WindowStop(group, CurrentTime()));
     EXPECT_EQ(Drain(slots).size(), 2u);
     EXPECT_TRUE(medium.Messages.empty());
 }
@@ -165,7 +168,8 @@ TEST_F(SeriesAssembly, SlotsPrintMidnightUnderTheGroupsConvention) {
     group.DataInterval = 3600;
     group.Use24Hour = true;
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23));
+    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23),
+                    WindowStop(group, CurrentTime()));
     EXPECT_EQ(Drain(slots), (TEntries{{"12/31/2003 24:00:00", ""}}));
     EXPECT_TRUE(Use24HourConvention());
 }
@@ -202,7 +206,8 @@ TEST_P(SlotIntake, PlacesEachRow) {
     for (const auto& [t, value] : c.rows)
         readings.push_back(Row(t, value));
     TFixedStream rows(readings);
-    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+                    WindowStop(group, CurrentTime()));
     EXPECT_EQ(Drain(slots), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
 }
@@ -256,13 +261,15 @@ TEST_F(SeriesAssembly, SlotsTellTheRowTheyTook) {
     group.AddMissingRecords = true;
     group.DataInterval = 3600;
     group.Stop = "01/01/2004 03:00:00";
-    TFixedStream rows({Row(At(2004, 1, 1, 1), "1", 1.5), Row(At(2004, 1, 1, 3), "3", 3.5)});
-    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0));
+    TFixedStream rows({Row(At(2004, 1, 1, 1), "1", "2004-01-01 01:00:00.5"),
+                       Row(At(2004, 1, 1, 3), "3", "2004-01-01 03:00:00.5")});
+    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+                    WindowStop(group, CurrentTime()));
     TReading reading;
     ASSERT_TRUE(slots.Next(reading));
-    EXPECT_EQ(reading.tag, std::optional<double>(1.5));
+    EXPECT_EQ(reading.key, "2004-01-01 01:00:00.5");
     ASSERT_TRUE(slots.Next(reading));
-    EXPECT_FALSE(reading.tag);
+    EXPECT_EQ(reading.key, "");
     EXPECT_FALSE(slots.Next(reading));
     EXPECT_EQ(slots.Count(), 2);
 }
@@ -477,7 +484,8 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
                 readings.push_back(Row(t, std::to_string(hour)));
         }
         TFixedStream rowStream(readings);
-        TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start));
+        TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start),
+                    WindowStop(group, CurrentTime()));
         const TimeValue last = run.AlignedRecords(
             {&slots}, ",", [&](std::string_view time, std::string_view text, std::string_view) {
                 written.push_back(std::string(time) + "=" + std::string(text));
