@@ -24,7 +24,7 @@ constexpr int64_t MaxPageRows = 50000;
 
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), databases_(std::move(databases)),
-      now_(CurrentTime()), stop_(WindowStop(engine.GroupStore().GetGroup(group), now_)),
+      now_(CurrentTime()),
       primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
       outputName_(engine.GroupStore().GetGroup(group).OutputFile) {
@@ -32,6 +32,12 @@ TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
 }
 
 TExportRun::~TExportRun() = default;
+
+TimeValue TExportRun::Stop() {
+    if (!stop_)
+        stop_ = WindowStop(engine_.GroupStore().GetGroup(group_), now_);
+    return *stop_;
+}
 
 const std::string& TExportRun::DatabaseOf(TSource source) const {
     return source == TSource::Primary ? databases_.Primary : databases_.Secondary;
@@ -86,7 +92,7 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
     // then taken as they come.
     if (intake.AddMissingRecords && intake.DataInterval != 0)
         parts.stages.push_back(std::make_unique<TSlotFill>(engine_, *parts.stages.back(), entry,
-                                                           intake, start, stop_));
+                                                           intake, start, Stop()));
     return *parts.stages.back();
 }
 

@@ -45,10 +45,11 @@ class TExportRun {
     TExpdata& Engine() const { return engine_; }
     int Group() const { return group_; }
     const TRunDatabases& Databases() const { return databases_; }
-    // The clock as the run began, and the stop of its window from it: every
-    // query and every record of the run ends at the same instant.
+    // The clock as the run began, and the stop of its window from it, taken
+    // when first asked for: every query and every record of the run ends at
+    // the same instant.
     TimeValue Now() const { return now_; }
-    TimeValue Stop() const { return stop_; }
+    TimeValue Stop();
 
     // The series of the run's site-sensors, in site list order; a series is
     // null until it is read.
@@ -219,7 +220,7 @@ class TExportRun {
     const int group_;
     const TRunDatabases databases_;
     const TimeValue now_;
-    const TimeValue stop_;
+    std::optional<TimeValue> stop_;
     TLastKey lastKey_;
     std::unique_ptr<TOdbcQuery> primaryQuery_;
     std::unique_ptr<TOdbcQuery> secondaryQuery_;

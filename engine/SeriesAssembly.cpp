@@ -62,7 +62,7 @@ TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
     }
     TimeValue last = 0;
     if (record.DataInterval != 0)
-        AlignedByInterval(series, heads, held, record, separator, earliest, stop_, sink, last);
+        AlignedByInterval(series, heads, held, record, separator, earliest, Stop(), sink, last);
     else
         AlignedByMerge(series, heads, held, separator, sink, last);
     // The start moves to the last record written, also when that lies in the

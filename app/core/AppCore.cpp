@@ -17,7 +17,9 @@
 #include <chrono>
 #include <exception>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -312,6 +314,9 @@ void TAppCore::UndoInterruptedExports(const TIniFile& file) {
 
 void TAppCore::TakeMovedStartTimes(const TIniFile& file) {
     TGroupStore& store = engine_.GroupStore();
+    // The exact keys of the starts another program moved, read once a pass
+    // and only when one moved.
+    std::optional<std::map<std::string, TGroupActivity>> recorded;
     const size_t count =
         std::min({table_.Names.size(), table_.Sections.size(), table_.Records.size()});
     for (size_t i = 0; i < count; ++i) {
@@ -326,6 +331,9 @@ void TAppCore::TakeMovedStartTimes(const TIniFile& file) {
         startsOnDisk_[table_.Names[i]] = onDisk;
         if (!moved || table_.Records[i].Start == onDisk)
             continue;
+        if (!recorded)
+            recorded = ReadActivityFile(ActivityFileOf(setup_.Path()));
+        activity_[table_.Names[i]].StartKey = (*recorded)[table_.Names[i]].StartKey;
         table_.Records[i].Start = onDisk;
         TIniRecord stored = store.GetGroup(static_cast<int>(i));
         stored.Start = onDisk;
@@ -376,7 +384,14 @@ void TAppCore::ExportGroup(int index) {
         const std::string format = AsciiUpper(group.Format);
         // Resolved as the run resolves them, so that a plot reads what it read.
         const TimeValue windowStart = ParseTimeText(group.Start, CurrentTime());
-        const TimeValue windowEnd = ParseTimeText(group.Stop, CurrentTime());
+        const TimeValue windowEnd = WindowStop(group, CurrentTime());
+        // The exact key of the start is kept beside the settings file; the
+        // run uses it only while the start still names its second.
+        if (const auto found = activity_.find(name); found != activity_.end()) {
+            TIniRecord stored = engine_.GroupStore().GetGroup(index);
+            stored.StartKey = found->second.StartKey;
+            engine_.GroupStore().PutGroup(stored, index);
+        }
         TExportResult result;
         try {
             if (!setup_.Path().empty()) {
@@ -416,6 +431,7 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
         observer_->ActivityChanged();
     if (result.Succeeded()) {
         TakeMovedStart(i, name, result);
+        activity.StartKey = table_.Records[i].StartKey;
     } else {
         // The start stays, and no Run program hands the unchanged file on
         // again. A run that refused the group has posted why (Error 1309).

@@ -119,6 +119,7 @@ std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path) 
         activity.ErrorNumber = static_cast<int>(ReadNumber(file, section, "ErrorNumber"));
         activity.RowsReadTotal = ReadNumber(file, section, "RowsReadTotal");
         activity.Failures = ReadNumber(file, section, "Failures");
+        activity.StartKey = file.ReadString(section, "StartKey", "");
     }
     return records;
 }
@@ -152,6 +153,8 @@ std::string WriteGroupActivity(const std::string& path, const std::string& group
     write("ErrorNumber", std::to_string(activity.ErrorNumber));
     write("RowsReadTotal", std::to_string(activity.RowsReadTotal));
     write("Failures", std::to_string(activity.Failures));
+    if (!activity.StartKey.empty())
+        write("StartKey", activity.StartKey);
     if (!ReplaceFileContents(path, file.Text()))
         return std::strerror(errno);
     return {};

@@ -29,6 +29,9 @@ struct TGroupActivity {
     // "Error" message (0 without one). Empty after a success.
     std::string LastError;
     int ErrorNumber = 0;
+    // The exact TIME_TAG the group's start was last moved to, when it had a
+    // fraction of a second: the settings file holds whole seconds only.
+    std::string StartKey;
     // The rows read by every run that succeeded, and the runs that failed.
     int64_t RowsReadTotal = 0;
     int64_t Failures = 0;

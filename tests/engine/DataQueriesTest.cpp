@@ -231,10 +231,12 @@ TEST_P(DataQueriesTest, LookupsAndTheirFallbacks) {
     EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Rain", 5), 5);
     EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Stage", 5), 2);
 
-    // No query at all for post-processed data, and a failing database falls back.
+    // No query at all for post-processed data; a failing database is an
+    // error, as a fallback would change the numbers without a word.
     database_ = "NO_SUCH_SOURCE";
     EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_PPDATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Stage", 4), 4);
+    EXPECT_THROW(engine_.GetRightDigitsOr(database_, "A", "Stage", 4), std::exception);
+    EXPECT_THROW(engine_.GetRightDigits(database_, "A", "Stage", "NV_DATA1"), std::exception);
     EXPECT_THROW(engine_.GetShefId(database_, "A"), std::exception);
     EXPECT_THROW(engine_.GetTimeZoneCode(database_, "A"), std::exception);
 }

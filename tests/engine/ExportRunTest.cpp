@@ -706,9 +706,10 @@ TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
     EXPECT_EQ(run.start, "01/05/2004 13:00:00");
 }
 
-// Rows a fraction of a second apart (their times round to the nearest
-// second): a query that reads a row at a time starts each time after the
-// exact TIME_TAG of the row before, so that none is read twice or passed over.
+// Rows a fraction of a second apart (their times are the whole second, the
+// fraction dropped): a query that reads a row at a time starts each time
+// from the exact TIME_TAG of the row before, so that none is read twice or
+// passed over.
 TEST(ExportRunPages, RowsWithinOneSecondAreEachReadOnce) {
     for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
         SCOPED_TRACE(backend == Backend::Sqlite ? "SQLite" : "PostgreSQL");
@@ -730,7 +731,7 @@ TEST(ExportRunPages, RowsWithinOneSecondAreEachReadOnce) {
         EXPECT_EQ(run.failure, "");
         EXPECT_EQ(FilesIn(output.Path()).at("out.txt"),
                   CrLfLines({"01/05/2004,10:00:00,1.000", "01/05/2004,10:00:00,2.000",
-                             "01/05/2004,10:00:01,3.000", "01/05/2004,10:00:01,4.000",
+                             "01/05/2004,10:00:00,3.000", "01/05/2004,10:00:00,4.000",
                              "01/05/2004,10:00:01,5.000"}));
         EXPECT_EQ(run.start, "01/05/2004 10:00:01");
     }

@@ -141,7 +141,7 @@ TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
         TFixedStream none({});
         TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start,
-                    WindowStop(group, CurrentTime()));
+                        WindowStop(group, CurrentTime()));
         const TEntries entries = Drain(slots);
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.front().first, J(NextAlignedTime(start, 900, 300)));
@@ -485,8 +485,9 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
         }
         TFixedStream rowStream(readings);
         TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start),
-                    WindowStop(group, CurrentTime()));
-        const TimeValue last = run.AlignedRecords(
+                        WindowStop(group, CurrentTime()));
+        TExportRun pass(engine, 0);
+        const TimeValue last = pass.AlignedRecords(
             {&slots}, ",", [&](std::string_view time, std::string_view text, std::string_view) {
                 written.push_back(std::string(time) + "=" + std::string(text));
             });

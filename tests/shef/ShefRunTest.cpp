@@ -68,7 +68,8 @@ std::vector<TShefCase> StartCases() {
          {},
          {{"out.shef", Lines({".A ABCD1 20041231 Z DH2300/DUE/HG  1.10",
                               ".A ABCD1 20050101 Z DH0000/DUE/HG  1.20"})}},
-         "12/31/2004 22:00:00"},
+         // Kept at the start, the next export would write both again.
+         "01/01/2005 00:00:00"},
         {"SkipTimeUpdate",
          {AbcdStage},
          "('Abcd', 'Stage', '2004-12-31 23:00:00', 1.1),\n"
