@@ -231,12 +231,15 @@ std::string GroupUsage(const std::string& action, const char* settingsOption,
     static const char* const keys =
         "Settings are KEY=VALUE with the keys of a poll group's section in the\n"
         "settings file, in any letter case (Enable, Format, BaseTime, Interval,\n"
-        "TypeInterval, DataTable, DataInterval, DataOffset, AlignData, Use24Hour,\n"
-        "AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile, AllData, Start,\n"
-        "Stop, Run, TimeBoundary, FilterFile, OutputFile), the option keys of its\n"
-        "format (OutputHeader, Separator, DateFormat, ...; SHEFFormat, RightDigits,\n"
-        "...) and sites=SITE.SENSOR,... for its entries, in export order. Values read\n"
-        "as the settings file reads them. The change is saved only when the Export\n"
+        "TypeInterval, DataTable, DataInterval, DataOffset, SettleTime, AlignData,\n"
+        "Use24Hour, AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile,\n"
+        "AllData, Start, Stop, Run, TimeBoundary, FilterFile, OutputFile), the option\n"
+        "keys of its format (OutputHeader, Separator, DateFormat, ...; SHEFFormat,\n"
+        "RightDigits, ...) and sites=SITE.SENSOR,... for its entries, in export order.\n"
+        "Values read as the settings file reads them. SettleTime holds the window's\n"
+        "stop back by this time (for example 00:10:00), so that readings that arrive\n"
+        "up to that late are exported once instead of being passed by the start; it\n"
+        "is 00:00:00 unless given. The change is saved only when the Export\n"
         "Parameters window's Save accepts it.\n";
     static const char* const refusal =
         "\n"
