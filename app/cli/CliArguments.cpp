@@ -354,7 +354,8 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                "                    when it exists\n"
                "  --metrics FILE    after every export and at the start, write each group's\n"
                "                    record to FILE in the text format of node exporter's\n"
-               "                    textfile collector\n" +
+               "                    textfile collector, with the lag of each sensor that\n"
+               "                    lagged in its last successful export\n" +
                helpOption +
                "\n"
                "Exit status: 0 after a signal, 2 for wrong arguments or a settings file that\n"
@@ -364,14 +365,16 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                    "Usage: zurarezi-cli groups [--settings FILE] [--json]\n"
                    "\n"
                    "Lists the poll groups of the settings file, one line each: name, format,\n"
-                   "enabled, schedule, next export time, start, stop and output file. A group\n"
-                   "that is never exported is marked with the reason.\n"
+                   "enabled, schedule, next export time, start, stop, output file and a note:\n"
+                   "why a group is never exported, the values of its settings that did not\n"
+                   "read, and the sensors that lagged in its last successful export\n"
+                   "(\"SITE.SENSOR lags N s\").\n"
                    "\n"
                    "Options:\n") +
                settingsOption +
                "  --json            one JSON object: the groups with the record of their\n"
                "                    exports (last attempt and success, rows read, failures,\n"
-               "                    last error)\n" +
+               "                    last error, lagging sensors)\n" +
                helpOption;
     case TCliCommand::Sites:
         return std::string(
