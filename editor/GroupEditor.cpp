@@ -112,6 +112,7 @@ TGroupFields TGroupEditor::RecordFields(const TIniRecord& record, TGroupFields s
     f.Enable = record.Enable;
     f.DataInterval = DurationText(record.DataInterval);
     f.DataOffset = DurationText(record.DataOffset);
+    f.SettleTime = DurationText(record.SettleTime);
     f.SkipUpdate = record.SkipTimeUpdate;
     f.AlwaysAppend = record.AppendFile;
     f.Use24Hour = record.Use24Hour;
@@ -321,6 +322,7 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.DataTable = DataTableName();
     record.DataInterval = DurationSeconds(f.DataInterval);
     record.DataOffset = DurationSeconds(f.DataOffset);
+    record.SettleTime = DurationSeconds(f.SettleTime);
     record.SkipTimeUpdate = f.SkipUpdate;
     record.AppendFile = f.AlwaysAppend;
     record.Run = f.Run;

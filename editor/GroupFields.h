@@ -25,6 +25,7 @@ struct TGroupFields {
     std::string Format = "ASCII";
     std::string DataOffset = NoTimeText;
     std::string DataInterval = NoTimeText;
+    std::string SettleTime = NoTimeText;
     bool AddMissingRecords = false;
     std::string MissingData;
     bool Use24Hour = false;

@@ -111,6 +111,14 @@ class SectionReader {
         Warn(key, text, "not a duration hh:mm:ss; 00:00:00 is used");
         return 0;
     }
+    // A duration that only makes sense forwards: a negative one is refused too.
+    int32_t Length(const char* key) const {
+        const int32_t seconds = Duration(key);
+        if (seconds >= 0)
+            return seconds;
+        Warn(key, Text(key), "a negative duration; 00:00:00 is used");
+        return 0;
+    }
     // The whole number of the key, missing when it is absent; a value that is
     // no whole number gives fallback, which used describes when not empty.
     int32_t Whole(const char* key, int32_t missing, int32_t fallback,
@@ -194,6 +202,7 @@ bool IsGroupKey(std::string_view key) {
                                 "TypeInterval",
                                 "DataInterval",
                                 "DataOffset",
+                                "SettleTime",
                                 "AlignData",
                                 "Use24Hour",
                                 "AddMissingRecords",
@@ -349,6 +358,7 @@ bool TIniSetup::ReadGroup(const std::string& section, TIniRecord& record) const 
 
     record.DataInterval = reader.Duration("DataInterval");
     record.DataOffset = reader.Duration("DataOffset");
+    record.SettleTime = reader.Length("SettleTime");
     record.AlignData = reader.Flag("AlignData", true);
     record.Use24Hour = reader.Flag("Use24Hour", false);
     record.AddMissingRecords = reader.Flag("AddMissingRecords", false);
@@ -473,6 +483,9 @@ void TIniSetup::WriteGroup(const TIniRecord& record, const std::string& section)
     writer.Number("TypeInterval", record.TypeInterval);
     writer.Duration("DataInterval", record.DataInterval);
     writer.Duration("DataOffset", record.DataOffset);
+    // Left out at 0, so that files without it are written back unchanged.
+    if (record.SettleTime != 0)
+        writer.Duration("SettleTime", record.SettleTime);
     writer.FlagWhen("AlignData", record.AlignData, false);
     writer.FlagWhen("Use24Hour", record.Use24Hour, true);
     writer.FlagWhen("AddMissingRecords", record.AddMissingRecords, true);

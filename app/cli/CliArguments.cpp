@@ -231,12 +231,15 @@ std::string GroupUsage(const std::string& action, const char* settingsOption,
     static const char* const keys =
         "Settings are KEY=VALUE with the keys of a poll group's section in the\n"
         "settings file, in any letter case (Enable, Format, BaseTime, Interval,\n"
-        "TypeInterval, DataTable, DataInterval, DataOffset, AlignData, Use24Hour,\n"
-        "AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile, AllData, Start,\n"
-        "Stop, Run, TimeBoundary, FilterFile, OutputFile), the option keys of its\n"
-        "format (OutputHeader, Separator, DateFormat, ...; SHEFFormat, RightDigits,\n"
-        "...) and sites=SITE.SENSOR,... for its entries, in export order. Values read\n"
-        "as the settings file reads them. The change is saved only when the Export\n"
+        "TypeInterval, DataTable, DataInterval, DataOffset, SettleTime, AlignData,\n"
+        "Use24Hour, AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile,\n"
+        "AllData, Start, Stop, Run, TimeBoundary, FilterFile, OutputFile), the option\n"
+        "keys of its format (OutputHeader, Separator, DateFormat, ...; SHEFFormat,\n"
+        "RightDigits, ...) and sites=SITE.SENSOR,... for its entries, in export order.\n"
+        "Values read as the settings file reads them. SettleTime holds the window's\n"
+        "stop back by this time (for example 00:10:00), so that readings that arrive\n"
+        "up to that late are exported once instead of being passed by the start; it\n"
+        "is 00:00:00 unless given. The change is saved only when the Export\n"
         "Parameters window's Save accepts it.\n";
     static const char* const refusal =
         "\n"
@@ -351,7 +354,8 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                "                    when it exists\n"
                "  --metrics FILE    after every export and at the start, write each group's\n"
                "                    record to FILE in the text format of node exporter's\n"
-               "                    textfile collector\n" +
+               "                    textfile collector, with the lag of each sensor that\n"
+               "                    lagged in its last successful export\n" +
                helpOption +
                "\n"
                "Exit status: 0 after a signal, 2 for wrong arguments or a settings file that\n"
@@ -361,14 +365,16 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                    "Usage: zurarezi-cli groups [--settings FILE] [--json]\n"
                    "\n"
                    "Lists the poll groups of the settings file, one line each: name, format,\n"
-                   "enabled, schedule, next export time, start, stop and output file. A group\n"
-                   "that is never exported is marked with the reason.\n"
+                   "enabled, schedule, next export time, start, stop, output file and a note:\n"
+                   "why a group is never exported, the values of its settings that did not\n"
+                   "read, and the sensors that lagged in its last successful export\n"
+                   "(\"SITE.SENSOR lags N s\").\n"
                    "\n"
                    "Options:\n") +
                settingsOption +
                "  --json            one JSON object: the groups with the record of their\n"
                "                    exports (last attempt and success, rows read, failures,\n"
-               "                    last error)\n" +
+               "                    last error, lagging sensors)\n" +
                helpOption;
     case TCliCommand::Sites:
         return std::string(

@@ -101,12 +101,11 @@ int SettingsNotLoaded(TAppCore& core, const std::string& settingsFile) {
 int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
+    const auto activityOf = [&core](const std::string& name) { return core.Activity(name); };
     if (json)
-        std::cout << GroupsJson(
-            settingsFile, core.Table(),
-            [&core](const std::string& name) { return core.Activity(name); }, CurrentTime());
+        std::cout << GroupsJson(settingsFile, core.Table(), activityOf, CurrentTime());
     else
-        std::cout << AlignColumns(GroupRows(core.Table(), CurrentTime()));
+        std::cout << AlignColumns(GroupRows(core.Table(), activityOf, CurrentTime()));
     // A group's warnings stand in its row; those of the group list have none.
     for (const TSettingsWarning& warning : core.Table().Warnings) {
         if (warning.group.empty())

@@ -108,12 +108,17 @@ TKeyRule Choice(const char* key, std::string TIniRecord::*field, std::vector<std
             take};
 }
 
-TKeyRule Duration(const char* key, int32_t TIniRecord::*field, TTake take) {
+TKeyRule Duration(const char* key, int32_t TIniRecord::*field, TTake take,
+                  bool allowNegative = true) {
     return {key,
             TGroupKeyKind::Record,
-            "a duration hh:mm:ss",
-            [field](const std::string& text, TGroupValues& values) {
-                return ScanDuration(text, values.Record.*field);
+            allowNegative ? "a duration hh:mm:ss" : "a duration hh:mm:ss of 00:00:00 or more",
+            [field, allowNegative](const std::string& text, TGroupValues& values) {
+                int32_t seconds = 0;
+                if (!ScanDuration(text, seconds) || (!allowNegative && seconds < 0))
+                    return false;
+                values.Record.*field = seconds;
+                return true;
             },
             [field](const TGroupValues& values) { return FormatDuration(values.Record.*field); },
             take};
@@ -161,6 +166,7 @@ std::vector<TKeyRule> RecordRules() {
          TakeIntervalType},
         Duration("DataInterval", &R::DataInterval, Take<&F::DataInterval>),
         Duration("DataOffset", &R::DataOffset, Take<&F::DataOffset>),
+        Duration("SettleTime", &R::SettleTime, Take<&F::SettleTime>, false),
         Flag("AlignData", &R::AlignData, Take<&F::AlignData>),
         Flag("Use24Hour", &R::Use24Hour, Take<&F::Use24Hour>),
         Flag("AddMissingRecords", &R::AddMissingRecords, Take<&F::AddMissingRecords>),

@@ -31,9 +31,25 @@ void PutTime(QJsonObject& object, const QString& key, std::optional<TimeValue> t
     object[key + "Unix"] = time ? QJsonValue(static_cast<qint64>(UnixTime(*time))) : QJsonValue();
 }
 
+QJsonArray LagsJson(const std::vector<TSensorLag>& lags) {
+    const TConventionOff convention;
+    QJsonArray array;
+    for (const TSensorLag& lag : lags) {
+        array.append(QJsonObject{{"site", Text(lag.Site)},
+                                 {"sensor", Text(lag.Sensor)},
+                                 {"last_reading", lag.LastReading != 0
+                                                      ? Text(FormatText("%j", {lag.LastReading}))
+                                                      : QJsonValue()},
+                                 {"lag_seconds", static_cast<qint64>(lag.Seconds)}});
+    }
+    return array;
+}
+
 } // namespace
 
-std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, TimeValue now) {
+std::vector<std::vector<std::string>>
+GroupRows(const TPollGroupTable& table,
+          const std::function<TGroupActivity(const std::string&)>& activityOf, TimeValue now) {
     std::vector<std::vector<std::string>> rows = {{"GROUP", "FORMAT", "ENABLED", "SCHEDULE",
                                                    "NEXT EXPORT", "START", "STOP", "OUTPUT FILE",
                                                    "NOTE"}};
@@ -56,6 +72,8 @@ std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, Ti
             if (SameText(warning.group, table.Names[i]))
                 note = JoinNonEmpty(note, "; ", warning.Detail());
         }
+        for (const TSensorLag& lag : activityOf(table.Names[i]).Lags)
+            note = JoinNonEmpty(note, "; ", LagText(lag));
         rows.push_back({table.Names[i], group.Format, YesNo(group.Enable), ScheduleText(group),
                         next, group.Start, group.Stop, group.OutputFile, note});
     }
@@ -89,7 +107,7 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& rows) {
 std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& table,
                        const std::function<TGroupActivity(const std::string&)>& activityOf,
                        TimeValue now) {
-    const std::vector<std::vector<std::string>> rows = GroupRows(table, now);
+    const std::vector<std::vector<std::string>> rows = GroupRows(table, activityOf, now);
     QJsonArray groups;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string>& row = rows[i];
@@ -111,6 +129,7 @@ std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& t
                           {"failures", static_cast<qint64>(activity.Failures)},
                           {"lastErrorNumber", activity.ErrorNumber},
                           {"lastError", Text(activity.LastError)}};
+        group["lags"] = LagsJson(activity.Lags);
         PutTime(group, "nextExport", next);
         PutTime(group, "lastAttempt", activity.LastAttempt);
         PutTime(group, "lastSuccess", activity.LastSuccess);

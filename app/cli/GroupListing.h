@@ -13,8 +13,11 @@ struct TPollGroupTable;
 // then one row per group with its name, format, enabled switch, schedule,
 // next export time after now, start, stop, output file and a note: for a group
 // that is never exported the reason, then the values of its settings that did
-// not read, joined by "; ".
-std::vector<std::vector<std::string>> GroupRows(const TPollGroupTable& table, TimeValue now);
+// not read, then the sensors its last successful export left behind, joined
+// by "; ".
+std::vector<std::vector<std::string>>
+GroupRows(const TPollGroupTable& table,
+          const std::function<TGroupActivity(const std::string&)>& activityOf, TimeValue now);
 
 // Rows as lines of columns two blanks apart; a row's last column is not padded.
 std::string AlignColumns(const std::vector<std::vector<std::string>>& rows);
@@ -22,7 +25,8 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& rows);
 // The groups as GroupRows gives them, with the record of their exports, as
 // one JSON object: {"settingsFile": ..., "groups": [{"name": ..., ...}, ...]}.
 // Times are given as their text and as seconds since 1970 UTC; null when
-// there is none.
+// there is none. "lags" lists the sensors the last successful export left
+// behind: {"site", "sensor", "last_reading" (text or null), "lag_seconds"}.
 std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& table,
                        const std::function<TGroupActivity(const std::string&)>& activityOf,
                        TimeValue now);

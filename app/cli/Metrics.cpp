@@ -36,6 +36,9 @@ constexpr TMetric LastError = {"zurarezi_last_error_number", "gauge",
                                "after a success or a failure without one."};
 constexpr TMetric NextExport = {"zurarezi_next_export_timestamp_seconds", "gauge",
                                 "When the poll group is exported next, as a Unix time."};
+constexpr TMetric SensorLag = {"zurarezi_sensor_lag_seconds", "gauge",
+                               "How far the poll group's last successful export moved its start "
+                               "past the sensor's last reading, in seconds."};
 
 // A label value with its backslashes, quotes and line ends escaped.
 std::string LabelValue(const std::string& text) {
@@ -60,9 +63,12 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
     for (size_t i = 0; i < count; ++i)
         activities.push_back(activityOf(table.Names[i]));
     std::string text;
-    const auto family = [&](const TMetric& metric, const auto& valueOf) {
+    const auto heading = [&text](const TMetric& metric) {
         text += std::string("# HELP ") + metric.name + " " + metric.help + "\n";
         text += std::string("# TYPE ") + metric.name + " " + metric.type + "\n";
+    };
+    const auto family = [&](const TMetric& metric, const auto& valueOf) {
+        heading(metric);
         for (size_t i = 0; i < count; ++i) {
             if (const std::optional<int64_t> value = valueOf(i)) {
                 text += std::string(metric.name) + "{group=\"" + LabelValue(table.Names[i]) +
@@ -87,6 +93,15 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
             return std::nullopt;
         return UnixTime(scheduler.NextTimes()[i]);
     });
+    // One sample per lagging sensor, so that an alert names the sensor.
+    heading(SensorLag);
+    for (size_t i = 0; i < count; ++i) {
+        for (const TSensorLag& lag : activities[i].Lags) {
+            text += std::string(SensorLag.name) + "{group=\"" + LabelValue(table.Names[i]) +
+                    "\",site=\"" + LabelValue(lag.Site) + "\",sensor=\"" + LabelValue(lag.Sensor) +
+                    "\"} " + std::to_string(lag.Seconds) + "\n";
+        }
+    }
     return text;
 }
 

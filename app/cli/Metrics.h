@@ -11,7 +11,8 @@ struct TPollGroupTable;
 // Each group's record in the text format of node exporter's textfile
 // collector, labelled by group: the last attempt and success as Unix times
 // (0 before the first), rows read and failures as counters, the number of the
-// last error, and the next export time while one is scheduled.
+// last error, the next export time while one is scheduled, and the lag of each
+// sensor that the last successful export left behind.
 std::string MetricsText(const TPollGroupTable& table, const TScheduler& scheduler,
                         const std::function<TGroupActivity(const std::string&)>& activityOf);
 

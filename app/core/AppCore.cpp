@@ -425,7 +425,7 @@ void TAppCore::FinishExport(size_t i, const TIniRecord& group, const TExportResu
     const int index = static_cast<int>(i);
     const std::string name = table_.Names.at(i);
     TGroupActivity& activity = activity_[name];
-    activity.Record(result, name, clock_(), windowStart, windowEnd);
+    unsaved_[name] += activity.Record(result, name, clock_(), windowStart, windowEnd);
     lastExported_ = name;
     if (observer_ != nullptr)
         observer_->ActivityChanged();
@@ -462,16 +462,26 @@ void TAppCore::TakeMovedStart(size_t i, const std::string& name, const TExportRe
     }
 }
 
-void TAppCore::SaveActivity(const std::string& name, const TGroupActivity& activity) {
+void TAppCore::SaveActivity(const std::string& name, TGroupActivity& activity) {
     if (setup_.Path().empty())
         return;
+    // An export pass holds the settings file's lock, so no other program
+    // writes the record between reading its counters and adding to them.
     const std::string file = ActivityFileOf(setup_.Path());
-    if (const std::string problem = WriteGroupActivity(file, name, activity); !problem.empty())
+    if (const std::string problem = AddGroupActivity(file, name, activity, unsaved_[name]);
+        !problem.empty()) {
+        // Kept, to be added by the next write that works.
         status_.PostStatus(FormatText(ActivityNotWrittenText, {file, problem}));
+        return;
+    }
+    unsaved_.erase(name);
 }
 
 void TAppCore::LoadActivity() {
     activity_.clear();
+    // Counts that could not be written are dropped with the record they
+    // belonged to: the file's, read again, may be another settings file's.
+    unsaved_.clear();
     lastExported_.clear();
     if (!setup_.Path().empty())
         activity_ = ReadActivityFile(ActivityFileOf(setup_.Path()));

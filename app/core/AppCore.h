@@ -119,8 +119,9 @@ class TAppCore : private TSchedulerHost {
     void FinishExport(size_t i, const TIniRecord& group, const TExportResult& result,
                       TimeValue windowStart, TimeValue windowEnd);
     void TakeMovedStart(size_t i, const std::string& name, const TExportResult& result);
-    // Writes the group's record beside the settings file; a failure is posted.
-    void SaveActivity(const std::string& name, const TGroupActivity& activity);
+    // Adds the group's runs not yet written to the counters in the record
+    // beside the settings file, and takes the sums; a failure is posted.
+    void SaveActivity(const std::string& name, TGroupActivity& activity);
     // The record of the groups' exports kept beside the settings file.
     void LoadActivity();
     bool LoadGroup(int index);
@@ -145,5 +146,8 @@ class TAppCore : private TSchedulerHost {
     // By group name, the Start text last read from or written to the file.
     std::map<std::string, std::string> startsOnDisk_;
     std::map<std::string, TGroupActivity> activity_;
+    // By group name, what runs added to the counters since the record beside
+    // the settings file last took them.
+    std::map<std::string, TActivityCounts> unsaved_;
     std::string lastExported_;
 };

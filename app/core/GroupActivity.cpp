@@ -28,21 +28,27 @@ int ErrorNumberOf(const std::string& line) {
 
 } // namespace
 
-void TGroupActivity::Record(const TExportResult& result, const std::string& groupName, TimeValue at,
-                            TimeValue windowStart, TimeValue windowEnd) {
+TActivityCounts& TActivityCounts::operator+=(const TActivityCounts& other) {
+    RowsRead += other.RowsRead;
+    Failures += other.Failures;
+    return *this;
+}
+
+TActivityCounts TGroupActivity::Record(const TExportResult& result, const std::string& groupName,
+                                       TimeValue at, TimeValue windowStart, TimeValue windowEnd) {
     LastAttempt = at;
     if (result.Failure) {
         LastError = result.Failure->StatusLine(groupName);
         ErrorNumber = ErrorNumberOf(LastError);
         ++Failures;
-        return;
+        return {0, 1};
     }
     if (!result.Ran) {
         // The run posted why it refused the group.
         LastError = "PollGroup " + groupName + " was not exported; the status list says why.";
         ErrorNumber = 0;
         ++Failures;
-        return;
+        return {0, 1};
     }
     LastSuccess = at;
     RowsRead = result.RowsRead;
@@ -52,8 +58,10 @@ void TGroupActivity::Record(const TExportResult& result, const std::string& grou
     WindowEnd = windowEnd;
     if (!result.OutputName.empty())
         OutputFile = result.OutputName;
+    Lags = result.Lags;
     LastError.clear();
     ErrorNumber = 0;
+    return {result.RowsRead, 0};
 }
 
 std::string TGroupActivity::ResultText() const {
@@ -76,7 +84,7 @@ std::string TimeText(TimeValue t) {
 }
 
 std::optional<TimeValue> ReadTime(const TIniFile& file, const std::string& section,
-                                  const char* key) {
+                                  const std::string& key) {
     const std::string text = file.ReadString(section, key, "");
     TimeValue t = 0;
     if (text.empty() || !ScanText(text, "%j", {&t}))
@@ -84,11 +92,56 @@ std::optional<TimeValue> ReadTime(const TIniFile& file, const std::string& secti
     return t;
 }
 
-int64_t ReadNumber(const TIniFile& file, const std::string& section, const char* key) {
+int64_t ReadNumber(const TIniFile& file, const std::string& section, const std::string& key) {
     const std::string text = file.ReadString(section, key, "0");
     char* end = nullptr;
     const long long number = std::strtoll(text.c_str(), &end, 10);
     return end != nullptr && *end == '\0' ? number : 0;
+}
+
+// A text as one line of the file, whatever it held.
+std::string OneLine(std::string text) {
+    for (char& c : text) {
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    }
+    return text;
+}
+
+// The keys of the nth lagging sensor: "Lag1Site", "Lag1Sensor", ...
+std::string LagKey(size_t n, const char* part) {
+    return "Lag" + std::to_string(n) + part;
+}
+
+std::vector<TSensorLag> ReadLags(const TIniFile& file, const std::string& section) {
+    std::vector<TSensorLag> lags;
+    for (size_t n = 1; file.ValueExists(section, LagKey(n, "Site")); ++n) {
+        TSensorLag lag;
+        lag.Site = file.ReadString(section, LagKey(n, "Site"), "");
+        lag.Sensor = file.ReadString(section, LagKey(n, "Sensor"), "");
+        lag.LastReading = ReadTime(file, section, LagKey(n, "LastReading")).value_or(0);
+        lag.Seconds = ReadNumber(file, section, LagKey(n, "Seconds"));
+        lags.push_back(std::move(lag));
+    }
+    return lags;
+}
+
+TGroupActivity ReadRecord(const TIniFile& file, const std::string& section) {
+    TGroupActivity activity;
+    activity.LastAttempt = ReadTime(file, section, "LastAttempt");
+    activity.LastSuccess = ReadTime(file, section, "LastSuccess");
+    activity.RowsRead = ReadNumber(file, section, "RowsRead");
+    activity.DataExported = file.ReadString(section, "DataExported", "NO") == "YES";
+    activity.OutputFile = file.ReadString(section, "OutputFile", "");
+    activity.WindowStart = ReadTime(file, section, "WindowStart").value_or(0);
+    activity.WindowEnd = ReadTime(file, section, "WindowEnd").value_or(0);
+    activity.LastError = file.ReadString(section, "LastError", "");
+    activity.ErrorNumber = static_cast<int>(ReadNumber(file, section, "ErrorNumber"));
+    activity.Lags = ReadLags(file, section);
+    activity.RowsReadTotal = ReadNumber(file, section, "RowsReadTotal");
+    activity.Failures = ReadNumber(file, section, "Failures");
+    activity.StartKey = file.ReadString(section, "StartKey", "");
+    return activity;
 }
 
 } // namespace
@@ -105,35 +158,26 @@ std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path) 
     TIniFile file;
     file.Parse(content);
     for (const std::string& section : file.SectionNames()) {
-        if (!section.starts_with(SectionPrefix))
-            continue;
-        TGroupActivity& activity = records[section.substr(std::strlen(SectionPrefix))];
-        activity.LastAttempt = ReadTime(file, section, "LastAttempt");
-        activity.LastSuccess = ReadTime(file, section, "LastSuccess");
-        activity.RowsRead = ReadNumber(file, section, "RowsRead");
-        activity.DataExported = file.ReadString(section, "DataExported", "NO") == "YES";
-        activity.OutputFile = file.ReadString(section, "OutputFile", "");
-        activity.WindowStart = ReadTime(file, section, "WindowStart").value_or(0);
-        activity.WindowEnd = ReadTime(file, section, "WindowEnd").value_or(0);
-        activity.LastError = file.ReadString(section, "LastError", "");
-        activity.ErrorNumber = static_cast<int>(ReadNumber(file, section, "ErrorNumber"));
-        activity.RowsReadTotal = ReadNumber(file, section, "RowsReadTotal");
-        activity.Failures = ReadNumber(file, section, "Failures");
-        activity.StartKey = file.ReadString(section, "StartKey", "");
+        if (section.starts_with(SectionPrefix))
+            records[section.substr(std::strlen(SectionPrefix))] = ReadRecord(file, section);
     }
     return records;
 }
 
-std::string WriteGroupActivity(const std::string& path, const std::string& groupName,
-                               const TGroupActivity& activity) {
+std::string AddGroupActivity(const std::string& path, const std::string& groupName,
+                             TGroupActivity& activity, const TActivityCounts& added) {
     std::string content;
     if (ReadWholeFile(path, content) == FileReadResult::Failed)
         return std::strerror(errno);
     TIniFile file;
     file.Parse(content);
     const std::string section = SectionPrefix + groupName;
+    // Another program's runs since this one last wrote are in the file's counters.
+    const TGroupActivity onDisk = ReadRecord(file, section);
+    TActivityCounts counts{onDisk.RowsReadTotal, onDisk.Failures};
+    counts += added;
     file.EraseSection(section);
-    const auto write = [&file, &section](const char* key, const std::string& value) {
+    const auto write = [&file, &section](const std::string& key, const std::string& value) {
         file.WriteString(section, key, value);
     };
     write("LastAttempt", activity.LastAttempt ? TimeText(*activity.LastAttempt) : "");
@@ -144,20 +188,28 @@ std::string WriteGroupActivity(const std::string& path, const std::string& group
     write("WindowStart", activity.WindowStart != 0 ? TimeText(activity.WindowStart) : "");
     write("WindowEnd", activity.WindowEnd != 0 ? TimeText(activity.WindowEnd) : "");
     // One line, whatever the driver's text held.
-    std::string error = activity.LastError;
-    for (char& c : error) {
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    }
-    write("LastError", error);
+    write("LastError", OneLine(activity.LastError));
     write("ErrorNumber", std::to_string(activity.ErrorNumber));
-    write("RowsReadTotal", std::to_string(activity.RowsReadTotal));
-    write("Failures", std::to_string(activity.Failures));
+    for (size_t n = 1; n <= activity.Lags.size(); ++n) {
+        const TSensorLag& lag = activity.Lags[n - 1];
+        write(LagKey(n, "Site"), OneLine(lag.Site));
+        write(LagKey(n, "Sensor"), OneLine(lag.Sensor));
+        write(LagKey(n, "LastReading"), lag.LastReading != 0 ? TimeText(lag.LastReading) : "");
+        write(LagKey(n, "Seconds"), std::to_string(lag.Seconds));
+    }
+    write("RowsReadTotal", std::to_string(counts.RowsRead));
+    write("Failures", std::to_string(counts.Failures));
     if (!activity.StartKey.empty())
         write("StartKey", activity.StartKey);
     if (!ReplaceFileContents(path, file.Text()))
         return std::strerror(errno);
+    activity.RowsReadTotal = counts.RowsRead;
+    activity.Failures = counts.Failures;
     return {};
+}
+
+std::string LagText(const TSensorLag& lag) {
+    return lag.Site + "." + lag.Sensor + " lags " + std::to_string(lag.Seconds) + " s";
 }
 
 int64_t UnixTime(TimeValue t) {

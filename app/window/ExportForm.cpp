@@ -255,6 +255,10 @@ QLayout* TExportForm::MakeTimingFields() {
 QLayout* TExportForm::MakeDataFields() {
     edtDataOffset_ = TimeBox("edtDataOffset", "Offset of the readings' times from the interval.");
     edtDataInterval_ = TimeBox("edtDataInterval", "Time between two readings of a sensor.");
+    edtSettleTime_ =
+        TimeBox("edtSettleTime", "Holds the stop of the export's window back by this time, so that "
+                                 "late readings are exported once instead of being passed by the "
+                                 "start.");
     chkMissingRecords_ = Named(new QCheckBox("Add Missing Records"), "chkMissingRecords",
                                "Writes a record for every data interval, also without reading.");
     edtMissingData_ =
@@ -269,6 +273,7 @@ QLayout* TExportForm::MakeDataFields() {
     auto* fields = new QFormLayout;
     fields->addRow(LabelFor("Data Offset:", edtDataOffset_), edtDataOffset_);
     fields->addRow(LabelFor("Data Interval:", edtDataInterval_), edtDataInterval_);
+    fields->addRow(LabelFor("Settle Time:", edtSettleTime_), edtSettleTime_);
     fields->addRow(chkMissingRecords_);
     fields->addRow(LabelFor("Missing Data:", edtMissingData_), edtMissingData_);
     auto* switches = new QHBoxLayout;
@@ -357,7 +362,7 @@ void TExportForm::Connect() {
     for (QCheckBox* box :
          {chkEnable_, chkSkipUpdate_, chkAppend_, chkMissingRecords_, chkUse24Hour_, chkAlignData_})
         connect(box, &QCheckBox::toggled, this, edited);
-    for (QLineEdit* box : {edtBase_, edtInterval_, edtDataOffset_, edtDataInterval_,
+    for (QLineEdit* box : {edtBase_, edtInterval_, edtDataOffset_, edtDataInterval_, edtSettleTime_,
                            edtMissingData_, edtOutputFile_, edtRun_, frame_->FilterFileBox()})
         connect(box, &QLineEdit::textChanged, this, edited);
     for (QComboBox* box : {cbxInterval_, cbxDataTable_, cbxFormat_, cbxDataFlag_})
@@ -468,6 +473,7 @@ void TExportForm::ShowFields() {
     lblExcelMsg_->setText(Text(states.ExcelLabel));
     Show(edtDataOffset_, f.DataOffset);
     Show(edtDataInterval_, f.DataInterval);
+    Show(edtSettleTime_, f.SettleTime);
     chkMissingRecords_->setChecked(f.AddMissingRecords);
     chkMissingRecords_->setEnabled(states.AddMissingRecordsEnabled);
     Show(edtMissingData_, f.MissingData);
@@ -500,6 +506,7 @@ TGroupFields TExportForm::ReadFields() const {
     f.Format = Text(cbxFormat_->currentText());
     f.DataOffset = Text(edtDataOffset_->text());
     f.DataInterval = Text(edtDataInterval_->text());
+    f.SettleTime = Text(edtSettleTime_->text());
     f.AddMissingRecords = chkMissingRecords_->isChecked();
     f.MissingData = Text(edtMissingData_->text());
     f.Use24Hour = chkUse24Hour_->isChecked();

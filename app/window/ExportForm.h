@@ -101,6 +101,7 @@ class TExportForm : public QDialog, private TEditorHost {
     QLabel* lblExcelMsg_;
     QLineEdit* edtDataOffset_;
     QLineEdit* edtDataInterval_;
+    QLineEdit* edtSettleTime_;
     QCheckBox* chkMissingRecords_;
     QLineEdit* edtMissingData_;
     QCheckBox* chkUse24Hour_;

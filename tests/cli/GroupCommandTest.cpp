@@ -135,6 +135,20 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
          {"group", "set", "Ascii", "DataInterval=half an hour"},
          2,
          "DataInterval takes a duration hh:mm:ss, not \"half an hour\""},
+        {"a settle time",
+         {"group", "set", "Ascii", "settletime=00:10:00"},
+         0,
+         "",
+         "Pollgroup:Ascii",
+         {"DataOffset=00:00:00", "SettleTime=00:10:00"}},
+        {"a settle time that does not read",
+         {"group", "set", "Ascii", "SettleTime=10 minutes"},
+         2,
+         "SettleTime takes a duration hh:mm:ss of 00:00:00 or more, not \"10 minutes\""},
+        {"a negative settle time",
+         {"group", "set", "Ascii", "SettleTime=-00:10:00"},
+         2,
+         "SettleTime takes a duration hh:mm:ss of 00:00:00 or more, not \"-00:10:00\""},
         {"TotalSites is counted",
          {"group", "set", "Ascii", "TotalSites=4"},
          2,
@@ -232,6 +246,31 @@ TEST(CliGroup, ShowPrintsEveryKeyOptionsAndEntries) {
           "SHEFFormat=.A\n", "RightDigits=3\n", "TimeZone=Z\n", "sites=A.Stage,B.Flow\n"})
         EXPECT_TRUE(Contains(result.output, line)) << line << "\n" << result.output;
     EXPECT_FALSE(Contains(result.output, "Separator=")) << result.output;
+}
+
+// A settle time set is shown and saved; set back to 00:00:00 it leaves the
+// file as it was before.
+TEST(CliGroup, SettleTimeIsShownAndLeftOutAtZero) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings, GroupsText({{"G", GroupKeys("ASCII", folder.File("g.txt"), {"A.Stage"},
+                                                        {{"TypeInterval", "0"}})}}));
+    ASSERT_EQ(Cli({"group", "set", "G", "Enable=YES"}, settings).exitCode, 0);
+    const std::string before = ReadFileText(settings);
+    EXPECT_FALSE(Contains(before, "SettleTime")) << before;
+    EXPECT_TRUE(Contains(Cli({"group", "show", "G"}, settings).output, "\nSettleTime=00:00:00\n"));
+
+    const ProcessResult set = Cli({"group", "set", "G", "SettleTime=00:10:00"}, settings);
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    EXPECT_TRUE(Contains(ReadFileText(settings), "\r\nSettleTime=00:10:00\r\n"))
+        << ReadFileText(settings);
+    const ProcessResult shown = Cli({"group", "show", "G"}, settings);
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    EXPECT_TRUE(Contains(shown.output, "\nDataOffset=00:00:00\nSettleTime=00:10:00\n"))
+        << shown.output;
+
+    ASSERT_EQ(Cli({"group", "set", "G", "SettleTime=00:00:00"}, settings).exitCode, 0);
+    EXPECT_EQ(ReadFileText(settings), before);
 }
 
 // A group made with the commands exports the same bytes as the same group

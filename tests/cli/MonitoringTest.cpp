@@ -9,8 +9,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +145,130 @@ TEST_F(MonitoringTest, GroupsJsonCarriesTheRecordOfTheExports) {
     EXPECT_EQ(broken["failures"].toInteger(), 1);
     EXPECT_EQ(broken["lastErrorNumber"].toInteger(), 1303);
     EXPECT_TRUE(broken["lastError"].toString().startsWith("Error 1303")) << listed.output;
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
+
+// The lines of a text file.
+size_t LineCount(const std::string& path) {
+    const std::string text = ReadFileText(path);
+    size_t lines = 0;
+    for (const char c : text)
+        lines += c == '\n' ? 1 : 0;
+    return lines;
+}
+
+// Lagging sensors that an export left in the record beside the settings file
+// are named in the groups listing's note, in groups --json and, one sample
+// each, in the metrics, their label values escaped.
+TEST_F(MonitoringTest, LaggingSensorsAreListedAndMeasured) {
+    const std::string file = ActivityFileOf(settings_);
+    TGroupActivity good = ReadActivityFile(file)["Good"];
+    TExportResult result;
+    result.RowsRead = 2;
+    result.DataExported = true;
+    result.Lags = {{"A", "Rain", At(2004, 1, 5, 12, 0, 0), 3600}, {"B \"x\"", "Flow\\", 0, 600}};
+    const TimeValue at = At(2004, 1, 5, 15, 0, 0);
+    ASSERT_EQ(AddGroupActivity(file, "Good", good, good.Record(result, "Good", at, 0, 0)), "");
+
+    const ProcessResult listed = RunProcess({ZURAREZI_CLI, "groups", "--settings", settings_});
+    ASSERT_EQ(listed.exitCode, 0) << listed.output;
+    EXPECT_TRUE(Contains(listed.output, "  A.Rain lags 3600 s; B \"x\".Flow\\ lags 600 s\n"))
+        << listed.output;
+
+    const ProcessResult json =
+        RunProcess({ZURAREZI_CLI, "groups", "--json", "--settings", settings_});
+    ASSERT_EQ(json.exitCode, 0) << json.output;
+    std::map<std::string, QJsonObject> groups;
+    const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json.output));
+    for (const QJsonValue group : document.object()["groups"].toArray())
+        groups[group.toObject()["name"].toString().toStdString()] = group.toObject();
+    const QJsonArray lags = groups["Good"]["lags"].toArray();
+    ASSERT_EQ(lags.size(), 2) << json.output;
+    EXPECT_EQ(lags[0].toObject()["site"].toString(), "A");
+    EXPECT_EQ(lags[0].toObject()["last_reading"].toString(), "01/05/2004 12:00:00");
+    EXPECT_EQ(lags[1].toObject()["sensor"].toString(), "Flow\\");
+    EXPECT_TRUE(lags[1].toObject()["last_reading"].isNull());
+    EXPECT_EQ(lags[1].toObject()["lag_seconds"].toInteger(), 600);
+    EXPECT_TRUE(groups["Broken"]["lags"].toArray().isEmpty()) << json.output;
+
+    TAppCore next;
+    ASSERT_TRUE(next.LoadSettings(settings_));
+    const std::string metrics = MetricsText(next.Table(), next.Scheduler(),
+                                            [&next](auto& name) { return next.Activity(name); });
+    EXPECT_TRUE(Contains(metrics, "# TYPE zurarezi_sensor_lag_seconds gauge\n")) << metrics;
+    EXPECT_TRUE(Contains(metrics, "\nzurarezi_sensor_lag_seconds{group=\"Good\",site=\"A\","
+                                  "sensor=\"Rain\"} 3600\n"))
+        << metrics;
+    EXPECT_TRUE(Contains(metrics, "\nzurarezi_sensor_lag_seconds{group=\"Good\",site=\"B "
+                                  "\\\"x\\\"\",sensor=\"Flow\\\\\"} 600\n"))
+        << metrics;
+    size_t samples = 0;
+    for (size_t pos = metrics.find("\nzurarezi_sensor_lag_seconds{"); pos != std::string::npos;
+         pos = metrics.find("\nzurarezi_sensor_lag_seconds{", pos + 1))
+        ++samples;
+    EXPECT_EQ(samples, 2u) << metrics;
+}
+
+// Two programs that loaded the record before either exported each add their
+// runs to the counters in the file, and the second one's metrics show the
+// sums: the fixture's export, then the 13:00 row and a failure by each.
+TEST_F(MonitoringTest, TwoCoresAddTheirRunsToTheCountersOfTheFile) {
+    TAppCore first;
+    TAppCore second;
+    for (TAppCore* core : {&first, &second}) {
+        ASSERT_TRUE(core->LoadSettings(settings_));
+        core->ConnectAtStartUp();
+    }
+    for (TAppCore* core : {&first, &second})
+        core->Scheduler().ExportNow({"Good", "Broken"});
+    const auto samples =
+        Samples(MetricsText(second.Table(), second.Scheduler(),
+                            [&second](auto& name) { return second.Activity(name); }));
+    EXPECT_EQ(samples.at("zurarezi_rows_read_total").at("Good"), 6);
+    EXPECT_EQ(samples.at("zurarezi_export_failures_total").at("Broken"), 3);
+    const TGroupActivity good = ReadActivityFile(ActivityFileOf(settings_))["Good"];
+    EXPECT_EQ(good.RowsReadTotal, 6);
+    EXPECT_EQ(good.RowsReadTotal, static_cast<int64_t>(LineCount(folder_.File("good.txt"))));
+    EXPECT_EQ(ReadActivityFile(ActivityFileOf(settings_))["Broken"].Failures, 3);
+}
+
+// Two zurarezi-cli export programs start on one settings file while a third
+// holds it, so that both have read the record before either exports: the
+// counters in the file end at the sum of everything each program did.
+TEST_F(MonitoringTest, TwoExportProgramsAddTheirRunsToTheCounters) {
+    const int holder = ::open((settings_ + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+    const std::string waiting =
+        "    Waiting for another program to finish with \"" + settings_ + "\"..\n";
+    const std::string outputs[] = {folder_.File("first.log"), folder_.File("second.log")};
+    std::vector<pid_t> pids;
+    for (const std::string& output : outputs) {
+        pids.push_back(
+            StartProcess({ZURAREZI_CLI, "export", "--settings", settings_, "Good", "Broken"},
+                         {.output = output, .endWithParent = true}));
+    }
+    for (int i = 0; i < 3000 && !(Contains(ReadFileText(outputs[0]), waiting) &&
+                                  Contains(ReadFileText(outputs[1]), waiting));
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::close(holder);
+    for (size_t i = 0; i < pids.size(); ++i) {
+        // Broken fails in each.
+        EXPECT_EQ(WaitProcess(pids[i], 60), 1) << ReadFileText(outputs[i]);
+        EXPECT_TRUE(Contains(ReadFileText(outputs[i]), waiting)) << ReadFileText(outputs[i]);
+    }
+    const std::map<std::string, TGroupActivity> record =
+        ReadActivityFile(ActivityFileOf(settings_));
+    // Every row read was written once as a record of the one sensor: four by
+    // the fixture's export, then the 13:00 row again by each program.
+    EXPECT_EQ(LineCount(folder_.File("good.txt")), 6u);
+    EXPECT_EQ(record.at("Good").RowsReadTotal,
+              static_cast<int64_t>(LineCount(folder_.File("good.txt"))));
+    EXPECT_EQ(record.at("Broken").Failures, 3);
 }
 
 } // namespace

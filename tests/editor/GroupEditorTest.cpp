@@ -255,6 +255,32 @@ TEST_F(GroupEditorTest, AsEnteredIntervalRoundTrip) {
     EXPECT_EQ(store.GetGroup(0).Interval, 2 * 86400 + 1800);
 }
 
+// The settle time shows as a duration, is saved with the group and is
+// 00:00:00 for a new one.
+TEST_F(GroupEditorTest, SettleTimeRoundTrip) {
+    TStoredGroup group = Group("1");
+    group.record.SettleTime = 600;
+    Open({group, Group("2")});
+    EXPECT_EQ(editor->Fields().SettleTime, "00:10:00");
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    EXPECT_EQ(editor->Fields().SettleTime, NoTimeText);
+    ASSERT_TRUE(editor->ChooseGroup(0));
+    EXPECT_EQ(editor->Fields().SettleTime, "00:10:00");
+
+    Edit([](TGroupFields& f) { f.SettleTime = "01:30:00"; });
+    EXPECT_FALSE(editor->IsSaved());
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetGroup(0).SettleTime, 5400);
+    EXPECT_EQ(editor->Groups().Records[0].SettleTime, 5400);
+    ASSERT_TRUE(editor->New());
+    EXPECT_EQ(editor->Fields().SettleTime, NoTimeText);
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->Close());
+    const TPollGroupTable loaded = Reload();
+    EXPECT_EQ(loaded.Records[0].SettleTime, 5400);
+    EXPECT_EQ(loaded.Records[1].SettleTime, 0);
+}
+
 TEST_F(GroupEditorTest, AsEnteredIntervalChecks) {
     Open({Group("1")});
     editor->ChooseInterval(AsEnteredChoice);
@@ -639,6 +665,7 @@ TEST_F(GroupEditorTest, EveryFieldChangeMarksTheGroupChanged) {
         {"DataFlag", [](TGroupFields& f) { f.DataFlag = GoodDataText; }},
         {"FilterFile", [](TGroupFields& f) { f.FilterFile = "north.flt"; }},
         {"IntervalDays", [](TGroupFields& f) { f.IntervalDays.assign(1, '4'); }},
+        {"SettleTime", [](TGroupFields& f) { f.SettleTime = "00:05:00"; }},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(editor->Save()) << c.field;
@@ -651,6 +678,7 @@ TEST_F(GroupEditorTest, EveryFieldChangeMarksTheGroupChanged) {
     ASSERT_TRUE(editor->Save());
     EXPECT_EQ(store.GetGroup(0).TimeBoundary, 2);
     EXPECT_FALSE(store.GetGroup(0).AllData);
+    EXPECT_EQ(store.GetGroup(0).SettleTime, 300);
 }
 
 TEST_F(GroupEditorTest, DataIntervalRule) {

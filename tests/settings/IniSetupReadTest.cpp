@@ -172,6 +172,9 @@ TEST_F(IniSetupRead, GroupKeysAndDefaults) {
          }},
         {"durations that do not scan", "BaseTime=late\r\nDataInterval=\r\nDataOffset=5",
          [](TIniRecord&) {}},
+        {"settle time", "SettleTime=00:10:00", [](TIniRecord& r) { r.SettleTime = 600; }},
+        {"settle time that does not scan", "SettleTime=10 minutes", [](TIniRecord&) {}},
+        {"negative settle time", "SettleTime=-00:10:00", [](TIniRecord&) {}},
         {"upper-cased texts", "Format=shef\r\nDataTable=nv_ppdata1",
          [](TIniRecord& r) {
              r.Format = "SHEF";

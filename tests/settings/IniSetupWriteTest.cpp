@@ -63,6 +63,7 @@ TEST_F(IniSetupWrite, GroupKeysInOrderLeavingDefaultsOut) {
              r.Interval = 5400;
              r.DataInterval = 900;
              r.DataOffset = -60;
+             r.SettleTime = 600;
              r.SkipTimeUpdate = true;
              r.Stop = "12/31/2004 13:45:00";
              r.Start = "LAST 6 HOURS";
@@ -87,6 +88,7 @@ TEST_F(IniSetupWrite, GroupKeysInOrderLeavingDefaultsOut) {
                   "TypeInterval=6",
                   "DataInterval=00:15:00",
                   "DataOffset=-00:01:00",
+                  "SettleTime=00:10:00",
                   "AlignData=NO",
                   "Use24Hour=YES",
                   "AddMissingRecords=YES",
@@ -122,6 +124,23 @@ TEST_F(IniSetupWrite, GroupSectionIsRewrittenAndGoesToTheEnd) {
                            "[PollGroup:1]", "Own=1", "BaseTime=00:00:00", "Interval=0",
                            "TypeInterval=6", "DataInterval=00:00:00", "DataOffset=00:00:00",
                            "Enable=YES", "Stop=Now", "TotalSites=0", "Start=Yesterday", ""}));
+}
+
+// A settle time set back to 0 goes from the section, as every default does.
+TEST_F(IniSetupWrite, SettleTimeBackAtZeroIsLeftOut) {
+    const std::string before =
+        CrLf({"[Export]", "TotalPollGroups=1", "", "[Pollgroup:1]", "SettleTime=00:10:00", ""});
+    TIniRecord record = GroupDefaults();
+    EXPECT_EQ(Written(before, [&] { setup.WriteGroup(record, "Pollgroup:1"); }),
+              CrLf({"[Export]", "TotalPollGroups=1", "", "[Pollgroup:1]", "BaseTime=00:00:00",
+                    "Interval=0", "TypeInterval=6", "DataInterval=00:00:00", "DataOffset=00:00:00",
+                    "Enable=NO", "Stop=Now", "TotalSites=0", "Start=Yesterday", ""}));
+    record.SettleTime = 3600;
+    EXPECT_EQ(Written(before, [&] { setup.WriteGroup(record, "Pollgroup:1"); }),
+              CrLf({"[Export]", "TotalPollGroups=1", "", "[Pollgroup:1]", "BaseTime=00:00:00",
+                    "Interval=0", "TypeInterval=6", "DataInterval=00:00:00", "DataOffset=00:00:00",
+                    "SettleTime=01:00:00", "Enable=NO", "Stop=Now", "TotalSites=0",
+                    "Start=Yesterday", ""}));
 }
 
 TEST_F(IniSetupWrite, CommentsAndUnknownKeysOfAGroupStayInPlace) {

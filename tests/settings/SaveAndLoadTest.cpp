@@ -39,6 +39,7 @@ std::vector<Group> EveryFormat() {
     ascii.BaseTime = 600;
     ascii.TypeInterval = 0;
     ascii.DataInterval = 900;
+    ascii.SettleTime = 600;
     ascii.Start = "01/02/2005 00:00:00";
     ascii.OutputFile = "/data/out/stage%Y%m%d.csv";
     ascii.AddMissingRecords = true;

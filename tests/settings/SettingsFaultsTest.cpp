@@ -162,13 +162,16 @@ TEST_F(SettingsFaults, ValuesThatDoNotReadAreWarnedAbout) {
          [](R r, S) { return r.Interval == 0 && r.TypeInterval == 6; }},
         {"TimeBoundary", "end", "ASCII", "not a whole number; 0 is used",
          [](R r, S) { return r.TimeBoundary == 0; }},
+        {"SettleTime", "-00:10:00", "ASCII", "a negative duration; 00:00:00 is used",
+         [](R r, S) { return r.SettleTime == 0; }},
     };
-    for (const char* key : {"BaseTime", "DataInterval", "DataOffset"}) {
+    for (const char* key : {"BaseTime", "DataInterval", "DataOffset", "SettleTime"}) {
         cases.push_back(
             {key, "5", "ASCII", "not a duration hh:mm:ss; 00:00:00 is used", [key](R r, S) {
                  const std::string k = key;
                  return (k == "BaseTime"       ? r.BaseTime
                          : k == "DataInterval" ? r.DataInterval
+                         : k == "SettleTime"   ? r.SettleTime
                                                : r.DataOffset) == 0;
              }});
     }

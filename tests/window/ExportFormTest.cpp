@@ -287,6 +287,36 @@ TEST_F(ExportFormTest, RefusedSaveKeepsTheFocusOnTheControlAndChangesNothing) {
     }
 }
 
+// The settle time box shows the group's settle time, says what it is for, and
+// a changed one is saved into the group set, the store and the settings file.
+TEST_F(ExportFormTest, SettleTimeIsShownAndSaved) {
+    WriteGroups(
+        {{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"}, {{"SettleTime", "00:10:00"}})},
+         {"2", Hourly("ASCII", folder_.File("two.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    auto* box = Get<QLineEdit>(f, "edtSettleTime");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->text().toStdString(), "00:10:00");
+    EXPECT_TRUE(box->toolTip().contains("late readings are exported once"))
+        << box->toolTip().toStdString();
+    SetChoice(f, "cbxGroup", "2");
+    EXPECT_EQ(box->text().toStdString(), "00:00:00");
+    SetChoice(f, "cbxGroup", "1");
+
+    SetText(f, "edtSettleTime", "00:20:00");
+    EXPECT_FALSE(form->Editor().IsSaved());
+    Press(f, "btnSave");
+    EXPECT_TRUE(form->Editor().IsSaved());
+    EXPECT_EQ(window.Core().Table().Records[0].SettleTime, 1200);
+    EXPECT_EQ(window.Core().Engine().GroupStore().GetGroup(0).SettleTime, 1200);
+    form->reject();
+    const std::string saved = ReadFileText(settings_);
+    EXPECT_NE(saved.find("\r\nSettleTime=00:20:00\r\n"), std::string::npos) << saved;
+    EXPECT_EQ(saved.find("SettleTime=00:10:00"), std::string::npos) << saved;
+}
+
 // Configure... opens the format's dialog on the group store's options of the
 // shown group and puts what OK hands back into the store at once.
 TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
@@ -583,6 +613,7 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
         {"btnConfigure", "Configure..."},
         {"edtDataOffset", "Data Offset:"},
         {"edtDataInterval", "Data Interval:"},
+        {"edtSettleTime", "Settle Time:"},
         {"chkMissingRecords", "Add Missing Records"},
         {"edtMissingData", "Missing Data:"},
         {"chkUse24Hour", "Use 24 Hour:"},
@@ -604,7 +635,8 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
     };
     for (const auto& [name, caption] : captions)
         EXPECT_EQ(Caption(f, name), caption) << name;
-    for (const char* box : {"edtBase", "edtInterval", "edtDataOffset", "edtDataInterval"})
+    for (const char* box :
+         {"edtBase", "edtInterval", "edtDataOffset", "edtDataInterval", "edtSettleTime"})
         EXPECT_EQ(Get<QLineEdit>(f, box)->inputMask().toStdString(), "99:99:99") << box;
     EXPECT_EQ(Items(f, "cbxInterval"),
               (std::vector<std::string>{"1 Hour", "6 Hours", "12 Hours", "Daily", "Weekly",
