@@ -3,6 +3,7 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/MainThread.h"
 #include "support/Format.h"
+#include "support/TextOps.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -22,7 +23,9 @@ void TStatusLog::PostStatus(const std::string& message) {
 void TStatusLog::Post(const std::string& message) {
     if (lines_.size() >= MaxLines)
         lines_.pop_back();
-    const std::string logLine = Stamp() + "    " + message;
+    // One message, one line: a text from a database or a driver that holds a
+    // line break could otherwise forge a line of the list or the log.
+    const std::string logLine = Stamp() + "    " + EscapeControls(message);
     lines_.push_front(logLine + ".");
     const bool logged = !loggingOn_ || WriteLogLine(logLine);
     if (observer_ != nullptr) {

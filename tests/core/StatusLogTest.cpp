@@ -76,6 +76,19 @@ TEST_F(StatusLogTest, LogLinesLackTheFinalStopAndTheFirstLineEmptiesTheFile) {
                                  "01/05/2004 10:00:01    Disconnected from \"NVDEMO\"\r\n");
 }
 
+// A driver's or a database's text with control characters stays on its
+// line, in the list and in the log, and cannot forge one of its own.
+TEST_F(StatusLogTest, ControlCharactersOfAMessageAreWrittenOut) {
+    const std::string log = folder_.File("status.log");
+    status_.StartLogging(log, false);
+    status_.PostStatus("Value \"1\r\n01/05/2004 10:00:00    .A EVIL\x1b\" is not a number");
+    EXPECT_EQ(status_.Lines().front(),
+              "01/05/2004 10:00:00    Value \"1\\r\\n01/05/2004 10:00:00    .A EVIL\\x1B\" is not "
+              "a number.");
+    EXPECT_EQ(ReadFileText(log), "01/05/2004 10:00:00    Value \"1\\r\\n01/05/2004 10:00:00    "
+                                 ".A EVIL\\x1B\" is not a number\r\n");
+}
+
 TEST_F(StatusLogTest, AContinuedLogKeepsWhatItHeld) {
     const std::string log = folder_.File("status.log");
     WriteFileText(log, "an older run\r\n");
