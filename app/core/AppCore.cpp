@@ -19,7 +19,6 @@
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -314,12 +313,20 @@ void TAppCore::UndoInterruptedExports(const TIniFile& file) {
 
 void TAppCore::TakeMovedStartTimes(const TIniFile& file) {
     TGroupStore& store = engine_.GroupStore();
-    // The exact keys of the starts another program moved, read once a pass
-    // and only when one moved.
-    std::optional<std::map<std::string, TGroupActivity>> recorded;
+    // The exact keys of the starts, which another program may move within
+    // the second its start text names.
+    const std::map<std::string, TGroupActivity> recorded =
+        ReadActivityFile(ActivityFileOf(setup_.Path()));
     const size_t count =
         std::min({table_.Names.size(), table_.Sections.size(), table_.Records.size()});
     for (size_t i = 0; i < count; ++i) {
+        const std::string& name = table_.Names[i];
+        const auto record = recorded.find(name);
+        const std::string key = record == recorded.end() ? std::string() : record->second.StartKey;
+        const auto seenKey = keysOnDisk_.find(name);
+        if (seenKey == keysOnDisk_.end() ? !key.empty() : seenKey->second != key)
+            activity_[name].StartKey = key;
+        keysOnDisk_[name] = key;
         const std::string& section = table_.Sections[i];
         if (!file.ValueExists(section, "Start"))
             continue;
@@ -331,9 +338,7 @@ void TAppCore::TakeMovedStartTimes(const TIniFile& file) {
         startsOnDisk_[table_.Names[i]] = onDisk;
         if (!moved || table_.Records[i].Start == onDisk)
             continue;
-        if (!recorded)
-            recorded = ReadActivityFile(ActivityFileOf(setup_.Path()));
-        activity_[table_.Names[i]].StartKey = (*recorded)[table_.Names[i]].StartKey;
+        activity_[name].StartKey = key;
         table_.Records[i].Start = onDisk;
         TIniRecord stored = store.GetGroup(static_cast<int>(i));
         stored.Start = onDisk;
@@ -475,6 +480,7 @@ void TAppCore::SaveActivity(const std::string& name, TGroupActivity& activity) {
         return;
     }
     unsaved_.erase(name);
+    keysOnDisk_[name] = activity.StartKey;
 }
 
 void TAppCore::LoadActivity() {
@@ -485,6 +491,9 @@ void TAppCore::LoadActivity() {
     lastExported_.clear();
     if (!setup_.Path().empty())
         activity_ = ReadActivityFile(ActivityFileOf(setup_.Path()));
+    keysOnDisk_.clear();
+    for (const auto& [name, activity] : activity_)
+        keysOnDisk_[name] = activity.StartKey;
 }
 
 TGroupActivity TAppCore::Activity(const std::string& groupName) const {

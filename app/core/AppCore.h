@@ -143,6 +143,9 @@ class TAppCore : private TSchedulerHost {
     TSettingsLock lock_;
     bool passLocked_ = false;
     TUndoLog undoLog_;
+    // By group name, the exact start key last read from or written to the
+    // record beside the settings file.
+    std::map<std::string, std::string> keysOnDisk_;
     // By group name, the Start text last read from or written to the file.
     std::map<std::string, std::string> startsOnDisk_;
     std::map<std::string, TGroupActivity> activity_;

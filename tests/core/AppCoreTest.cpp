@@ -407,6 +407,34 @@ std::string PostedByUnprivilegedChild(const std::string& settings, bool exports)
     return text;
 }
 
+// The exact TIME_TAG of a start with a fraction of a second is kept beside
+// the settings file: a program started afresh, and one whose start another
+// program moved within the same second, go on exactly after it.
+TEST_F(AppCoreTest, TheExactStartKeyOutlivesTheProgramAndReachesOthers) {
+    const auto insert = [this](const std::string& tag, int value) {
+        source_.Database().Execute(
+            "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES ('A', "
+            "'Fine', '" +
+            tag + "', " + std::to_string(value) + ");");
+    };
+    insert("2004-01-05 10:00:59.5", 1);
+    const std::string output = folder_.File("fine.txt");
+    Start({{"Fine", GroupKeys("ASCII", output, {"A.Fine"},
+                              {{"TimeBoundary", "1"}, {"AppendFile", "YES"}})}});
+    ExportNow("Fine");
+    // A second program on the same settings file, as a restart makes one.
+    TAppCore other([this] { return now_; });
+    other.Start(settings_);
+    other.Scheduler().ExportNow({"Fine"});
+    insert("2004-01-05 10:00:59.8", 2);
+    ExportNow("Fine");
+    other.Scheduler().ExportNow({"Fine"});
+    other.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
+
+    EXPECT_EQ(ReadFileText(output), "01/05/2004,10:00:59,1.000\r\n01/05/2004,10:00:59,2.000\r\n");
+    EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 10:00:59");
+}
+
 TEST_F(AppCoreTest, SettingsFileThatCannotBeSavedIsReportedAndStopsTheExport) {
     const fs::path shared = fs::path(folder_.Path()) / "shared";
     const std::string settings = (shared / "ZURarezi.NFG").string();
