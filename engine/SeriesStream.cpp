@@ -144,7 +144,7 @@ TQueryRows::TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry
       // With missing records the slots take the rows, reporting those off the grid.
       gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0),
       notReadings_(engine, entry,
-                   "%p values of \"%p.%p\" from \"%p\" to \"%p\" are no readings (empty, not a "
+                   "%p values of \"%p.%p\" from \"%p\" to \"%p\" are not readings (empty, not a "
                    "number or too large); taken as missing") {}
 
 bool TQueryRows::Read(TReading& reading) {
