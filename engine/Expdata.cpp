@@ -199,7 +199,8 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
     TExportResult result = run.Result();
     result.DataExported = status == TWriteStatus::Written;
     if (!record.SkipTimeUpdate && last != 0)
-        result.Lags = MoveStart(group, record, last, lastText, run.LastKeyAt(last), start, sensorEnds);
+        result.Lags =
+            MoveStart(group, record, last, lastText, run.LastKeyAt(last), start, sensorEnds);
     return result;
 }
 

@@ -84,7 +84,8 @@ class TExpdata {
     // a data interval (an hour without one) before it, each posted.
     std::vector<TSensorLag> MoveStart(int group, const TIniRecord& record, TimeValue last,
                                       const std::string& lastText, const std::string& key,
-                                      TimeValue start, const std::vector<TSensorLastRow>& sensorEnds);
+                                      TimeValue start,
+                                      const std::vector<TSensorLastRow>& sensorEnds);
 
     // Refuses, with a TExportFailure, a group whose settings cannot give a
     // sound export.

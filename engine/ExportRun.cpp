@@ -23,8 +23,7 @@ constexpr int64_t MaxPageRows = 50000;
 } // namespace
 
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
-    : engine_(engine), group_(group), databases_(std::move(databases)),
-      now_(CurrentTime()),
+    : engine_(engine), group_(group), databases_(std::move(databases)), now_(CurrentTime()),
       primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
       outputName_(engine.GroupStore().GetGroup(group).OutputFile) {
@@ -60,15 +59,16 @@ void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec
     const std::string reason =
         engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site, entry.Sensor, intake, now_);
     if (!reason.empty())
-        throw TExportFailure(TExportFailure::TKind::Complete, failure + ": " + EscapeControls(reason));
+        throw TExportFailure(TExportFailure::TKind::Complete,
+                             failure + ": " + EscapeControls(reason));
 }
 
 TExportFailure TExportRun::SensorFailure(const char* failureMessage, const TSiteRec& entry,
                                          std::string_view reason) {
-    return TExportFailure(TExportFailure::TKind::Complete,
-                          FormatText(failureMessage,
-                                     {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}) +
-                              ": " + EscapeControls(reason));
+    return TExportFailure(
+        TExportFailure::TKind::Complete,
+        FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)}) + ": " +
+            EscapeControls(reason));
 }
 
 TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,

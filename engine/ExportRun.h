@@ -207,11 +207,10 @@ class TExportRun {
     const TDataList* Series(int i) const;
     // The aligned forms: heads holds each series' next reading, held
     // whether there is one.
-    void AlignedByInterval(const std::vector<TSeriesStream*>& series,
-                              std::vector<TReading>& heads, std::vector<char>& held,
-                              const TIniRecord& group, const std::string& separator,
-                              TimeValue earliest, TimeValue stop, const TRecordSink& sink,
-                              TimeValue& last);
+    void AlignedByInterval(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
+                           std::vector<char>& held, const TIniRecord& group,
+                           const std::string& separator, TimeValue earliest, TimeValue stop,
+                           const TRecordSink& sink, TimeValue& last);
     void AlignedByMerge(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
                         std::vector<char>& held, const std::string& separator,
                         const TRecordSink& sink, TimeValue& last);

@@ -73,10 +73,10 @@ TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
 // Every grid instant from the first data time up to the stop makes a record,
 // with each sensor's first reading of that instant or the missing data text.
 void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
-                                      std::vector<TReading>& heads, std::vector<char>& held,
-                                      const TIniRecord& group, const std::string& separator,
-                                      TimeValue earliest, TimeValue stop, const TRecordSink& sink,
-                                      TimeValue& last) {
+                                   std::vector<TReading>& heads, std::vector<char>& held,
+                                   const TIniRecord& group, const std::string& separator,
+                                   TimeValue earliest, TimeValue stop, const TRecordSink& sink,
+                                   TimeValue& last) {
     const int64_t interval = std::llabs(static_cast<int64_t>(group.DataInterval));
     // A first data time up to 9 seconds after a grid instant still starts there.
     int64_t s = NextAlignedTime(static_cast<TimeValue>(static_cast<int64_t>(earliest) - 10),
@@ -112,7 +112,7 @@ void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
 // readings are then used up. A time repeated within a series makes a record
 // of its own.
 void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
-                                   std::vector<TReading>& heads, std::vector<char>& held,
+                                std::vector<TReading>& heads, std::vector<char>& held,
                                 const std::string& separator, const TRecordSink& sink,
                                 TimeValue& last) {
     std::string row;

@@ -158,9 +158,9 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     // a last data time at the stop, or at the second the run began, moves it
     // like any other, so that the next export does not write it again.
     if (!record.SkipTimeUpdate && record.TotalSites > 0 && latestTime != 0 && !latest.empty())
-        result.Lags = engine_.MoveStart(group, record, latestTime, latest,
-                                        loop.lastKey.KeyAt(latestTime),
-                                        ParseTimeText(record.Start, run.Now()), loop.sensorEnds);
+        result.Lags =
+            engine_.MoveStart(group, record, latestTime, latest, loop.lastKey.KeyAt(latestTime),
+                              ParseTimeText(record.Start, run.Now()), loop.sensorEnds);
     return result;
 }
 
