@@ -642,6 +642,8 @@ struct TRefusedCase {
 // nothing written, the start kept.
 TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
     const std::string notATime = "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss";
+    const std::string outside =
+        "\" lies outside the times from 01/01/1985 00:00:00 to 12/31/9999 23:59:59";
     const TRefusedCase cases[] = {
         {"StartCutShort", [](TIniRecord& r) { r.Start = "12/"; }, "Start \"12/" + notATime},
         {"StartWithASign", [](TIniRecord& r) { r.Start = "-1/12/2026"; },
@@ -650,6 +652,12 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
          "Start \"LAST 60 DAYS" + notATime},
         {"StopOutOfRange", [](TIniRecord& r) { r.Stop = "01/05/2004 25:00:00"; },
          "Stop \"01/05/2004 25:00:00" + notATime},
+        {"StartPastTheLastTime", [](TIniRecord& r) { r.Start = "12/31/9999 23:00:00 +2:00:00"; },
+         "Start \"12/31/9999 23:00:00 +2:00:00" + outside},
+        {"StopThousandsOfYearsAhead", [](TIniRecord& r) { r.Stop = "NOW +0/0/9000"; },
+         "Stop \"NOW +0/0/9000" + outside},
+        {"StartBefore1985", [](TIniRecord& r) { r.Start = "TODAY -0/0/100"; },
+         "Start \"TODAY -0/0/100" + outside},
         {"MissingRecordsWithoutInterval",
          [](TIniRecord& r) {
              r.AddMissingRecords = true;
