@@ -87,7 +87,7 @@ inline std::string DumpSql(int sensors, TimeValue stop) {
 // The end of the window that holds every reading, the gaps included.
 inline TimeValue StopOf(int sensors, int readings) {
     const int lastSlot = (readings - 1) + (readings - 1 + sensors * GapShift) / GapEvery;
-    return First + (lastSlot + 1) * Step;
+    return First + TimeValue{lastSlot + 1} * Step;
 }
 
 } // namespace bench

@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     texts.reserve(static_cast<size_t>(count));
     const auto formatStart = Clock::now();
     for (int i = 0; i < count; ++i)
-        texts.push_back(FormatText("%j", {first + i * 900}));
+        texts.push_back(FormatText("%j", {first + TimeValue{i} * 900}));
     const std::chrono::duration<double> formatTime = Clock::now() - formatStart;
 
     int64_t checksum = 0;

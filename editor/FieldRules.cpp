@@ -4,6 +4,7 @@
 #include "support/Format.h"
 #include "support/Regional.h"
 #include "support/TextOps.h"
+#include "support/TimeText.h"
 
 #include <array>
 #include <cctype>
@@ -70,6 +71,14 @@ bool IsStartStopText(std::string_view text) {
         if (upper.find(keyword) != std::string::npos)
             return true;
     return IsDateTimeFrom1900(TrimBlanks(text));
+}
+
+bool IsStartStopInRange(std::string_view text, TimeValue now) {
+    return IsTimeValueInRange(ParseTimeText(text, now));
+}
+
+std::string OutOfRangeDateText() {
+    return "Date out of range!  Please enter a time from \r\n" + TimeRangeText() + ".";
 }
 
 std::optional<std::string> OutputFileForFormat(std::string_view text, std::string_view format) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TimeValue.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,6 +17,12 @@ inline constexpr const char* IntervalZeroText = "Export Interval must be greater
 // keywords in any letter case, or reads as "mm/dd/yyyy hh:mm:ss" of a real
 // date and time not before 1 January 1900.
 bool IsStartStopText(std::string_view text);
+
+// Whether the instant a start or stop text names at the time now lies within
+// the time values handled; every export of a group fails with one that does not.
+bool IsStartStopInRange(std::string_view text, TimeValue now);
+// The message of a start or stop whose instant lies outside them.
+std::string OutOfRangeDateText();
 
 // The output file name a Save stores for a format: ".txt", ".shf" or ".xls"
 // appended to a name without an extension, ".xls" in place of any extension

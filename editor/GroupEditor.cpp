@@ -623,11 +623,17 @@ bool TGroupEditor::LeaveDayCount() {
 }
 
 bool TGroupEditor::LeaveStartTime() {
-    return IsStartStopText(fields_.Start) || Fail(InvalidDateText, TEditorControl::StartTime);
+    return LeaveTimeBox(fields_.Start, TEditorControl::StartTime);
 }
 
 bool TGroupEditor::LeaveStopTime() {
-    return IsStartStopText(fields_.Stop) || Fail(InvalidDateText, TEditorControl::StopTime);
+    return LeaveTimeBox(fields_.Stop, TEditorControl::StopTime);
+}
+
+bool TGroupEditor::LeaveTimeBox(const std::string& text, TEditorControl control) {
+    if (!IsStartStopText(text))
+        return Fail(InvalidDateText, control);
+    return IsStartStopInRange(text, CurrentTime()) || Fail(OutOfRangeDateText(), control);
 }
 
 void TGroupEditor::LeaveFilterFile() {

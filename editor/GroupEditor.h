@@ -112,6 +112,8 @@ class TGroupEditor {
     void ApplyDataIntervalRule();
     void DropUnsavedNewGroup();
     bool ReadDayCount(int32_t& days);
+    // The checks of leaving the start or the stop box.
+    bool LeaveTimeBox(const std::string& text, TEditorControl control);
     bool Fail(const std::string& text, TEditorControl control);
     bool TakeFields(int index, TIniRecord& record);
     void CommitSave(int index, TIniRecord& record);

@@ -103,12 +103,17 @@ void TExpdata::CheckGroup(const TIniRecord& group) {
     if (table != "NV_DATA1" && table != "NV_PPDATA1")
         refuse(
             FormatText("DataTable \"%p\" is neither NV_DATA1 nor NV_PPDATA1", {group.DataTable}));
-    // A typo would otherwise read as 1985 or as this hour.
+    // A typo would otherwise read as 1985 or as this hour, and an instant
+    // outside the time values handled would give garbage.
+    const TimeValue now = CurrentTime();
     for (const auto& [key, text] : {std::pair{"Start", &group.Start}, {"Stop", &group.Stop}}) {
         if (!IsTimeText(*text))
             refuse(FormatText("%p \"%p\" is neither a time keyword nor a date-time "
                               "mm/dd/yyyy hh:mm:ss",
                               {std::string(key), *text}));
+        if (!IsTimeValueInRange(ParseTimeText(*text, now)))
+            refuse(FormatText("%p \"%p\" lies outside the times from %p",
+                              {std::string(key), *text, TimeRangeText()}));
     }
     const std::string format = AsciiUpper(group.Format);
     if (group.AddMissingRecords && group.DataInterval == 0 && format != "SHEF")

@@ -79,13 +79,12 @@ void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
                                    TimeValue& last) {
     const int64_t interval = std::llabs(static_cast<int64_t>(group.DataInterval));
     // A first data time up to 9 seconds after a grid instant still starts there.
-    int64_t s = NextAlignedTime(static_cast<TimeValue>(static_cast<int64_t>(earliest) - 10),
-                                static_cast<int32_t>(interval), group.DataOffset);
+    int64_t s = NextAlignedTime(earliest - 10, static_cast<int32_t>(interval), group.DataOffset);
     std::string time;
     std::string row;
     for (; s < stop; s += interval) {
         time.clear();
-        FormatAppend(time, "%j", {static_cast<TimeValue>(s)});
+        FormatAppend(time, "%j", {s});
         row.clear();
         for (size_t i = 0; i < series.size(); ++i) {
             // A reading before this instant lies off the grid, or repeats a time.
@@ -97,7 +96,7 @@ void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
             AppendField(row, i, separator, here ? heads[i].value : group.MissingData);
         }
         sink(time, row, {});
-        last = static_cast<TimeValue>(s);
+        last = s;
     }
     // Readings that repeat the last record's time are passed with it: the
     // start's exact key lies after them.

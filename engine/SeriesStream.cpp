@@ -64,7 +64,7 @@ bool IsNegative(std::string_view value) {
 
 bool OnGrid(TimeValue t, const TIniRecord& group) {
     const int64_t interval = IntervalOf(group);
-    return interval == 0 || (static_cast<int64_t>(t) - group.DataOffset) % interval == 0;
+    return interval == 0 || (t - group.DataOffset) % interval == 0;
 }
 
 bool TimeTagSeconds(std::string_view text, TimeValue& t) {
@@ -255,7 +255,7 @@ TSlotFill::TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entr
     for (int64_t slot = next_; slot < stop_; slot += interval_) {
         SetUse24HourConvention(group.Use24Hour);
         time.clear();
-        FormatAppend(time, "%j", {static_cast<TimeValue>(slot)});
+        FormatAppend(time, "%j", {slot});
         engine_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
                                 {entry.Site, entry.Sensor, time, group.MissingData}));
     }
@@ -280,7 +280,7 @@ bool TSlotFill::Read(TReading& reading) {
         errorData_.Report();
         return false;
     }
-    reading.time = static_cast<TimeValue>(next_);
+    reading.time = next_;
     SetUse24HourConvention(group_.Use24Hour);
     reading.timeText.clear();
     FormatAppend(reading.timeText, "%j", {reading.time});

@@ -148,8 +148,8 @@ class TSlotFill final : public TSeriesStream {
     const TSiteRec entry_;
     const TIniRecord group_;
     int64_t interval_ = 0;
-    int64_t next_ = 0;
-    int64_t stop_ = 0;
+    TimeValue next_ = 0;
+    TimeValue stop_ = 0;
     TReading row_;
     bool rowHeld_ = false;
     TLeftOutRows errorData_;

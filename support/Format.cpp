@@ -4,6 +4,7 @@
 #include "support/TimeText.h"
 #include "support/TimeValue.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -11,8 +12,9 @@
 #include <limits>
 #include <type_traits>
 
-int32_t FormatArg::AsInteger() const {
+int64_t FormatArg::AsInteger() const {
     if (kind_ == Kind::Real) {
+        // A real is no time value: it reads as a 32-bit integer, or 0 beyond.
         const long double real = AsReal();
         if (!(std::fabs(real) < 2147483648.0L))
             return 0;
@@ -28,7 +30,7 @@ long double FormatArg::AsReal() const {
     case Kind::Text:
         return 0;
     default:
-        return integer_;
+        return static_cast<long double>(integer_);
     }
 }
 
@@ -43,7 +45,7 @@ bool FormatArg::AsDouble(double& value) const {
         value = 0;
         return true;
     default:
-        value = integer_;
+        value = static_cast<double>(integer_);
         return true;
     }
 }
@@ -58,8 +60,8 @@ char UpperAscii(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-void AppendInteger(std::string& out, int32_t value, int width) {
-    char buffer[16];
+void AppendInteger(std::string& out, int64_t value, int width) {
+    char buffer[24];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
     const int length = static_cast<int>(end - buffer);
     if (width > length)
@@ -309,14 +311,21 @@ void ZeroFill(std::string& out, size_t fieldStart) {
     }
 }
 
+int ClampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, std::numeric_limits<int>::min(),
+                                                std::numeric_limits<int>::max()));
+}
+
 class ArgList {
   public:
     explicit ArgList(std::span<const FormatArg> args) : args_(args) {}
     const FormatArg* Take() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
-    int TakeInteger() {
+    int64_t TakeInteger() {
         const FormatArg* arg = Take();
         return arg != nullptr ? arg->AsInteger() : 0;
     }
+    // A "*" width or precision.
+    int TakeCount() { return ClampToInt(TakeInteger()); }
 
   private:
     std::span<const FormatArg> args_;
@@ -457,7 +466,7 @@ void FormatAppend(std::string& text, std::string_view pattern, std::span<const F
         int precision = 6;
         bool hasWidth = false;
         if (i < n && pattern[i] == '*') {
-            width = list.TakeInteger();
+            width = list.TakeCount();
             hasWidth = true;
             ++i;
         } else {
@@ -466,7 +475,7 @@ void FormatAppend(std::string& text, std::string_view pattern, std::span<const F
         if (hasWidth && i < n && pattern[i] == '.') {
             ++i;
             if (i < n && pattern[i] == '*') {
-                precision = list.TakeInteger();
+                precision = list.TakeCount();
                 ++i;
             } else {
                 ParseNumber(pattern, i, precision);
@@ -532,14 +541,14 @@ template <class T> void Store(const ScanTarget* target, T value) {
         *target);
 }
 
-int32_t IntegerValue(const ScanTarget* target) {
+int64_t IntegerValue(const ScanTarget* target) {
     if (target == nullptr)
         return 0;
     return std::visit(
-        [](auto* variable) -> int32_t {
+        [](auto* variable) -> int64_t {
             using V = std::remove_pointer_t<decltype(variable)>;
             if constexpr (std::is_integral_v<V>)
-                return static_cast<int32_t>(*variable);
+                return static_cast<int64_t>(*variable);
             else
                 return 0;
         },
@@ -635,14 +644,21 @@ bool Scanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t
         ++index_;
     }
     const size_t digitsStart = index_;
-    int64_t magnitude = 0;
+    // A negative number reaches one further, as the most negative integer does.
+    const uint64_t most = static_cast<uint64_t>(maximum) + (negative ? 1 : 0);
+    uint64_t magnitude = 0;
+    bool fits = true;
     while (index_ < limit && IsDigit(text_[index_])) {
-        if (magnitude <= maximum)
-            magnitude = magnitude * 10 + (text_[index_] - '0');
+        const auto digit = static_cast<uint64_t>(text_[index_] - '0');
+        if (magnitude > (most - digit) / 10)
+            fits = false;
+        else
+            magnitude = magnitude * 10 + digit;
         ++index_;
     }
-    const bool ok = index_ > digitsStart && magnitude <= maximum + (negative ? 1 : 0);
-    value = ok ? (negative ? -magnitude : magnitude) : 0;
+    const bool ok = index_ > digitsStart && fits;
+    // Negated unsigned: the most negative integer has no positive twin.
+    value = ok ? static_cast<int64_t>(negative ? 0 - magnitude : magnitude) : 0;
     return ok;
 }
 
@@ -720,9 +736,15 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         return true;
     case 'i':
     case 'l': {
+        // A 64-bit variable takes numbers of 64 bits, any other those of 32.
+        const ScanTarget* target = Take();
+        const bool wide = target != nullptr && std::holds_alternative<int64_t*>(*target);
         int64_t value = 0;
-        const bool ok = ReadInteger(limit, true, std::numeric_limits<int32_t>::max(), value);
-        Store(Take(), static_cast<int32_t>(value));
+        const bool ok = ReadInteger(limit, true,
+                                    wide ? std::numeric_limits<int64_t>::max()
+                                         : std::numeric_limits<int32_t>::max(),
+                                    value);
+        Store(target, value);
         return ok;
     }
     case 'w': {
@@ -883,7 +905,7 @@ bool Scanner::Run(std::string_view pattern) {
             int width = 0;
             bool hasWidth = false;
             if (i < n && pattern[i] == '*') {
-                width = IntegerValue(Take());
+                width = ClampToInt(IntegerValue(Take()));
                 hasWidth = true;
                 ++i;
             } else {

@@ -8,7 +8,8 @@
 #include <string_view>
 #include <variant>
 
-// One argument of FormatAppend: a tagged value of one of five kinds.
+// One argument of FormatAppend: a tagged value of one of five kinds. Integers
+// are kept in 64 bits, which time values need.
 class FormatArg {
   public:
     enum class Kind { Integer, Boolean, Character, Real, Text };
@@ -17,7 +18,7 @@ class FormatArg {
     FormatArg(char value) : kind_(Kind::Character), integer_(static_cast<unsigned char>(value)) {}
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value)
-        : kind_(Kind::Integer), integer_(static_cast<int32_t>(value)) {}
+        : kind_(Kind::Integer), integer_(static_cast<int64_t>(value)) {}
     template <std::floating_point T>
     requires(!std::same_as<T, long double>) FormatArg(T value) : kind_(Kind::Real), real_(value) {}
     FormatArg(long double value) : kind_(Kind::Real), wide_(true), wideReal_(value) {}
@@ -27,7 +28,7 @@ class FormatArg {
 
     Kind kind() const { return kind_; }
     // The value seen by a placeholder of another kind (texts read as 0 or empty).
-    int32_t AsInteger() const;
+    int64_t AsInteger() const;
     long double AsReal() const;
     // The same as a double; false for a long double argument, which needs more bits.
     bool AsDouble(double& value) const;
@@ -38,7 +39,7 @@ class FormatArg {
     // Only a long double argument takes the wide member: a double is printed
     // for every data row, and it is cheaper to keep it as one.
     bool wide_ = false;
-    int32_t integer_ = 0;
+    int64_t integer_ = 0;
     union {
         double real_ = 0;
         long double wideReal_;
@@ -54,7 +55,9 @@ std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg
 
 // One variable the scan routine stores into. Numbers are converted to the
 // variable's type; a text never goes into a number or the other way round.
-using ScanTarget = std::variant<int32_t*, uint16_t*, float*, double*, bool*, char*, std::string*>;
+// An int64_t variable takes time values, and "%i" or "%l" numbers of 64 bits.
+using ScanTarget =
+    std::variant<int32_t*, int64_t*, uint16_t*, float*, double*, bool*, char*, std::string*>;
 
 // Reads from 1-based position (0 or less reads as 1); on return position is
 // the first character not consumed. True when no counted error occurred.

@@ -1,6 +1,7 @@
 #include "support/TimeText.h"
 
 #include "support/CalendarDateTime.h"
+#include "support/Format.h"
 #include "support/Regional.h"
 #include "support/TextOps.h"
 #include "support/UserMessages.h"
@@ -194,8 +195,7 @@ bool Literal(std::string_view text, size_t& position, char c) {
 // A full date-time in the "%j" layout: month, day (one or two digits each)
 // and a four-digit year with the date separator, one blank, then hour,
 // minute and second (one or two digits each) with the time separator; a
-// real date from 1985 up to the end of the time values, a time of day up
-// to 24:00:00.
+// real date and a time of day up to 24:00:00, within the time values handled.
 bool IsFullDateTime(std::string_view main) {
     main = WithoutTrailingBlanks(main);
     const RegionalPatterns& regional = Regional();
@@ -212,10 +212,8 @@ bool IsFullDateTime(std::string_view main) {
         return false;
     if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0)))
         return false;
-    // Time values end at 2053-01-18 03:14:07; a later instant would wrap around.
-    if (year > 2053 || static_cast<int64_t>(DayNumber(year, month, day)) * SecondsPerDay +
-                               HmsToSeconds(hour, minute, second) >
-                           INT32_MAX)
+    // 12/31/9999 24:00:00 is the first instant past them.
+    if (!IsTimeValueInRange(EncodeTimeValue(year, month, day, hour, minute, second)))
         return false;
     // The field reader of ParseTimeText must read the same fields.
     FieldReader reader(main);
@@ -296,7 +294,7 @@ double TextToDateTime(std::string_view text) {
     if (text.empty())
         return 0.0;
     const TimeValue t = ParseTimeText(text, 0);
-    if (t < 0) {
+    if (t < 0 || t > LastTimeValue) {
         ShowErrorMessage("Invalid argument to date encode");
         return 0.0;
     }
@@ -308,6 +306,11 @@ double TextToDateTime(std::string_view text) {
         return 0.0;
     }
     return dateTime;
+}
+
+std::string TimeRangeText() {
+    const TConventionOff convention;
+    return FormatText("%j to %j", {FirstTimeValue, LastTimeValue});
 }
 
 bool IsTimeText(std::string_view text) {

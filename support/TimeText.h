@@ -2,6 +2,7 @@
 
 #include "support/TimeValue.h"
 
+#include <string>
 #include <string_view>
 
 // An absolute date-time or a keyword ("YESTERDAY", "LAST 6 HOURS" ...) with an
@@ -11,11 +12,17 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base);
 // Whether a start or stop text means what it says: one of the keywords of
 // ParseTimeText (any letter case, blanks around it) or a full date-time
 // "mm/dd/yyyy hh:mm:ss" (one- or two-digit fields, four-digit year) of a real
-// date from 1985 on and a time of day up to 24:00:00, either optionally
-// followed by a sign and an offset whose every field is a whole number.
-// Anything else, which ParseTimeText would read as the current hour, as a
-// date of 1984 or with fields as 0, is not.
+// date and a time of day up to 24:00:00 within the time values handled
+// (IsTimeValueInRange), either optionally followed by a sign and an offset
+// whose every field is a whole number. Anything else, which ParseTimeText
+// would read as the current hour, as a date of 1984 or with fields as 0, is
+// not. Whether the instant it names lies in that range is the caller's to
+// check at the time it is read: a keyword or an offset moves it.
 bool IsTimeText(std::string_view text);
+
+// The time values handled, as "%j" prints them without the 24-hour
+// convention: "01/01/1985 00:00:00 to 12/31/9999 23:59:59".
+std::string TimeRangeText();
 
 // The calendar date-time of a time text; 0.0 for an empty text or, after an
 // error message, for fields that form no valid date and time.

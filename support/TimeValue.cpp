@@ -14,6 +14,10 @@ thread_local bool use24Hour = false;
 constexpr int32_t CumulativeDays[14] = {0,   0,   31,  59,  90,  120, 151,
                                         181, 212, 243, 273, 304, 334, 365};
 
+bool IsLeap(int64_t year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
 int64_t DaysBeforeYear(int64_t year) {
     const int64_t y = year - 1;
     return 365 * y + y / 4 - y / 100 + y / 400;
@@ -28,22 +32,30 @@ void CarryMonths(int64_t& year, int64_t& month) {
     }
 }
 
-// Days from 1984-12-31 without the 16-bit cut and without the floor at 1985.
-int64_t DayCount(int32_t year, int32_t month, int32_t day) {
-    int64_t y = year;
-    int64_t m = month;
-    CarryMonths(y, m);
+// Days from 1984-12-31 without the floor at 1985. The fields are 64 bits
+// wide so that no offset added to them can wrap.
+int64_t DayCount(int64_t year, int64_t month, int64_t day) {
+    CarryMonths(year, month);
     // Months below 0 are not produced by any caller; they read like January.
-    if (m < 0)
-        m = 0;
-    int64_t days = DaysBeforeYear(y) - DaysBeforeYear(1985) + CumulativeDays[m] + day;
-    if (m > 2 && IsLeapYear(static_cast<int32_t>(y)))
+    if (month < 0)
+        month = 0;
+    int64_t days = DaysBeforeYear(year) - DaysBeforeYear(1985) + CumulativeDays[month] + day;
+    if (month > 2 && IsLeap(year))
         ++days;
     return days;
 }
 
-TimeValue Wrap32(int64_t value) {
-    return static_cast<TimeValue>(static_cast<uint32_t>(static_cast<uint64_t>(value)));
+// The day number of a date; every date before 1985 is day 0.
+int64_t DaysFrom1985(int64_t year, int64_t month, int64_t day) {
+    int64_t y = year;
+    int64_t m = month;
+    CarryMonths(y, m);
+    return y < 1985 ? 0 : DayCount(year, month, day);
+}
+
+TimeValue Encode(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
+                 int64_t second) {
+    return DaysFrom1985(year, month, day) * SecondsPerDay + hour * 3600 + minute * 60 + second;
 }
 
 } // namespace
@@ -57,25 +69,22 @@ TimeValue CurrentTime() {
 }
 
 bool IsLeapYear(int32_t year) {
-    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return IsLeap(year);
 }
 
 DayNum DayNumber(int32_t year, int32_t month, int32_t day) {
-    int64_t y = year;
-    int64_t m = month;
-    CarryMonths(y, m);
-    if (y < 1985)
-        return 0;
-    return static_cast<DayNum>(static_cast<uint64_t>(DayCount(year, month, day)));
+    // Exact up to the year 5,000,000, far beyond any date that is handled.
+    return static_cast<DayNum>(DaysFrom1985(year, month, day));
 }
 
 void DayToDate(DayNum dayNumber, int32_t& year, int32_t& month, int32_t& day) {
     // Civil-from-days by Neri and Schneider's Euclidean affine functions, over
     // the proleptic Gregorian calendar counted from 0000-03-01 so that the leap
-    // day comes last in each year. A 16-bit day number keeps every step within
-    // unsigned 32 bits, and the divisions become multiplications.
+    // day comes last in each year. The steps stay within unsigned 32 bits, and
+    // the divisions become multiplications; the date is exact for the years 0
+    // to 2,900,000.
     constexpr uint32_t DaysFromMarchYear0ToDay0 = 724946;
-    const uint32_t n = dayNumber + DaysFromMarchYear0ToDay0;
+    const uint32_t n = static_cast<uint32_t>(dayNumber) + DaysFromMarchYear0ToDay0;
     const uint32_t centuryPart = 4 * n + 3;
     const uint32_t century = centuryPart / 146097;
     const uint32_t dayOfCentury = centuryPart % 146097 / 4;
@@ -99,7 +108,8 @@ int IsoWeekday(int32_t year, int32_t month, int32_t day) {
 }
 
 int32_t HmsToSeconds(int32_t hour, int32_t minute, int32_t second) {
-    return Wrap32(static_cast<int64_t>(hour) * 3600 + static_cast<int64_t>(minute) * 60 + second);
+    // A duration of 32 bits, as "%t" prints it; a longer one wraps.
+    return static_cast<int32_t>(int64_t{hour} * 3600 + int64_t{minute} * 60 + second);
 }
 
 void SecondsToHms(int32_t seconds, int32_t& hour, int32_t& minute, int32_t& second) {
@@ -110,41 +120,41 @@ void SecondsToHms(int32_t seconds, int32_t& hour, int32_t& minute, int32_t& seco
 
 TimeValue EncodeTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                           int32_t second) {
-    return Wrap32(static_cast<int64_t>(DayNumber(year, month, day)) * SecondsPerDay +
-                  HmsToSeconds(hour, minute, second));
+    return Encode(year, month, day, hour, minute, second);
 }
 
 void DecodeTimeValue(TimeValue t, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
                      int32_t& minute, int32_t& second) {
-    int32_t dayNumber = t / SecondsPerDay;
-    int32_t seconds = t % SecondsPerDay;
-    if (use24Hour && seconds == 0 && (dayNumber & 0xFFFF) != 0) {
+    // Rounded down, so that an instant before the epoch decodes as its own date.
+    int64_t dayNumber = t / SecondsPerDay;
+    int64_t seconds = t % SecondsPerDay;
+    if (seconds < 0) {
+        seconds += SecondsPerDay;
+        --dayNumber;
+    }
+    if (use24Hour && seconds == 0 && dayNumber != 0) {
         --dayNumber;
         seconds = SecondsPerDay;
     }
     DayToDate(static_cast<DayNum>(dayNumber), year, month, day);
-    SecondsToHms(seconds, hour, minute, second);
+    SecondsToHms(static_cast<int32_t>(seconds), hour, minute, second);
 }
 
 TimeValue OffsetTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                           int32_t second, int32_t addYears, int32_t addMonths, int32_t addDays,
                           int32_t addHours, int32_t addMinutes, int32_t addSeconds) {
-    const int64_t b = static_cast<int64_t>(month) + addMonths - 1;
+    const int64_t b = int64_t{month} + addMonths - 1;
     const int64_t yearCarry = b >= 0 ? b / 12 : -((-b + 11) / 12);
-    const int64_t newYear = static_cast<int64_t>(year) + addYears + yearCarry;
-    const int64_t newMonth = b - yearCarry * 12 + 1;
-    const TimeValue base = EncodeTimeValue(
-        static_cast<int32_t>(newYear), static_cast<int32_t>(newMonth),
-        static_cast<int32_t>(Wrap32(static_cast<int64_t>(day) + addDays)), hour, minute, second);
-    return Wrap32(static_cast<int64_t>(base) + static_cast<int64_t>(addHours) * 3600 +
-                  static_cast<int64_t>(addMinutes) * 60 + addSeconds);
+    return Encode(int64_t{year} + addYears + yearCarry, b - yearCarry * 12 + 1,
+                  int64_t{day} + addDays, int64_t{hour} + addHours, int64_t{minute} + addMinutes,
+                  int64_t{second} + addSeconds);
 }
 
 TimeValue NextAlignedTime(TimeValue t, int32_t interval, TimeValue base) {
     if (interval == 0)
         return t;
-    const int64_t q = (static_cast<int64_t>(t) + interval - base) / interval;
-    return Wrap32(base + static_cast<int64_t>(interval) * q);
+    const TimeValue q = (t + interval - base) / interval;
+    return base + TimeValue{interval} * q;
 }
 
 bool Use24HourConvention() {
@@ -156,13 +166,14 @@ void SetUse24HourConvention(bool on) {
 }
 
 double TimeValueToDateTime(TimeValue t) {
-    return TimeValueEpochDateTime + t / 86400.0;
+    return TimeValueEpochDateTime + static_cast<double>(t) / 86400.0;
 }
 
 TimeValue DateTimeToTimeValue(double dateTime) {
     // nearbyint rounds halves to even in the default rounding mode.
     const double seconds = std::nearbyint((dateTime - TimeValueEpochDateTime) * 86400.0);
+    // Beyond, the conversion would be undefined; no calendar date lies there.
     if (!(std::fabs(seconds) < 9.0e18))
         return 0;
-    return Wrap32(static_cast<int64_t>(seconds));
+    return static_cast<TimeValue>(seconds);
 }

@@ -3,13 +3,24 @@
 #include <cstdint>
 
 // Seconds since 1984-12-31 00:00:00 local wall-clock time; 0 doubles as "no time".
-using TimeValue = int32_t;
-// Days since 1984-12-31 (day 1 is 1985-01-01).
-using DayNum = uint16_t;
+// 64 bits: a 32-bit count ends in January 2053.
+using TimeValue = int64_t;
+// Days since 1984-12-31 (day 1 is 1985-01-01); negative before it.
+using DayNum = int32_t;
 
 inline constexpr int32_t SecondsPerDay = 86400;
 // The epoch of time values as a calendar date-time (days since 1899-12-30).
 inline constexpr double TimeValueEpochDateTime = 31047.0;
+
+// The instants the program handles: from 01/01/1985 00:00:00, the first with
+// a date (every earlier date composes to day 0, which holds only a time of
+// day), to 12/31/9999 23:59:59, the last whose "%j" text has a four-digit year.
+inline constexpr TimeValue FirstTimeValue = SecondsPerDay;
+// 2927418 is the day number of 9999-12-31.
+inline constexpr TimeValue LastTimeValue = TimeValue{2927418} * SecondsPerDay + SecondsPerDay - 1;
+inline constexpr bool IsTimeValueInRange(TimeValue t) {
+    return t >= FirstTimeValue && t <= LastTimeValue;
+}
 
 TimeValue CurrentTime();
 

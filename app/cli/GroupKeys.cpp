@@ -3,8 +3,10 @@
 // the editor's fields show it.
 #include "app/cli/GroupKeys.h"
 
+#include "editor/FieldRules.h"
 #include "settings/IniValues.h"
 #include "support/TextOps.h"
+#include "support/TimeText.h"
 
 #include <functional>
 #include <type_traits>
@@ -18,7 +20,7 @@ using TTake = void (*)(const TGroupFields&, TGroupFields&);
 struct TKeyRule {
     std::string key;
     TGroupKeyKind kind;
-    const char* expects;
+    std::string expects;
     TReader read;
     TWriter write;
     TTake take = nullptr;
@@ -108,6 +110,23 @@ TKeyRule Choice(const char* key, std::string TIniRecord::*field, std::vector<std
             take};
 }
 
+// A start or stop naming an instant outside the time values handled would
+// fail every export of the group: it does not read. Malformed texts are left
+// to the window's rules, as a person typing them meets them.
+TKeyRule StartOrStop(const char* key, std::string TIniRecord::*field, TTake take) {
+    return {key,
+            TGroupKeyKind::Record,
+            "a time from " + TimeRangeText(),
+            [field](const std::string& text, TGroupValues& values) {
+                if (!IsStartStopInRange(text, CurrentTime()))
+                    return false;
+                values.Record.*field = text;
+                return true;
+            },
+            [field](const TGroupValues& values) { return values.Record.*field; },
+            take};
+}
+
 TKeyRule Duration(const char* key, int32_t TIniRecord::*field, TTake take,
                   bool allowNegative = true) {
     return {key,
@@ -174,7 +193,7 @@ std::vector<TKeyRule> RecordRules() {
         Flag("Enable", &R::Enable, Take<&F::Enable>),
         Flag("SkipTimeUpdate", &R::SkipTimeUpdate, Take<&F::SkipUpdate>),
         Flag("AppendFile", &R::AppendFile, Take<&F::AlwaysAppend>),
-        Text("Stop", &R::Stop, Take<&F::Stop>),
+        StartOrStop("Stop", &R::Stop, Take<&F::Stop>),
         Text("FilterFile", &R::FilterFile, Take<&F::FilterFile>),
         Text("OutputFile", &R::OutputFile, Take<&F::OutputFile>),
         // Counted by the save from the entries; it is shown, never set.
@@ -183,7 +202,7 @@ std::vector<TKeyRule> RecordRules() {
         Flag("AllData", &R::AllData, Take<&F::DataFlag>),
         Text("Run", &R::Run, Take<&F::Run>),
         Whole("TimeBoundary", &R::TimeBoundary, Take<&F::TimeBoundary>),
-        Text("Start", &R::Start, Take<&F::Start>),
+        StartOrStop("Start", &R::Start, Take<&F::Start>),
     };
 }
 
@@ -302,8 +321,8 @@ std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values
     }
     const TKeyRule* rule = FindRule(setting.Key, setting.Kind);
     if (rule == nullptr || !rule->read(setting.Value, values))
-        return setting.Key + " takes " + (rule ? rule->expects : "no value") + ", not \"" +
-               setting.Value + "\"";
+        return setting.Key + " takes " + (rule ? rule->expects : std::string("no value")) +
+               ", not \"" + setting.Value + "\"";
     return {};
 }
 

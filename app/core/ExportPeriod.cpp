@@ -19,10 +19,8 @@ TimeValue NextExportTime(TimeValue now, uint8_t typeInterval, int32_t interval, 
     const uint8_t type = PeriodType(typeInterval);
     if (type < MonthlyPeriod)
         return NextAlignedTime(now, ExportPeriods[type], baseTime);
-    if (type == MonthlyPeriod) {
-        const int64_t due = static_cast<int64_t>(ParseTimeText("NEXT MONTH", now)) + baseTime;
-        return static_cast<TimeValue>(due);
-    }
+    if (type == MonthlyPeriod)
+        return ParseTimeText("NEXT MONTH", now) + baseTime;
     if (type == CustomPeriod)
         return NextAlignedTime(now, interval, baseTime);
     return 0;

@@ -42,7 +42,7 @@ void TScheduler::StartSchedule() {
         // The whole wait, however long: the timer's driver waits in steps.
         armedDue_ = next.time;
         timer_.SetInterval((next.time - scheduleBase_) * 1000);
-        SetLabels(nextGroupName_, FormatText("%j", {static_cast<TimeValue>(next.time)}));
+        SetLabels(nextGroupName_, FormatText("%j", {next.time}));
     }
 }
 
@@ -53,7 +53,7 @@ void TScheduler::StopSchedule() {
 
 TScheduler::TNextGroup TScheduler::FindNextGroup() {
     TNextGroup next;
-    next.time = static_cast<int64_t>(scheduleBase_) + SearchHorizon;
+    next.time = scheduleBase_ + SearchHorizon;
     size_t disabledCount = 0;
     const size_t count = std::min(GroupCount(), nextTimes_.size());
     for (size_t i = 0; i < count; ++i) {
@@ -125,7 +125,7 @@ std::vector<TScheduler::TPassGroup> TScheduler::DueGroups() const {
     const int64_t due = timer_.Interval() / 1000;
     std::vector<TPassGroup> groups;
     for (size_t i = 0; i < GroupCount() && i < nextTimes_.size(); ++i) {
-        if (table_.Records[i].Enable && nextTimes_[i] - int64_t{scheduleBase_} == due)
+        if (table_.Records[i].Enable && nextTimes_[i] - scheduleBase_ == due)
             groups.push_back({i, table_.Names[i]});
     }
     return groups;

@@ -65,7 +65,7 @@ class TScheduler {
     void StopSchedule();
 
     struct TNextGroup {
-        int64_t time = 0;
+        TimeValue time = 0;
         bool allDisabled = false;
         // An enabled group lies before the search horizon.
         bool found = false;
@@ -155,7 +155,7 @@ class TScheduler {
     std::vector<TimeValue> nextTimes_;
     TimeValue scheduleBase_ = 0;
     // The due time the timer is armed for, while a group is scheduled.
-    std::optional<int64_t> armedDue_;
+    std::optional<TimeValue> armedDue_;
     std::string nextGroupName_;
     std::string pollGroupText_ = DisabledText;
     std::string pollTimeText_ = DisabledText;

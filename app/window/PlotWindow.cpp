@@ -67,7 +67,7 @@ std::pair<TimeValue, TimeValue> RoundRange(TimeValue from, TimeValue to) {
         const int64_t first = static_cast<int64_t>(std::floor(static_cast<double>(from) / step));
         const int64_t last = static_cast<int64_t>(std::ceil(static_cast<double>(to) / step));
         if (last - first <= 8)
-            return {static_cast<TimeValue>(first * step), static_cast<TimeValue>(last * step)};
+            return {first * step, last * step};
     }
     return {from, to};
 }

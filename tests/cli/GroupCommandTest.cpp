@@ -95,6 +95,28 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
          {"group", "set", "Ascii", "Start=13/01/2024 00:00:00"},
          1,
          "Invalid date!  Please enter date in the format mm/dd/yyyy HH:MM:SS."},
+        {"a start and a stop in 9999, the last year handled",
+         {"group", "set", "Ascii", "Start=01/01/9999 00:00:00", "Stop=12/31/9999 23:59:59"},
+         0,
+         "",
+         "Pollgroup:Ascii",
+         {"Start=01/01/9999 00:00:00", "Stop=12/31/9999 23:59:59"}},
+        {"a start past the last time handled",
+         {"group", "set", "Ascii", "Start=01/01/10000 00:00:00"},
+         2,
+         "Start takes a time from 01/01/1985 00:00:00 to 12/31/9999 23:59:59, not \"01/01/10000 "
+         "00:00:00\""},
+        {"a stop that an offset takes thousands of years ahead",
+         {"group", "set", "Ascii", "Stop=NOW + 0/0/9000"},
+         2,
+         "Stop takes a time from 01/01/1985 00:00:00 to 12/31/9999 23:59:59, not \"NOW + "
+         "0/0/9000\""},
+        {"a new group starting before 1985",
+         {"group", "new", "Old", "OutputFile=" + ascii, "sites=A.Stage",
+          "Start=01/01/1950 00:00:00"},
+         2,
+         "Start takes a time from 01/01/1985 00:00:00 to 12/31/9999 23:59:59, not \"01/01/1950 "
+         "00:00:00\""},
         {"sites numbered by first occurrence",
          {"group", "set", "Ascii", "sites=B.Stage,A.Rain,B.Rain"},
          0,
@@ -314,6 +336,34 @@ TEST(CliGroup, GroupMadeByCommandsExportsAsTheSameGroupByHand) {
     const std::string exported = ReadFileText(folder.File("cmd.txt"));
     EXPECT_TRUE(Contains(exported, "-9999")) << exported;
     EXPECT_EQ(exported, ReadFileText(folder.File("hand.txt")));
+}
+
+// A start in 9999, the last year handled, is taken by group set, and the
+// group exports that year's readings and moves its start to the last of them.
+TEST(CliGroup, AStartIn9999IsTakenAndTheGroupExports) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    source.Database().Execute(
+        "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES "
+        "('A', 'Stage', '9998-12-31 23:59:59', 9.9), ('A', 'Stage', '9999-06-01 12:00:00', 7.25), "
+        "('A', 'Stage', '9999-12-31 23:59:58', 7.5);");
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings,
+                  GroupsText({{"Late", GroupKeys("ASCII", folder.File("late.txt"), {"A.Stage"},
+                                                 {{"Stop", "12/31/9999 23:59:59"},
+                                                  {"TypeInterval", "0"}})}}) +
+                      DatabaseText(source));
+
+    const ProcessResult set = Cli({"group", "set", "Late", "Start=01/01/9999 00:00:00"}, settings);
+    ASSERT_EQ(set.exitCode, 0) << set.output;
+    const ProcessResult exported = Cli({"export", "Late"}, settings);
+    EXPECT_EQ(exported.exitCode, 0) << exported.output;
+    EXPECT_TRUE(Contains(exported.output, "Last data: \"12/31/9999 23:59:58\"")) << exported.output;
+    EXPECT_EQ(ReadFileText(folder.File("late.txt")),
+              "06/01/9999,12:00:00,7.25\r\n12/31/9999,23:59:58,7.50\r\n");
+    const std::string group = SectionOf(ReadFileText(settings), "Pollgroup:Late");
+    EXPECT_TRUE(Contains(group, "\r\nStart=12/31/9999 23:59:58\r\n")) << group;
 }
 
 } // namespace

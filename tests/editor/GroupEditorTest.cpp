@@ -339,6 +339,39 @@ TEST_F(GroupEditorTest, StartAndStopBoxes) {
               "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.");
 }
 
+// A start or stop whose instant lies outside the times handled, now or by an
+// offset, is refused where it is typed: every export of the group would fail.
+TEST_F(GroupEditorTest, StartAndStopOutsideTheTimesHandled) {
+    const std::string outOfRange = "Date out of range!  Please enter a time from \r\n01/01/1985 "
+                                   "00:00:00 to 12/31/9999 23:59:59.";
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"1/1/2060 0:00:00", true},     {"01/01/9999 00:00:00", true},
+        {"12/31/9999 23:59:59", true},  {"Today + 0/0/10", true},
+        {"Now + 0/0/9000", false},      {"NEXT YEAR + 0/0/2000000000", false},
+        {"Yesterday - 0/0/100", false}, {"01/01/1950 00:00:00", false},
+    };
+    Open({Group("1")});
+    for (const Case& c : cases) {
+        prompts.Forget();
+        TGroupFields fields = editor->Fields();
+        fields.Start = c.text;
+        fields.Stop = c.text;
+        editor->Edit(fields);
+        EXPECT_EQ(editor->LeaveStartTime(), c.taken) << c.text;
+        EXPECT_EQ(editor->LeaveStopTime(), c.taken) << c.text;
+        if (c.taken) {
+            EXPECT_TRUE(prompts.Shown().empty()) << c.text;
+        } else {
+            EXPECT_EQ(prompts.Shown(), Errors({outOfRange, outOfRange})) << c.text;
+            EXPECT_EQ(editor->Focus(), TEditorControl::StopTime) << c.text;
+        }
+    }
+}
+
 TEST_F(GroupEditorTest, StopBeforeStartWarnsAndSaves) {
     Open({Group("1")});
     Edit([](TGroupFields& f) {

@@ -642,6 +642,8 @@ struct TRefusedCase {
 // nothing written, the start kept.
 TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
     const std::string notATime = "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss";
+    const std::string outside =
+        "\" lies outside the times from 01/01/1985 00:00:00 to 12/31/9999 23:59:59";
     const TRefusedCase cases[] = {
         {"StartCutShort", [](TIniRecord& r) { r.Start = "12/"; }, "Start \"12/" + notATime},
         {"StartWithASign", [](TIniRecord& r) { r.Start = "-1/12/2026"; },
@@ -650,6 +652,12 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
          "Start \"LAST 60 DAYS" + notATime},
         {"StopOutOfRange", [](TIniRecord& r) { r.Stop = "01/05/2004 25:00:00"; },
          "Stop \"01/05/2004 25:00:00" + notATime},
+        {"StartPastTheLastTime", [](TIniRecord& r) { r.Start = "12/31/9999 23:00:00 +2:00:00"; },
+         "Start \"12/31/9999 23:00:00 +2:00:00" + outside},
+        {"StopThousandsOfYearsAhead", [](TIniRecord& r) { r.Stop = "NOW +0/0/9000"; },
+         "Stop \"NOW +0/0/9000" + outside},
+        {"StartBefore1985", [](TIniRecord& r) { r.Start = "TODAY -0/0/100"; },
+         "Start \"TODAY -0/0/100" + outside},
         {"MissingRecordsWithoutInterval",
          [](TIniRecord& r) {
              r.AddMissingRecords = true;
@@ -706,6 +714,79 @@ TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
     EXPECT_EQ(run.start, "01/05/2004 13:00:00");
 }
 
+// Windows after 2053 ---------------------------------------------------------
+
+struct TLateCase {
+    const char* name;
+    std::function<void(TIniRecord&)> setup;
+    std::string lines;
+    std::string start;
+};
+
+// Rows of 2060 read through the ODBC layer make records with their own
+// times, on an interval grid as well, and the start moves to the last.
+TEST_F(ExportRunTest, AWindowIn2060WritesItsRows) {
+    const TLateCase cases[] = {
+        {"MergeForm",
+         [](TIniRecord& r) {
+             r.Start = "01/01/2060 00:00:00";
+             r.Stop = "01/01/2061 00:00:00";
+         },
+         CrLfLines(
+             {"01/01/2060,00:00:00,2.10", "02/29/2060,12:00:00,2.20", "12/31/2060,23:59:59,2.30"}),
+         "12/31/2060 23:59:59"},
+        {"SequentialSlotsOfAnInterval",
+         [](TIniRecord& r) {
+             r.Start = "02/29/2060 00:00:00";
+             r.Stop = "03/01/2060 00:00:00";
+             r.AlignData = false;
+             r.DataInterval = 6 * 3600;
+             r.AddMissingRecords = true;
+             r.MissingData = "-9999";
+         },
+         CrLfLines({"02/29/2060,06:00:00,-9999", "02/29/2060,12:00:00,2.20",
+                    "02/29/2060,18:00:00,-9999"}),
+         "02/29/2060 18:00:00"},
+        {"The24HourConvention",
+         [](TIniRecord& r) {
+             r.Start = "12/31/2059 23:00:00";
+             r.Stop = "01/01/2060 01:00:00";
+             r.Use24Hour = true;
+         },
+         CrLfLines({"12/31/2059,23:00:00,9.90", "12/31/2059,24:00:00,2.10"}),
+         "12/31/2059 24:00:00"},
+    };
+    for (const Backend backend : {Backend::Sqlite, Backend::Postgres}) {
+        TExportDatabases databases(backend);
+        databases.Primary().Execute(
+            "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) VALUES "
+            "('A', 'Stage', '2059-12-31 23:00:00', 9.9), ('A', 'Stage', '2060-01-01 00:00:00', "
+            "2.1),"
+            "('A', 'Stage', '2060-02-29 12:00:00', 2.2), ('A', 'Stage', '2060-12-31 23:59:59', "
+            "2.3),"
+            "('A', 'Stage', '2061-01-01 00:00:00', 9.9);");
+        for (const TLateCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) +
+                         (backend == Backend::Sqlite ? " SQLite" : " PostgreSQL"));
+            TempFolder output;
+            TIniRecord record = FixtureGroup();
+            c.setup(record);
+            record.OutputFile = output.File("out.txt");
+            TExpdata engine;
+
+            const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageOnly);
+
+            EXPECT_EQ(run.failure, "");
+            EXPECT_TRUE(run.dataExported);
+            EXPECT_EQ(FilesIn(output.Path()), (TFiles{{"out.txt", c.lines}}));
+            EXPECT_EQ(run.start, c.start);
+        }
+    }
+}
+
+// Rows a fraction of a second apart (their times round to the nearest
+// second): a query that reads a row at a time starts each time after the
+// exact TIME_TAG of the row before, so that none is read twice or passed over.
 // Rows a fraction of a second apart (their times are the whole second, the
 // fraction dropped): a query that reads a row at a time starts each time
 // from the exact TIME_TAG of the row before, so that none is read twice or

@@ -44,6 +44,19 @@ TEST(FormatText, IntegersWidthsAndZeroFill) {
     });
 }
 
+// Integer arguments keep their 64 bits.
+TEST(FormatText, IntegersOf64Bits) {
+    ExpectAll({
+        {"%i", {int64_t{1} << 40}, "1099511627776"},
+        {"%i", {std::numeric_limits<int64_t>::min()}, "-9223372036854775808"},
+        {"%12i|", {int64_t{-5000000000}}, " -5000000000|"},
+        {"x%I", {int64_t{4294967296}}, "x,4294967296"},
+        {"%b", {int64_t{1} << 32}, "Yes"},
+        {"%1.3m", {int64_t{5000000001}}, "5000000.001"},
+        {"%t", {int64_t{3600} * 1000000 + 61}, "1000000:01:01"},
+    });
+}
+
 TEST(FormatText, TextsCommaModeAndLiterals) {
     ExpectAll({
         {"%p=%P", {"a", "b"}, "a=,b"},
@@ -304,6 +317,25 @@ TEST(FormatText, DatesTimesAndDurations) {
         {"%j", {631238400}, "12/31/2004 24:00:00"},
         {"%j", {631238401}, "01/01/2005 00:00:01"},
         {"%j", {0}, "12/31/1984 00:00:00"},
+    });
+    SetUse24HourConvention(saved);
+}
+
+// Past the end of a 32-bit count (2053) up to the last instant handled.
+TEST(FormatText, DateTimesAfter2053) {
+    const bool saved = Use24HourConvention();
+    SetUse24HourConvention(false);
+    ExpectAll({
+        {"%j", {int64_t{2147483648}}, "01/18/2053 03:14:08"},
+        {"%j", {int64_t{2371982400}}, "02/29/2060 12:00:00"},
+        {"%j", {int64_t{3634243200}}, "03/01/2100 00:00:00"},
+        {"%j", {int64_t{252929001599}}, "12/31/9999 23:59:59"},
+        {"%d", {2927418}, "12/31/9999"},
+    });
+    SetUse24HourConvention(true);
+    ExpectAll({
+        {"%j", {int64_t{3634243200}}, "02/28/2100 24:00:00"},
+        {"%j", {int64_t{252897465600}}, "12/31/9998 24:00:00"},
     });
     SetUse24HourConvention(saved);
 }

@@ -1,9 +1,11 @@
 #include "support/Format.h"
+#include "support/TimeText.h"
 #include "support/TimeValue.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,38 @@ TEST(ScanText, WhatFormatWritesReadsBack) {
         int32_t back = 12345;
         EXPECT_TRUE(ScanText(FormatText("%t", {seconds}), "%t", {&back}));
         EXPECT_EQ(back, seconds);
+    }
+}
+
+// "%j" texts from 2053 on read back into the time values they were written
+// from, under either convention, and so do they as time texts.
+TEST(ScanText, DateTimesAfter2053ReadBack) {
+    for (bool use24 : {false, true}) {
+        SetUse24HourConvention(use24);
+        for (int64_t t : {int64_t{2147483647}, int64_t{2147483648}, int64_t{3634243200},
+                          int64_t{5662310400}, int64_t{252897465600}, int64_t{252929001599}}) {
+            const std::string text = FormatText("%j", {t});
+            TimeValue back = 0;
+            EXPECT_TRUE(ScanText(text, "%j", {&back})) << text;
+            EXPECT_EQ(back, t) << text << (use24 ? " 24h" : "");
+            EXPECT_EQ(ParseTimeText(text, 0), t) << text << (use24 ? " 24h" : "");
+        }
+    }
+    SetUse24HourConvention(false);
+    struct Case {
+        const char* text;
+        int64_t expected;
+    };
+    const Case cases[] = {
+        {"01/18/2053 03:14:08", 2147483648},
+        {"02/28/2100 24:00:00", 3634243200},
+        {"03/01/2100 00:00:00", 3634243200},
+        {"12/31/9999 23:59:59", 252929001599},
+    };
+    for (const Case& c : cases) {
+        TimeValue t = 0;
+        EXPECT_TRUE(ScanText(c.text, "%j", {&t})) << c.text;
+        EXPECT_EQ(t, c.expected) << c.text;
     }
 }
 
@@ -141,6 +175,38 @@ TEST(ScanText, Numbers) {
     uint32_t bits = 0;
     std::memcpy(&bits, &e, sizeof bits);
     EXPECT_EQ(bits, 0xFFFFFFFFu);
+}
+
+// A 64-bit variable takes integers of 64 bits; a 32-bit one still those of 32.
+TEST(ScanText, NumbersOf64Bits) {
+    struct Case {
+        const char* text;
+        const char* pattern;
+        int64_t expected;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"9223372036854775807", "%i", std::numeric_limits<int64_t>::max(), true},
+        {"-9223372036854775808", "%i", std::numeric_limits<int64_t>::min(), true},
+        {"9223372036854775808", "%i", 0, false},
+        {"-9223372036854775809", "%l", 0, false},
+        {"99999999999999999999", "%i", 0, false},
+        {"+4294967296", "%l", 4294967296, true},
+        {"12/31/9999 23:59:59", "%j", 252929001599, true},
+        {"01/18/2053 03:14:08", "%j", 2147483648, true},
+    };
+    for (const Case& c : cases) {
+        int64_t value = -1;
+        EXPECT_EQ(ScanText(c.text, c.pattern, {&value}), c.ok) << c.text;
+        EXPECT_EQ(value, c.expected) << c.text;
+    }
+    int32_t narrow = 0;
+    EXPECT_FALSE(ScanText("4294967296", "%i", {&narrow}));
+    EXPECT_EQ(narrow, 0);
+    // The Q placeholder takes its base from a 64-bit variable: 03/01/2100 14:00:00.
+    int64_t t = 3634243200 + 14 * 3600;
+    EXPECT_TRUE(ScanText("YESTERDAY", "%q", {&t}));
+    EXPECT_EQ(t, 3634243200 - 86400);
 }
 
 TEST(ScanText, Booleans) {

@@ -133,9 +133,36 @@ TEST_F(TimeTextTest, TextToDateTime) {
     EXPECT_EQ(capture.messages[0], "Invalid argument to time encode");
     SetUse24HourConvention(false);
 
-    EXPECT_DOUBLE_EQ(TextToDateTime("1/1/2060"), 0.0);
+    EXPECT_DOUBLE_EQ(TextToDateTime("12/31/1984 00:00:00 -1:00:00"), 0.0);
     ASSERT_EQ(capture.messages.size(), 2u);
     EXPECT_EQ(capture.messages[1], "Invalid argument to date encode");
+
+    // After 2053, up to the last instant handled; past it, no date.
+    EXPECT_DOUBLE_EQ(TextToDateTime("1/1/2060"), 58441.0);
+    EXPECT_DOUBLE_EQ(TextToDateTime("12/31/9999 12:00:00"), 2958465.5);
+    EXPECT_EQ(capture.messages.size(), 2u);
+    EXPECT_DOUBLE_EQ(TextToDateTime("12/31/9999 23:00:00 +2:00:00"), 0.0);
+    ASSERT_EQ(capture.messages.size(), 3u);
+    EXPECT_EQ(capture.messages[2], "Invalid argument to date encode");
+}
+
+// Offsets carry a time text past 2053, and past the last instant handled.
+TEST_F(TimeTextTest, OffsetsReachPast2053) {
+    ExpectAll({
+        {"TODAY +0/0/49", Wednesday, "12/29/2053 00:00:00"},
+        {"NEXT YEAR +0/0/7994", Wednesday, "01/01/9999 00:00:00"},
+        {"12/31/2004 13:45:00 +0/0/7995", Wednesday, "12/31/9999 13:45:00"},
+        {"01/01/2060 00:00:00", Wednesday, "01/01/2060 00:00:00"},
+        {"NOW +0/0/9000", Wednesday, "12/29/11004 14:37:12"},
+        {"YESTERDAY +1000000:00:00", Wednesday, "01/26/2119 16:00:00"},
+    });
+}
+
+TEST_F(TimeTextTest, TheRangeHandledInWords) {
+    EXPECT_EQ(TimeRangeText(), "01/01/1985 00:00:00 to 12/31/9999 23:59:59");
+    // Its first instant is a midnight, which the 24-hour convention would print otherwise.
+    SetUse24HourConvention(true);
+    EXPECT_EQ(TimeRangeText(), "01/01/1985 00:00:00 to 12/31/9999 23:59:59");
 }
 
 // Start and stop texts -------------------------------------------------------
@@ -192,6 +219,10 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"02/29/2004 00:00:00", true},
         {"01/01/1985 00:00:00", true},
         {"01/18/2053 03:14:07", true},
+        {"01/18/2053 03:14:08", true},
+        {"1/1/2060 00:00:00", true},
+        {"02/29/2060 12:00:00", true},
+        {"12/31/9999 23:59:59", true},
         // Refused: what ParseTimeText would read as 1984, as this hour or with
         // fields dropped.
         {"12/", false},
@@ -223,8 +254,9 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"12/31/2004 13:45:00 junk", false},
         {"12/$1F/2004 0x0D:45:00", false},
         {"12/31/2004 13:45x:00", false},
-        {"01/18/2053 03:14:08", false},
-        {"1/1/2060 00:00:00", false},
+        {"12/31/9999 24:00:00", false},
+        {"01/01/10000 00:00:00", false},
+        {"02/29/2100 00:00:00", false},
         {"no such word", false},
         {"TODAYS", false},
         {"TODAY\t", false},

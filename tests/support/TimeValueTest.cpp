@@ -41,6 +41,47 @@ TEST(TimeValue, EncodeKnownInstants) {
     EXPECT_EQ(EncodeTimeValue(2053, 1, 18, 3, 14, 7), 2147483647);
 }
 
+// Past the end of a 32-bit count (2053) and of a 16-bit day number (2164),
+// up to the last instant handled; the count is a plain 64-bit number here.
+TEST(TimeValue, InstantsAfter2053EncodeAndDecode) {
+    struct Case {
+        Fields fields;
+        int64_t t;
+    };
+    const Case cases[] = {
+        {{2053, 1, 18, 3, 14, 8}, 2147483648},      {{2060, 2, 29, 12, 0, 0}, 2371982400},
+        {{2100, 2, 28, 23, 59, 59}, 3634243199},    {{2100, 3, 1, 0, 0, 0}, 3634243200},
+        {{2164, 6, 6, 0, 0, 0}, 5662310400},        {{9999, 1, 1, 0, 0, 0}, 252897465600},
+        {{9999, 12, 31, 23, 59, 59}, 252929001599},
+    };
+    for (const Case& c : cases) {
+        const Fields& f = c.fields;
+        EXPECT_EQ(EncodeTimeValue(f.year, f.month, f.day, f.hour, f.minute, f.second), c.t) << c.t;
+        EXPECT_EQ(DayNumber(f.year, f.month, f.day), c.t / 86400) << c.t;
+        EXPECT_EQ(Decode(c.t), f) << c.t;
+    }
+}
+
+TEST(TimeValue, TheRangeHandledRunsFrom1985To9999) {
+    EXPECT_EQ(FirstTimeValue, EncodeTimeValue(1985, 1, 1, 0, 0, 0));
+    EXPECT_EQ(LastTimeValue, EncodeTimeValue(9999, 12, 31, 23, 59, 59));
+    struct Case {
+        TimeValue t;
+        bool handled;
+    };
+    const Case cases[] = {
+        {0, false},
+        {FirstTimeValue - 1, false},
+        {FirstTimeValue, true},
+        {2147483648, true},
+        {LastTimeValue, true},
+        {LastTimeValue + 1, false},
+        {-FirstTimeValue, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsTimeValueInRange(c.t), c.handled) << c.t;
+}
+
 TEST(TimeValue, DayNumberRunsOverMonthsAndYears) {
     struct Case {
         int32_t year, month, day;
@@ -72,9 +113,9 @@ TEST(TimeValue, DayToDateInvertsDayNumber) {
         int32_t year, month, day;
     };
     const Case cases[] = {
-        {0, 1984, 12, 31},    {1, 1985, 1, 1},     {5538, 2000, 2, 29},
-        {5539, 2000, 3, 1},   {6999, 2004, 2, 29}, {7305, 2004, 12, 31},
-        {42062, 2100, 2, 28}, {42063, 2100, 3, 1}, {65535, 2164, 6, 5},
+        {0, 1984, 12, 31},   {1, 1985, 1, 1},      {5538, 2000, 2, 29},     {5539, 2000, 3, 1},
+        {6999, 2004, 2, 29}, {7305, 2004, 12, 31}, {42062, 2100, 2, 28},    {42063, 2100, 3, 1},
+        {65535, 2164, 6, 5}, {65536, 2164, 6, 6},  {2927418, 9999, 12, 31},
     };
     for (const Case& c : cases) {
         int32_t y, m, d;
@@ -118,6 +159,10 @@ TEST(TimeValue, OffsetCarriesMonthsIntoYearsWithoutClampingDays) {
         {{2004, 12, 29, 14, 0, 0}, 0, 0, 0, -6, 0, 0, {2004, 12, 29, 8, 0, 0}},
         {{2004, 12, 31, 23, 0, 0}, 0, 0, 0, 2, -30, 5, {2005, 1, 1, 0, 30, 5}},
         {{2004, 2, 29, 0, 0, 0}, 1, 0, 0, 0, 0, 0, {2005, 3, 1, 0, 0, 0}},
+        // Offsets that reach far past 2053 do not wrap around.
+        {{2004, 1, 1, 0, 0, 0}, 0, 0, 0, 1000000, 0, 0, {2118, 1, 29, 16, 0, 0}},
+        {{2004, 12, 29, 14, 0, 0}, 7995, 0, 0, 0, 0, 0, {9999, 12, 29, 14, 0, 0}},
+        {{2004, 12, 29, 14, 0, 0}, 9000, 0, 0, 0, 0, 0, {11004, 12, 29, 14, 0, 0}},
     };
     for (const Case& c : cases) {
         const TimeValue t = OffsetTimeValue(c.from.year, c.from.month, c.from.day, c.from.hour,
