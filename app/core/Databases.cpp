@@ -4,6 +4,7 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/MainThread.h"
 #include "app/core/Password.h"
+#include "app/core/SessionEncryption.h"
 #include "app/core/StatusLog.h"
 #include "engine/Messages.h"
 #include "odbc/OdbcEnvironment.h"
@@ -72,6 +73,7 @@ bool TDatabases::StartUp() {
     if (primary_.Connect(StartUpFailureBox(primary_))) {
         dataSource1_ = primary_.Alias;
         connected = true;
+        CheckEncryption(primary_);
     } else {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
     }
@@ -83,6 +85,7 @@ bool TDatabases::StartUp() {
             slash_.assign(1, '/');
             dataSource2_ = secondary_.Alias;
             connected = true;
+            CheckEncryption(secondary_);
         } else {
             status_.PostStatus(FormatText("\"%p\" database NOT connected", {secondary_.Alias}));
         }
@@ -136,6 +139,20 @@ bool TDatabases::ConnectSecondary(TFailureReport report) {
 void TDatabases::PostConnected(const TNVDatabase& database) {
     if (status_.IsMedium())
         status_.PostStatus(FormatText("Connected to database \"%p\"", {database.Alias}));
+    CheckEncryption(database);
+}
+
+void TDatabases::CheckEncryption(const TNVDatabase& database) {
+    if (!encryptionChecked_.insert(database.Alias).second)
+        return;
+    try {
+        if (const std::string warning = SessionEncryptionWarning(database.Alias); !warning.empty())
+            status_.PostStatus(warning);
+    } catch (const std::exception& error) {
+        status_.PostStatus(FormatText("Could not ask database \"%p\" whether its session is "
+                                      "encrypted: %p",
+                                      {database.Alias, error.what()}));
+    }
 }
 
 bool TDatabases::LoginAndConnect(const char* section, TNVDatabase& database,

@@ -4,6 +4,7 @@
 #include "engine/ExportResult.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,9 @@ class TDatabases {
     bool Connect(TNVDatabase& database, TFailureReport report);
     std::function<void(const std::string&)> StartUpFailureBox(const TNVDatabase& database);
     void PostConnected(const TNVDatabase& database);
+    // Warns, once per data source while the program runs, of a session that
+    // crosses the network in clear.
+    void CheckEncryption(const TNVDatabase& database);
     void Changed();
 
     TIniSetup& setup_;
@@ -93,4 +97,5 @@ class TDatabases {
     std::string dataSource2_;
     bool secondLabelsVisible_ = false;
     TCoreObserver* observer_ = nullptr;
+    std::set<std::string> encryptionChecked_;
 };
