@@ -4,6 +4,8 @@
 #include "editor/SiteEntries.h"
 #include "engine/Messages.h"
 #include "engine/OutputDirectory.h"
+#include "settings/EnteredText.h"
+#include "settings/FormatOptions.h"
 #include "settings/GroupStore.h"
 #include "settings/IniSetup.h"
 #include "support/TextOps.h"
@@ -208,12 +210,11 @@ bool TGroupEditor::New(const std::string& name) {
     if (!saved_ && !prompts_.AskInformationYesNo(AllSavedQuestion))
         return false;
     DropUnsavedNewGroup();
-    // The group list is a ","-separated list and sections are found in any case.
-    if (name.empty() || name.find(',') != std::string::npos) {
-        prompts_.ShowError("\"" + name +
-                           "\" cannot name a poll group: it is empty or holds a \",\".");
+    if (const std::string refused = RefusedNameText(name); !refused.empty()) {
+        prompts_.ShowError(refused);
         return false;
     }
+    // Sections are found in any letter case.
     for (const std::string& existing : table_.Names) {
         if (SameText(existing, name)) {
             prompts_.ShowError("A poll group named \"" + existing + "\" exists already.");
@@ -278,10 +279,34 @@ bool TGroupEditor::ReadDayCount(int32_t& days) {
     return Fail(InvalidDayValueText, TEditorControl::DayCount);
 }
 
+// The boxes whose texts go into the settings file as they are typed, in the
+// order the window shows them.
+bool TGroupEditor::CheckBoxTexts() {
+    struct TBox {
+        const char* key;
+        const std::string& text;
+        TEditorControl control;
+    };
+    const TGroupFields& f = fields_;
+    const TBox boxes[] = {{"MissingData", f.MissingData, TEditorControl::MissingData},
+                          {"OutputFile", f.OutputFile, TEditorControl::OutputFile},
+                          {"Run", f.Run, TEditorControl::Run},
+                          {"Start", f.Start, TEditorControl::StartTime},
+                          {"Stop", f.Stop, TEditorControl::StopTime},
+                          {"FilterFile", f.FilterFile, TEditorControl::FilterFile}};
+    for (const TBox& box : boxes) {
+        if (const std::string refused = RefusedValueText({{box.key, box.text}}); !refused.empty())
+            return Fail(refused, box.control);
+    }
+    return true;
+}
+
 // Takes the fields into a copy of the group's record; a failing test leaves
 // the record, the store and the main window's group set as they were.
 bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     const TGroupFields& f = fields_;
+    if (!CheckBoxTexts())
+        return false;
     record.Enable = f.Enable;
     record.Format = f.Format;
     record.BaseTime = DurationSeconds(f.BaseTime);
@@ -652,11 +677,32 @@ void TGroupEditor::Configure(const TOptionDialogs& dialogs) {
     if (UsesAsciiOptions(format)) {
         TASCIIRec options = store_.GetAsciiOptions(shown_, format);
         dialogs.Ascii(format, options);
+        // The separator as the file holds it: a tab chosen is written "TAB".
+        const std::string refused =
+            RefusedValueText({{"HeaderPos", options.HeaderPos},
+                              {"CustomText1", options.CustomText1},
+                              {"CustomText2", options.CustomText2},
+                              {"DateFormat", options.DateFormat},
+                              {"TimeFormat", options.TimeFormat},
+                              {"ExtraField", options.ExtraField},
+                              {"Separator", SeparatorToFile(options.Separator)}});
+        if (!refused.empty()) {
+            prompts_.ShowError(refused);
+            return;
+        }
         store_.PutAsciiOptions(options, shown_, format);
         ApplyDataIntervalRule();
     } else if (format == "SHEF") {
         TShefRec options = store_.GetShefOptions(shown_);
         dialogs.Shef(options);
+        const std::string refused = RefusedValueText({{"SHEFFormat", options.SHEFFormat},
+                                                      {"TimeZone", options.TimeZone},
+                                                      {"CustomText1", options.CustomText1},
+                                                      {"CustomText2", options.CustomText2}});
+        if (!refused.empty()) {
+            prompts_.ShowError(refused);
+            return;
+        }
         store_.PutShefOptions(options, shown_);
         ApplyDataIntervalRule();
         states_.AlignDataEnabled = AsciiUpper(options.SHEFFormat) != ".E";

@@ -59,8 +59,9 @@ class TGroupEditor {
     TEditorControl TakeFocus() { return std::exchange(focus_, TEditorControl::None); }
 
     bool New();
-    // New under a name of the caller's; refused with a message when the name
-    // is empty, holds a "," or is taken in any letter case.
+    // New under a name of the caller's; refused with a message when the
+    // settings file cannot hold the name (RefusedNameText) or it is taken in
+    // any letter case.
     bool New(const std::string& name);
     bool Copy();
     // Copy under a name of the caller's, refused as New(name) refuses it.
@@ -115,6 +116,8 @@ class TGroupEditor {
     // The checks of leaving the start or the stop box.
     bool LeaveTimeBox(const std::string& text, TEditorControl control);
     bool Fail(const std::string& text, TEditorControl control);
+    // False, after the message, when a box holds a text the file cannot hold.
+    bool CheckBoxTexts();
     bool TakeFields(int index, TIniRecord& record);
     void CommitSave(int index, TIniRecord& record);
     void HandOverGroups();

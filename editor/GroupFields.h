@@ -65,4 +65,7 @@ enum class TEditorControl {
     StopTime,
     OutputFile,
     SelectionList,
+    MissingData,
+    Run,
+    FilterFile,
 };

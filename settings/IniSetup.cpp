@@ -306,11 +306,21 @@ bool TIniSetup::ReadGroupList(TExportIniRec& exportRecord,
     if (total <= 0)
         return true;
     std::unordered_set<std::string> taken;
+    std::unordered_set<std::string> missing;
     for (std::string& name : listed) {
         if (static_cast<int32_t>(groupNames.size()) >= total)
             break;
-        if (!copy_->SectionExists(GroupSectionPrefix + name))
+        if (!copy_->SectionExists(GroupSectionPrefix + name)) {
+            // A group saved to the list whose section went (a hand edit, a crash
+            // between two writes) would otherwise vanish unheard.
+            if (!name.empty() && missing.insert(AsciiLower(name)).second) {
+                warnings_.push_back(TSettingsWarning{
+                    name, "PollGroups", exportRecord.PollGroups,
+                    FormatText("which names it without a [%p%p] section; it is not loaded",
+                               {GroupSectionPrefix, name})});
+            }
             continue;
+        }
         // Sections are found without regard to case, so "a" and "A" are one group.
         if (!taken.insert(AsciiLower(name)).second) {
             const auto first =

@@ -6,6 +6,7 @@
 #include "app/core/CoreMessages.h"
 #include "app/core/SettingsLock.h"
 #include "editor/GroupEditor.h"
+#include "settings/EnteredText.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -141,12 +142,18 @@ class TGroupCommand {
         const std::vector<std::string>& operands = arguments_.operands;
         if (action == "new") {
             const bool named = !operands.empty() && operands[0].find('=') == std::string::npos;
+            if (named && !RefusedNameText(operands[0]).empty())
+                return WrongUse(RefusedNameText(operands[0]));
             return New(named ? std::optional(operands[0]) : std::nullopt,
                        {operands.begin() + (named ? 1 : 0), operands.end()});
         }
         const std::optional<int> index = FindGroup(core_.Table(), operands[0]);
         if (!index)
-            return WrongUse("no poll group \"" + operands[0] + "\" in \"" + settingsFile_ + "\"");
+            return WrongUse("no poll group \"" + EscapeControls(operands[0]) + "\" in \"" +
+                            settingsFile_ + "\"");
+        // A name the file cannot hold is wrong use, as a value it cannot hold is.
+        if (action == "copy" && operands.size() > 1 && !RefusedNameText(operands[1]).empty())
+            return WrongUse(RefusedNameText(operands[1]));
         editor_.ChooseGroup(*index);
         if (action == "show")
             return Show(*index);

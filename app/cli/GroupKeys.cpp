@@ -4,6 +4,7 @@
 #include "app/cli/GroupKeys.h"
 
 #include "editor/FieldRules.h"
+#include "settings/EnteredText.h"
 #include "settings/IniValues.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
@@ -277,7 +278,7 @@ std::string ParseGroupSetting(const std::string& text, const std::string& format
                               TGroupSetting& setting) {
     const size_t equals = text.find('=');
     if (equals == std::string::npos)
-        return "\"" + text + "\" is no KEY=VALUE";
+        return "\"" + EscapeControls(text) + "\" is no KEY=VALUE";
     const std::string key = text.substr(0, equals);
     setting.Value = text.substr(equals + 1);
     if (SameText(key, "sites")) {
@@ -304,10 +305,12 @@ std::string ParseGroupSetting(const std::string& text, const std::string& format
                (other->kind == TGroupKeyKind::Shef ? "SHEF" : "ASCII, EXCEL and MIKE11") +
                " groups, not of " + format + " ones";
     }
-    return "no group key \"" + key + "\"";
+    return "no group key \"" + EscapeControls(key) + "\"";
 }
 
 std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values) {
+    if (std::string refused = RefusedValueText({{setting.Key, setting.Value}}); !refused.empty())
+        return refused;
     if (setting.Kind == TGroupKeyKind::Sites) {
         values.Sites.clear();
         if (setting.Value.empty())

@@ -32,7 +32,8 @@ std::string ParseGroupSetting(const std::string& text, const std::string& format
                               TGroupSetting& setting);
 
 // Takes the value into values the way the settings file's reader takes it;
-// empty, or the one-line reason why it does not read.
+// empty, or the one-line reason why it does not read. A value holding a
+// control character never reads: the file could not hold it on its line.
 std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values);
 
 // Copies the fields that a record key is shown in from shown into fields.

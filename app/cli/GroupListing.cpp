@@ -77,6 +77,15 @@ GroupRows(const TPollGroupTable& table,
         rows.push_back({table.Names[i], group.Format, YesNo(group.Enable), ScheduleText(group),
                         next, group.Start, group.Stop, group.OutputFile, note});
     }
+    // A group the list names without its section was not loaded: its row
+    // holds only the note.
+    for (const TSettingsWarning& warning : table.Warnings) {
+        const bool loaded =
+            std::any_of(table.Names.begin(), table.Names.end(),
+                        [&](const std::string& name) { return SameText(name, warning.group); });
+        if (!warning.group.empty() && !loaded)
+            rows.push_back({warning.group, "", "", "", "never", "", "", "", warning.Detail()});
+    }
     return rows;
 }
 
@@ -117,7 +126,7 @@ std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& t
             next = t;
         QJsonObject group{{"name", Text(row[0])},
                           {"format", Text(row[1])},
-                          {"enabled", table.Records[i - 1].Enable},
+                          {"enabled", row[2] == "YES"},
                           {"schedule", Text(row[3])},
                           {"start", Text(row[5])},
                           {"stop", Text(row[6])},

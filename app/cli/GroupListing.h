@@ -14,7 +14,8 @@ struct TPollGroupTable;
 // next export time after now, start, stop, output file and a note: for a group
 // that is never exported the reason, then the values of its settings that did
 // not read, then the sensors its last successful export left behind, joined
-// by "; ".
+// by "; ". A group that the list names without its section has a row of its
+// name and that warning alone.
 std::vector<std::vector<std::string>>
 GroupRows(const TPollGroupTable& table,
           const std::function<TGroupActivity(const std::string&)>& activityOf, TimeValue now);

@@ -565,6 +565,15 @@ void TExportForm::FocusOn(TEditorControl control) {
     case TEditorControl::SelectionList:
         widget = frame_->SelectionList();
         break;
+    case TEditorControl::MissingData:
+        widget = edtMissingData_;
+        break;
+    case TEditorControl::Run:
+        widget = edtRun_;
+        break;
+    case TEditorControl::FilterFile:
+        widget = frame_->FilterFileBox();
+        break;
     }
     widget->setFocus();
 }

@@ -67,7 +67,7 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
          "A poll group named \"Ascii\" exists already."},
         {"new under a name with a comma",
          {"group", "new", "a,b", "OutputFile=" + ascii, "sites=A.Stage"},
-         1,
+         2,
          "cannot name a poll group"},
         {"new without entries",
          {"group", "new", "Empty", "OutputFile=" + ascii},
@@ -153,6 +153,10 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
          "Are you sure you want to delete this Poll Group? No (--yes answers Yes)"},
         {"delete with --yes", {"group", "delete", "--yes", "Shef"}, 0, "", "Pollgroup:Shef", {}},
         {"an unknown key", {"group", "set", "Ascii", "Colour=red"}, 2, "no group key \"Colour\""},
+        {"an unknown key holding a line break, echoed escaped",
+         {"group", "set", "Ascii", "Col\nour=red"},
+         2,
+         "no group key \"Col\\nour\""},
         {"a malformed value",
          {"group", "set", "Ascii", "DataInterval=half an hour"},
          2,
@@ -216,6 +220,123 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
                                                                    << section;
         // The other group is written again as it was read.
         EXPECT_TRUE(Contains(after, "[Pollgroup:Ascii]\r\n") || c.what == std::string()) << c.what;
+    }
+}
+
+// The control characters tried in values and names, as the messages name them.
+struct ControlCase {
+    const char* text;
+    const char* named;
+};
+const std::vector<ControlCase> Controls = {
+    {"\r", "a carriage return (0x0D)"},
+    {"\n", "a line feed (0x0A)"},
+    {"\r\n", "a carriage return (0x0D)"},
+    {"\x01", "a control character (0x01)"},
+};
+
+// The keys of a group as "group show" prints them, from the line starting
+// with first on; TotalSites is counted, never given.
+std::vector<std::string> ShownKeys(const std::string& group, const std::string& settings,
+                                   const std::string& first) {
+    const ProcessResult shown = Cli({"group", "show", group}, settings);
+    EXPECT_EQ(shown.exitCode, 0) << shown.output;
+    std::vector<std::string> keys;
+    size_t start = 0;
+    for (size_t end = shown.output.find('\n'); end != std::string::npos;
+         start = end + 1, end = shown.output.find('\n', start)) {
+        const std::string key = shown.output.substr(start, shown.output.find('=', start) - start);
+        if (key == first || !keys.empty())
+            keys.push_back(key);
+    }
+    std::erase(keys, "TotalSites");
+    return keys;
+}
+
+// Every key with each control character, in a value that would forge a
+// section with a program to run: refused as wrong use, the file unchanged,
+// and an export afterwards runs no program.
+TEST(CliGroup, ControlCharactersAreRefusedInEveryValue) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string mark = folder.File("MARK");
+    const std::string text =
+        GroupsText({{"Ascii", GroupKeys("ASCII", folder.File("ascii.txt"), {"A.Stage"},
+                                        {{"TypeInterval", "0"}, {"Enable", "YES"}})},
+                    {"Shef", GroupKeys("SHEF", folder.File("shef.txt"), {"A.Stage"},
+                                       {{"TypeInterval", "0"}, {"Enable", "YES"}})}}) +
+        DatabaseText(source);
+    WriteFileText(settings, text);
+    const std::vector<std::pair<std::string, std::vector<std::string>>> groups = {
+        {"Ascii", ShownKeys("Ascii", settings, "DataTable")},
+        // The record's keys are tried on the ASCII group; here the SHEF options.
+        {"Shef", ShownKeys("Shef", settings, "SHEFFormat")}};
+    for (const auto& [group, keys] : groups) {
+        for (const std::string& key : keys) {
+            for (const ControlCase& c : Controls) {
+                const std::string value = std::string("v") + c.text + "[Pollgroup:" + group + "]" +
+                                          c.text + "Run=touch " + mark;
+                const std::string what = group + " " + key + " " + c.named;
+                const ProcessResult result =
+                    Cli({"group", "set", group, key + "=" + value}, settings);
+                EXPECT_EQ(result.exitCode, 2) << what << "\n" << result.output;
+                EXPECT_TRUE(Contains(result.output, "\"" + key + "\" cannot hold " + c.named))
+                    << what << "\n"
+                    << result.output;
+                ASSERT_EQ(ReadFileText(settings), text) << what;
+            }
+        }
+    }
+    const ProcessResult exported = Cli({"export", "Ascii", "Shef"}, settings);
+    EXPECT_EQ(exported.exitCode, 0) << exported.output;
+    EXPECT_TRUE(std::filesystem::exists(folder.File("ascii.txt"))) << exported.output;
+    EXPECT_FALSE(std::filesystem::exists(mark)) << exported.output;
+}
+
+struct NameCase {
+    std::string name;
+    std::string reason;
+};
+
+// Names the settings file cannot hold, for a new group and a copy: refused
+// as wrong use, the file unchanged.
+TEST(CliGroup, NamesTheFileCannotHoldAreRefused) {
+    std::vector<NameCase> cases;
+    for (const ControlCase& c : Controls) {
+        cases.push_back({std::string("a") + c.text + "b", std::string("holds ") + c.named});
+        // A taken name with a line break after it would list the group twice.
+        cases.push_back({std::string("Ascii") + c.text + "x", std::string("holds ") + c.named});
+    }
+    for (const char* name : {"a,b", "Ascii,Shef"})
+        cases.push_back({name, "holds a \",\", which separates the names in \"PollGroups\""});
+    for (const char* name : {"a[b", "a]b", "Ascii][Pollgroup:Shef"})
+        cases.push_back({name, "holds a \"[\" or \"]\", which would end its section heading"});
+    for (const char* name : {" a", "a ", " "})
+        cases.push_back({name, "begins or ends with a blank"});
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string text =
+        GroupsText({{"Ascii", GroupKeys("ASCII", folder.File("ascii.txt"), {"A.Stage"})},
+                    {"Shef", GroupKeys("SHEF", folder.File("shef.txt"), {"A.Stage"})}});
+    WriteFileText(settings, text);
+    for (const NameCase& c : cases) {
+        const std::vector<std::vector<std::string>> commands = {
+            {"group", "new", c.name, "OutputFile=" + folder.File("new.txt"), "sites=A.Stage"},
+            {"group", "copy", "Ascii", c.name}};
+        for (const std::vector<std::string>& command : commands) {
+            const std::string what = command[1] + " \"" + c.name + "\"";
+            const ProcessResult result = Cli(command, settings);
+            EXPECT_EQ(result.exitCode, 2) << what << "\n" << result.output;
+            EXPECT_TRUE(Contains(result.output, "cannot name a poll group: it " + c.reason))
+                << what << "\n"
+                << result.output;
+            // The name is echoed on one line.
+            EXPECT_EQ(result.output.find('\n'), result.output.size() - 1) << what << "\n"
+                                                                          << result.output;
+            ASSERT_EQ(ReadFileText(settings), text) << what;
+        }
     }
 }
 

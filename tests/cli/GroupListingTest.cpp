@@ -2,6 +2,7 @@
 #include "app/core/GroupActivity.h"
 #include "settings/PollGroupTable.h"
 #include "support/TimeValue.h"
+#include "tests/core/CoreTestSupport.h"
 #include "tests/dbfixture/Process.h"
 #include "tests/testkit/TempFolder.h"
 
@@ -79,6 +80,43 @@ TEST(GroupRows, NoteHoldsTheValuesThatDidNotRead) {
     EXPECT_EQ(rows[2].back(), "never exported: TypeInterval 9 names no export period; "
                               "\"RightDigits\" is \"two\", not a whole number; 2 is used");
     EXPECT_EQ(rows[3].back(), "");
+}
+
+// A group the list names whose section is gone (a hand edit, a crash between
+// two writes) is not loaded, but named: a row of its own with the warning as
+// its note, in the listing and in its JSON.
+TEST(GroupRows, AListedGroupWithoutItsSectionIsNamed) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    std::string text =
+        GroupsText({{"Levels", GroupKeys("ASCII", folder.File("l.txt"), {"A.Stage"})},
+                    {"Rain", GroupKeys("ASCII", folder.File("r.txt"), {"A.Rain"})}});
+    text.erase(text.find("[Pollgroup:Rain]"));
+    WriteFileText(settings, text);
+    const std::string note = "\"PollGroups\" is \"Levels,Rain\", which names it without a "
+                             "[Pollgroup:Rain] section; it is not loaded";
+
+    const ProcessResult listed =
+        RunProcess({ZURAREZI_CLI, "groups", "--settings", settings}, {}, 60);
+    EXPECT_EQ(listed.exitCode, 0) << listed.output;
+    const size_t row = listed.output.find("\nRain ");
+    ASSERT_NE(row, std::string::npos) << listed.output;
+    const std::string line = listed.output.substr(row + 1, listed.output.find('\n', row + 1) - row);
+    EXPECT_NE(line.find(" never "), std::string::npos) << listed.output;
+    EXPECT_TRUE(line.ends_with("  " + note + "\n")) << listed.output;
+
+    const ProcessResult json =
+        RunProcess({ZURAREZI_CLI, "groups", "--json", "--settings", settings}, {}, 60);
+    EXPECT_EQ(json.exitCode, 0) << json.output;
+    const QJsonDocument document = QJsonDocument::fromJson(
+        QByteArray::fromStdString(json.output.substr(json.output.find('{'))));
+    const QJsonArray groups = document.object()["groups"].toArray();
+    ASSERT_EQ(groups.size(), 2) << json.output;
+    EXPECT_EQ(groups[0].toObject()["name"].toString(), "Levels");
+    EXPECT_EQ(groups[1].toObject()["name"].toString(), "Rain");
+    EXPECT_EQ(groups[1].toObject()["note"].toString().toStdString(), note);
+    EXPECT_FALSE(groups[1].toObject()["enabled"].toBool());
+    EXPECT_TRUE(groups[1].toObject()["nextExport"].isNull());
 }
 
 TEST(AlignColumns, PadsEveryColumnButTheLast) {

@@ -73,6 +73,26 @@ TEST_F(AppCoreTest, LoadsTheGroupsIntoTheTableAndTheStore) {
 
 // A value that does not read fails no group: it is posted once, kept for the
 // group listing, and the schedule starts whichever group holds it.
+// A group the list names without its section is posted once, naming it; the
+// other groups load and run as before.
+TEST_F(AppCoreTest, AListedGroupWithoutItsSectionIsPosted) {
+    std::string text =
+        GroupsText({{"Levels", GroupKeys("ASCII", "a.txt", {"A.Stage"}, {{"Enable", "YES"}})},
+                    {"Rain", GroupKeys("ASCII", "b.txt", {"A.Rain"})}});
+    text.erase(text.find("[Pollgroup:Rain]"));
+    settingsText_ = text + DatabaseText(source_);
+    WriteFileText(settings_, settingsText_);
+    core_.Start(settings_);
+    const std::string warning =
+        "PollGroup Rain: \"PollGroups\" is \"Levels,Rain\", which names it without a "
+        "[Pollgroup:Rain] section; it is not loaded";
+    EXPECT_EQ(Count(warning), 1);
+    EXPECT_EQ(core_.Table().Names, (std::vector<std::string>{"Levels"}));
+    ASSERT_EQ(core_.Table().Warnings.size(), 1u);
+    EXPECT_EQ(core_.Table().Warnings[0].Message(), warning);
+    EXPECT_EQ(core_.Scheduler().PollGroupText(), "Levels");
+}
+
 TEST_F(AppCoreTest, ValuesThatDoNotReadArePostedAndFailNoGroup) {
     const TKeys bad = {{"POLL", "1,x"}, {"RightDigits", "two"}};
     Start({{"Bad", GroupKeys("SHEF", "a.txt", {"A.Stage"}, bad)},

@@ -766,6 +766,168 @@ TEST_F(GroupEditorTest, ConfigureGoesThroughTheFormatsDialog) {
     EXPECT_EQ(prompts.Shown(), Errors({"Please select Export format."}));
 }
 
+// The control characters tried, as the messages name them.
+struct ControlCase {
+    const char* text;
+    const char* named;
+};
+const std::vector<ControlCase> Controls = {
+    {"\r", "a carriage return (0x0D)"},
+    {"\n", "a line feed (0x0A)"},
+    {"\r\n", "a carriage return (0x0D)"},
+    {"\x01", "a control character (0x01)"},
+};
+
+// The message of a refused value, built piece by piece: GCC 12 at -O3 warns
+// falsely (-Wrestrict) on "\"" + text.
+std::string RefusedText(const char* key, const char* named) {
+    std::string text(1, '"');
+    text += key;
+    text += "\" cannot hold ";
+    text += named;
+    text += '.';
+    return text;
+}
+
+// A text that would forge a section with a program to run, were it written.
+std::string Forged(const std::string& before, const char* control) {
+    return before + control + "[Pollgroup:1]" + control + "Run=touch MARK";
+}
+
+struct BoxCase {
+    const char* key;
+    std::string TGroupFields::*field;
+    TEditorControl control;
+};
+
+// A box holding a control character is refused by Save with a message naming
+// its key and the character, the focus on it; nothing is stored or handed
+// over, and the file written on closing is the file as it was.
+TEST_F(GroupEditorTest, SaveRefusesControlCharactersInEveryBox) {
+    const std::vector<BoxCase> boxes = {
+        {"MissingData", &TGroupFields::MissingData, TEditorControl::MissingData},
+        {"OutputFile", &TGroupFields::OutputFile, TEditorControl::OutputFile},
+        {"Run", &TGroupFields::Run, TEditorControl::Run},
+        {"Start", &TGroupFields::Start, TEditorControl::StartTime},
+        {"Stop", &TGroupFields::Stop, TEditorControl::StopTime},
+        {"FilterFile", &TGroupFields::FilterFile, TEditorControl::FilterFile},
+    };
+    TStoredGroup group = Group("1");
+    group.record.DataInterval = 3600;
+    Open({group});
+    const std::string before = ReadBytes(path);
+    const TIniRecord stored = store.GetGroup(0);
+    const TGroupFields shown = editor->Fields();
+    for (const BoxCase& box : boxes) {
+        for (const ControlCase& c : Controls) {
+            const std::string what = std::string(box.key) + " " + c.named;
+            TGroupFields fields = shown;
+            fields.*box.field = Forged(folder.File("v"), c.text);
+            editor->Edit(fields);
+            EXPECT_FALSE(editor->Save()) << what;
+            EXPECT_EQ(prompts.Shown(), Errors({RefusedText(box.key, c.named)})) << what;
+            EXPECT_EQ(editor->TakeFocus(), box.control) << what;
+            EXPECT_EQ(store.GetGroup(0), stored) << what;
+            EXPECT_TRUE(host.handOvers.empty()) << what;
+            prompts.Forget();
+            editor->Edit(shown);
+        }
+    }
+    EXPECT_TRUE(editor->Closing());
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+template <typename Options> struct OptionCase {
+    const char* key;
+    std::string Options::*field;
+};
+
+// The format options dialogs' texts are refused alike: the message names the
+// key and the character, and the options stored stay as they were.
+TEST_F(GroupEditorTest, ConfigureRefusesControlCharactersInEveryOption) {
+    const std::vector<OptionCase<TASCIIRec>> ascii = {
+        {"HeaderPos", &TASCIIRec::HeaderPos},     {"CustomText1", &TASCIIRec::CustomText1},
+        {"CustomText2", &TASCIIRec::CustomText2}, {"DateFormat", &TASCIIRec::DateFormat},
+        {"TimeFormat", &TASCIIRec::TimeFormat},   {"ExtraField", &TASCIIRec::ExtraField},
+        {"Separator", &TASCIIRec::Separator}};
+    const std::vector<OptionCase<TShefRec>> shef = {{"SHEFFormat", &TShefRec::SHEFFormat},
+                                                    {"TimeZone", &TShefRec::TimeZone},
+                                                    {"CustomText1", &TShefRec::CustomText1},
+                                                    {"CustomText2", &TShefRec::CustomText2}};
+    Open({Group("1"), Group("2", "SHEF")});
+    const TASCIIRec storedAscii = store.GetAsciiOptions(0, "ASCII");
+    const TShefRec storedShef = store.GetShefOptions(1);
+    for (const ControlCase& c : Controls) {
+        for (const OptionCase<TASCIIRec>& option : ascii) {
+            TOptionDialogs dialogs;
+            dialogs.Ascii = [&](const std::string&, TASCIIRec& options) {
+                options.*option.field = Forged("v", c.text);
+                return true;
+            };
+            editor->Configure(dialogs);
+            EXPECT_EQ(prompts.Shown(), Errors({RefusedText(option.key, c.named)}))
+                << option.key << " " << c.named;
+            EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), storedAscii) << option.key;
+            prompts.Forget();
+        }
+    }
+    // A tab chosen as the separator is held as "TAB", and taken.
+    TOptionDialogs tab;
+    tab.Ascii = [](const std::string&, TASCIIRec& options) {
+        options.Separator.assign(1, '\t');
+        return true;
+    };
+    editor->Configure(tab);
+    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, "\t");
+    ASSERT_TRUE(editor->Save());
+
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    for (const ControlCase& c : Controls) {
+        for (const OptionCase<TShefRec>& option : shef) {
+            TOptionDialogs dialogs;
+            dialogs.Shef = [&](TShefRec& options) {
+                options.*option.field = Forged("v", c.text);
+                return true;
+            };
+            editor->Configure(dialogs);
+            EXPECT_EQ(prompts.Shown(), Errors({RefusedText(option.key, c.named)}))
+                << option.key << " " << c.named;
+            EXPECT_EQ(store.GetShefOptions(1), storedShef) << option.key;
+            prompts.Forget();
+        }
+    }
+}
+
+// Names the settings file cannot hold are refused by New and Copy alike,
+// with the reason, and no group is made.
+TEST_F(GroupEditorTest, NewAndCopyRefuseNamesTheFileCannotHold) {
+    std::vector<std::pair<std::string, std::string>> cases;
+    for (const ControlCase& c : Controls) {
+        cases.emplace_back(std::string("a") + c.text + "b", std::string("holds ") + c.named);
+        cases.emplace_back(std::string("1") + c.text + "x", std::string("holds ") + c.named);
+    }
+    cases.emplace_back("", "is empty");
+    cases.emplace_back("a,b", "holds a \",\", which separates the names in \"PollGroups\"");
+    for (const char* name : {"a[b", "a]b"})
+        cases.emplace_back(name, "holds a \"[\" or \"]\", which would end its section heading");
+    for (const char* name : {" a", "a "})
+        cases.emplace_back(name, "begins or ends with a blank");
+    Open({Group("1")});
+    for (const auto& [name, reason] : cases) {
+        const std::string shownName = EscapeControls(name);
+        const std::string message =
+            "\"" + shownName + "\" cannot name a poll group: it " + reason + ".";
+        EXPECT_FALSE(editor->New(name)) << shownName;
+        EXPECT_FALSE(editor->Copy(name)) << shownName;
+        EXPECT_EQ(prompts.Shown(), Errors({message, message})) << shownName;
+        EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1"})) << shownName;
+        EXPECT_FALSE(editor->IsNewGroup()) << shownName;
+        prompts.Forget();
+    }
+    EXPECT_EQ(store.GroupCount(), 1);
+}
+
 // Leaving the filter file box loads the offered sites with it, or says that
 // there is no database to load them from.
 TEST_F(GroupEditorTest, LeavingTheFilterFileReloadsOnlyWhenConnected) {

@@ -268,6 +268,12 @@ TEST_F(ExportFormTest, RefusedSaveKeepsTheFocusOnTheControlAndChangesNothing) {
          "Add Missing records checked, but Data Interval is 00:00:00. \r\nPlease specify a Data "
          "Interval.",
          "edtDataInterval"},
+        {"a line feed in the run box",
+         [](QWidget* f) { SetText(f, "edtRun", "notify\n[Pollgroup:2]\nRun=touch MARK"); },
+         "\"Run\" cannot hold a line feed (0x0A).", "edtRun"},
+        {"a control character in the filter file box",
+         [](QWidget* f) { SetText(f, "edtFilterFile", "north\x01.flt"); },
+         "\"FilterFile\" cannot hold a control character (0x01).", "edtFilterFile"},
     };
     for (const TCase& c : cases) {
         std::unique_ptr<TExportForm> form = Open(window);
