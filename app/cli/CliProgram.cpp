@@ -1,6 +1,7 @@
 #include "app/cli/CliProgram.h"
 
 #include "app/cli/CliArguments.h"
+#include "app/cli/DatabaseCommand.h"
 #include "app/cli/GroupCommand.h"
 #include "app/cli/GroupListing.h"
 #include "app/cli/Metrics.h"
@@ -251,7 +252,9 @@ int RunCli(int argc, char** argv) {
     if (!arguments.error.empty())
         return WrongUse(arguments.error + " (see zurarezi-cli --help)");
     if (arguments.help) {
-        std::cout << CliUsage(arguments.command, arguments.groupAction);
+        std::cout << CliUsage(arguments.command, arguments.command == TCliCommand::Database
+                                                     ? arguments.databaseAction
+                                                     : arguments.groupAction);
         return 0;
     }
     if (arguments.version) {
@@ -263,9 +266,16 @@ int RunCli(int argc, char** argv) {
     if (const std::string reason = CheckSettingsFile(settingsFile); !reason.empty())
         return WrongUse(reason);
 
+    if (arguments.command == TCliCommand::Database) {
+        TDatabaseCommand command(settingsFile, std::cin, std::cout, std::cerr);
+        return arguments.databaseAction == "show" ? command.Show()
+                                                  : command.Set(arguments.database);
+    }
+
     QCoreApplication application(argc, argv);
     TAppCore core;
     core.Status().SetDetailLevel(arguments.detail);
+    core.Databases().SetPasswordFiles(arguments.passwordFile, arguments.secondPasswordFile);
     if (arguments.command == TCliCommand::Groups ||
         (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
         return ListGroups(core, settingsFile, arguments.json);

@@ -19,6 +19,9 @@ namespace {
 
 constexpr const char* CredentialsNotReadText = "Database settings \"%p\" not read: %p";
 constexpr const char* CredentialsNotSavedText = "Database settings \"%p\" not saved: %p";
+constexpr const char* PasswordProblemText = "Password of \"%p\": %p";
+constexpr const char* PasswordFromText = "Password of \"%p\" from %p";
+constexpr const char* PasswordUnusedText = "Password of \"%p\" from %p not used: %p comes first";
 
 bool BlankText(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -50,14 +53,50 @@ bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) con
         database.UserName = *user;
         const std::optional<std::string> stored =
             setup_.ReadDatabaseSetting(section, PasswordKey, "");
-        if (!stored)
+        if (!stored) {
+            TakePassword({}, database);
             return false;
-        database.Password = DecodePassword(*stored);
+        }
+        TakePassword(DecodePassword(*stored), database);
         return true;
     } catch (const std::exception& error) {
         status_.PostStatus(FormatText(CredentialsNotReadText, {section, error.what()}));
+        TakePassword({}, database);
         return false;
     }
+}
+
+void TDatabases::SetPasswordFiles(const std::string& primary, const std::string& secondary) {
+    primarySources_.File = primary;
+    secondarySources_.File = secondary;
+}
+
+const TPasswordSources& TDatabases::SourcesOf(const TNVDatabase& database) const {
+    return &database == &primary_ ? primarySources_ : secondarySources_;
+}
+
+void TDatabases::TakePassword(const std::string& stored, TNVDatabase& database) const {
+    const TPasswordSources& sources = SourcesOf(database);
+    const TFoundPassword found = FindPassword(stored, sources);
+    database.Password = found.Password;
+    database.PasswordOrigin = found.Origin;
+    for (const std::string& problem : found.Problems)
+        status_.PostStatus(FormatText(PasswordProblemText, {database.Alias, problem}));
+    if (found.Origin != TPasswordOrigin::Stored && found.Origin != TPasswordOrigin::Driver)
+        status_.PostStatus(
+            FormatText(PasswordFromText, {database.Alias, OriginText(found.Origin, sources)}));
+    for (const std::string& unused : found.Unused)
+        status_.PostStatus(FormatText(PasswordUnusedText,
+                                      {database.Alias, unused, OriginText(found.Origin, sources)}));
+}
+
+void TDatabases::StoreCredentials(const char* section, const TNVDatabase& database) {
+    std::vector<std::pair<std::string, std::string>> values = {{DataSourceKey, database.Alias},
+                                                               {UserNameKey, database.UserName}};
+    if (database.PasswordOrigin == TPasswordOrigin::Stored ||
+        database.PasswordOrigin == TPasswordOrigin::Driver)
+        values.emplace_back(PasswordKey, EncodePassword(database.Password));
+    setup_.WriteDatabaseSettings(section, values);
 }
 
 bool TDatabases::StartUp() {
@@ -150,6 +189,9 @@ bool TDatabases::LoginAndConnect(const char* section, TNVDatabase& database,
         return false;
     database.Alias = data.Alias;
     database.UserName = data.UserName;
+    // A password typed in the dialog is the settings file's to keep.
+    if (data.Password != database.Password)
+        database.PasswordOrigin = TPasswordOrigin::Stored;
     database.Password = data.Password;
     return database.Connect();
 }
@@ -161,10 +203,7 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
     }
     PostConnected(primary_);
     try {
-        setup_.WriteDatabaseSettings(PrimaryDatabaseSection,
-                                     {{DataSourceKey, primary_.Alias},
-                                      {UserNameKey, primary_.UserName},
-                                      {PasswordKey, EncodePassword(primary_.Password)}});
+        StoreCredentials(PrimaryDatabaseSection, primary_);
         dataSource1_ = primary_.Alias;
     } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
@@ -183,10 +222,7 @@ void TDatabases::SecondaryConnect(const TLoginDialog& login) {
     dataSource2_ = secondary_.Alias;
     PostConnected(secondary_);
     try {
-        setup_.WriteDatabaseSettings(SecondaryDatabaseSection,
-                                     {{DataSourceKey, secondary_.Alias},
-                                      {UserNameKey, secondary_.UserName},
-                                      {PasswordKey, EncodePassword(secondary_.Password)}});
+        StoreCredentials(SecondaryDatabaseSection, secondary_);
     } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
         status_.PostStatus(

@@ -72,11 +72,18 @@ class TDatabases {
     void CloseAll();
 
     void SetObserver(TCoreObserver* observer) { observer_ = observer; }
+    // The password files given on the command line; empty for none.
+    void SetPasswordFiles(const std::string& primary, const std::string& secondary);
 
   private:
     // Alias, user name and password from section, in that order; false at the
     // first one that cannot be read, keeping those read before.
     bool ReadCredentials(const char* section, TNVDatabase& database) const;
+    // The password from the first source that gives one, the stored one first.
+    void TakePassword(const std::string& stored, TNVDatabase& database) const;
+    const TPasswordSources& SourcesOf(const TNVDatabase& database) const;
+    // Writes the three keys, the password only when it is the settings file's own.
+    void StoreCredentials(const char* section, const TNVDatabase& database);
     bool LoginAndConnect(const char* section, TNVDatabase& database, const TLoginDialog& login);
     bool Connect(TNVDatabase& database, TFailureReport report);
     std::function<void(const std::string&)> StartUpFailureBox(const TNVDatabase& database);
@@ -87,6 +94,8 @@ class TDatabases {
     TStatusLog& status_;
     TNVDatabase primary_;
     TNVDatabase secondary_;
+    TPasswordSources primarySources_ = PrimaryPasswordSources();
+    TPasswordSources secondarySources_ = SecondaryPasswordSources();
     bool useSecondDatabase_ = false;
     std::string dataSource1_;
     std::string slash_;

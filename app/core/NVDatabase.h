@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/core/PasswordSources.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,6 +15,9 @@ class TNVDatabase {
     std::string Alias;
     std::string UserName;
     std::string Password;
+    // Where Password came from; a password from outside the settings file is
+    // never written into it.
+    TPasswordOrigin PasswordOrigin = TPasswordOrigin::Stored;
 
     TNVDatabase();
     TNVDatabase(const TNVDatabase&) = delete;
