@@ -11,9 +11,11 @@
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
+#include "app/core/SecretFile.h"
 #include "app/core/Version.h"
 #include "editor/OfferedSites.h"
 #include "editor/SiteTree.h"
+#include "support/TextOps.h"
 #include "support/UserMessages.h"
 
 #include <QCoreApplication>
@@ -103,10 +105,20 @@ int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
     const auto activityOf = [&core](const std::string& name) { return core.Activity(name); };
-    if (json)
+    if (json) {
         std::cout << GroupsJson(settingsFile, core.Table(), activityOf, CurrentTime());
-    else
-        std::cout << AlignColumns(GroupRows(core.Table(), activityOf, CurrentTime()));
+    } else {
+        std::vector<std::vector<std::string>> rows =
+            GroupRows(core.Table(), activityOf, CurrentTime());
+        // Every group's password is as open as the file: each row says so.
+        if (const std::string note = ReadableSecretNote(core.Setup()); !note.empty()) {
+            for (size_t i = 1; i < rows.size(); ++i)
+                rows[i].back() = JoinNonEmpty(rows[i].back(), "; ", note);
+        }
+        std::cout << AlignColumns(rows);
+    }
+    if (const std::string warning = ReadableSecretWarning(core.Setup()); !warning.empty())
+        std::cerr << "zurarezi-cli: " << warning << '\n';
     // A group's warnings stand in its row; those of the group list have none.
     for (const TSettingsWarning& warning : core.Table().Warnings) {
         if (warning.group.empty())

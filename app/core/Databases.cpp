@@ -19,6 +19,8 @@ namespace {
 
 constexpr const char* CredentialsNotReadText = "Database settings \"%p\" not read: %p";
 constexpr const char* CredentialsNotSavedText = "Database settings \"%p\" not saved: %p";
+constexpr const char* EncryptionUnknownText =
+    "Whether the session with \"%p\" is encrypted could not be asked: %p";
 constexpr const char* PasswordProblemText = "Password of \"%p\": %p";
 constexpr const char* PasswordFromText = "Password of \"%p\" from %p";
 constexpr const char* PasswordUnusedText = "Password of \"%p\" from %p not used: %p comes first";
@@ -111,6 +113,7 @@ bool TDatabases::StartUp() {
     if (primary_.Connect(StartUpFailureBox(primary_))) {
         dataSource1_ = primary_.Alias;
         connected = true;
+        CheckEncryption(primary_);
     } else {
         status_.PostStatus(FormatText("\"%p\" database NOT connected", {primary_.Alias}));
     }
@@ -122,6 +125,7 @@ bool TDatabases::StartUp() {
             slash_.assign(1, '/');
             dataSource2_ = secondary_.Alias;
             connected = true;
+            CheckEncryption(secondary_);
         } else {
             status_.PostStatus(FormatText("\"%p\" database NOT connected", {secondary_.Alias}));
         }
@@ -142,9 +146,30 @@ std::function<void(const std::string&)> TDatabases::StartUpFailureBox(const TNVD
 }
 
 bool TDatabases::Connect(TNVDatabase& database, TFailureReport report) {
-    if (report == TFailureReport::Box)
-        return database.Connect();
-    return database.Connect([this](const std::string& message) { status_.PostStatus(message); });
+    const bool connected =
+        report == TFailureReport::Box
+            ? database.Connect()
+            : database.Connect([this](const std::string& message) { status_.PostStatus(message); });
+    if (connected)
+        CheckEncryption(database);
+    return connected;
+}
+
+void TDatabases::CheckEncryption(const TNVDatabase& database) {
+    if (cleartextPosted_.contains(database.Alias))
+        return;
+    try {
+        const std::optional<TSessionSecurity> session = database.SessionSecurity();
+        if (!session)
+            return;
+        if (const std::string warning = CleartextSessionWarning(database.Alias, *session);
+            !warning.empty()) {
+            cleartextPosted_.insert(database.Alias);
+            status_.PostStatus(warning);
+        }
+    } catch (const std::exception& error) {
+        status_.PostStatus(FormatText(EncryptionUnknownText, {database.Alias, error.what()}));
+    }
 }
 
 bool TDatabases::ConnectPrimary(TFailureReport report) {
@@ -193,7 +218,10 @@ bool TDatabases::LoginAndConnect(const char* section, TNVDatabase& database,
     if (data.Password != database.Password)
         database.PasswordOrigin = TPasswordOrigin::Stored;
     database.Password = data.Password;
-    return database.Connect();
+    if (!database.Connect())
+        return false;
+    CheckEncryption(database);
+    return true;
 }
 
 void TDatabases::PrimaryConnect(const TLoginDialog& login) {

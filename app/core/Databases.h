@@ -4,6 +4,7 @@
 #include "engine/ExportResult.h"
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,9 @@ class TDatabases {
     bool Connect(TNVDatabase& database, TFailureReport report);
     std::function<void(const std::string&)> StartUpFailureBox(const TNVDatabase& database);
     void PostConnected(const TNVDatabase& database);
+    // After a connection: a session in clear to another machine is posted,
+    // once per data source.
+    void CheckEncryption(const TNVDatabase& database);
     void Changed();
 
     TIniSetup& setup_;
@@ -97,6 +101,7 @@ class TDatabases {
     TPasswordSources primarySources_ = PrimaryPasswordSources();
     TPasswordSources secondarySources_ = SecondaryPasswordSources();
     bool useSecondDatabase_ = false;
+    std::set<std::string> cleartextPosted_;
     std::string dataSource1_;
     std::string slash_;
     std::string dataSource2_;

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/core/PasswordSources.h"
+#include "app/core/SessionSecurity.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TOdbcConnection;
@@ -33,6 +35,9 @@ class TNVDatabase {
     // False when closing failed; reason, when given, then holds the driver's text.
     bool Disconnect(std::string* reason = nullptr);
     bool IsConnected() const;
+    // What a PostgreSQL server says of the open session; nothing for another
+    // database system or a closed connection. Throws TDatabaseError.
+    std::optional<TSessionSecurity> SessionSecurity() const;
 
   private:
     std::unique_ptr<TOdbcConnection> connection_;

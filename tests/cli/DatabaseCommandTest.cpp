@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <string>
 #include <thread>
@@ -157,6 +159,37 @@ TEST_F(DatabaseCommandTest, SetWaitsForTheSettingsLock) {
     EXPECT_FALSE(Contains(ReadFileText(output), "locked-pw"));
     EXPECT_EQ(DecodePassword(Stored(settings_, "Primary Database Settings", "ODBC Password")),
               "locked-pw");
+}
+
+// The groups listing notes a stored password that others can read in every
+// row, and says why on standard error; a private file gets no note.
+TEST(CliGroups, NoteAStoredPasswordThatOthersCanRead) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(
+        settings,
+        GroupsText({{"Levels", GroupKeys("ASCII", folder.File("l.txt"), {"A.Stage"})},
+                    {"Rain", GroupKeys("ASCII", folder.File("r.txt"), {"A.Rain"})}}) +
+            SectionText("Primary Database Settings",
+                        {{"ODBC Data Source", "NONE"}, {"ODBC Password", EncodePassword(Secret)}}));
+    ASSERT_EQ(::chmod(settings.c_str(), 0644), 0);
+    const ProcessResult open = Cli({"groups", "--settings", settings});
+    EXPECT_EQ(open.exitCode, 0) << open.output;
+    size_t notes = 0;
+    for (size_t at = 0; (at = open.output.find("settings file readable by others (mode 0644)",
+                                               at)) != std::string::npos;
+         ++at)
+        ++notes;
+    EXPECT_EQ(notes, 2u) << open.output;
+    EXPECT_TRUE(Contains(open.output, "zurarezi-cli: Warning: the settings file \"" + settings +
+                                          "\" stores a database password"))
+        << open.output;
+    EXPECT_FALSE(Contains(open.output, Secret));
+
+    ASSERT_EQ(::chmod(settings.c_str(), 0600), 0);
+    const ProcessResult closed = Cli({"groups", "--settings", settings});
+    EXPECT_EQ(closed.exitCode, 0) << closed.output;
+    EXPECT_FALSE(Contains(closed.output, "readable by others")) << closed.output;
 }
 
 // The password file of the command line reaches the connection: the server's
