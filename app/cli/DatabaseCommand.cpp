@@ -2,6 +2,7 @@
 
 #include "app/core/CoreMessages.h"
 #include "app/core/Password.h"
+#include "app/core/SecretFile.h"
 #include "app/core/SettingsLock.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
@@ -134,5 +135,7 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
             setup.FailureReason().empty() ? std::strerror(errno) : setup.FailureReason();
         return Fail(ExitNotWritten, FormatText(SettingsNotWrittenText, {settingsFile_, reason}));
     }
+    if (const std::string warning = ReadableSecretWarning(setup); !warning.empty())
+        err_ << "zurarezi-cli: " << warning << '\n';
     return 0;
 }

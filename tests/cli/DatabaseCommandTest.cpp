@@ -46,6 +46,7 @@ class DatabaseCommandTest : public ::testing::Test {
                                                             {"ODBC Password", ""},
                                                             {"Use Second DB", "NO"}});
         WriteFileText(settings_, text_);
+        ASSERT_EQ(::chmod(settings_.c_str(), 0600), 0);
     }
 
     TempFolder folder_;
@@ -109,6 +110,21 @@ TEST_F(DatabaseCommandTest, SetOfTheSecondDatabaseAndItsSwitch) {
     EXPECT_EQ(Stored(settings_, "Primary Database Settings", "ODBC Password"), "");
     EXPECT_EQ(Cli({"database", "set", "--settings", settings_, "--use-second", "no"}).exitCode, 0);
     EXPECT_EQ(Stored(settings_, "Secondary Database Settings", "Use Second DB"), "NO");
+}
+
+// A password stored into a file that others can read is warned about.
+TEST_F(DatabaseCommandTest, SetWarnsWhenOthersCanReadTheStoredPassword) {
+    ASSERT_EQ(::chmod(settings_.c_str(), 0640), 0);
+    const std::string input = folder_.File("input");
+    WriteFileText(input, "open-pw\n");
+    const ProcessResult result =
+        Cli({"database", "set", "--settings", settings_, "--password-stdin"}, input);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, "zurarezi-cli: Warning: the settings file \"" + settings_ +
+                                 "\" stores a database password and others can read it (mode "
+                                 "0640): chmod 600 it, or keep the password elsewhere\n");
+    EXPECT_EQ(DecodePassword(Stored(settings_, "Primary Database Settings", "ODBC Password")),
+              "open-pw");
 }
 
 // Wrong uses end with 2 and leave the file as it was, byte for byte.
