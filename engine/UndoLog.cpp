@@ -1,6 +1,7 @@
 #include "engine/UndoLog.h"
 
 #include "engine/ExportFailure.h"
+#include "support/PosixFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -102,7 +103,8 @@ TUndoLog::~TUndoLog() {
 }
 
 std::string TUndoLog::LogFileOf(const std::string& settingsFile) {
-    return settingsFile + ".undo-" + std::to_string(::getpid());
+    // Beside the file a save replaces, as the lock is, when given through a link.
+    return LinkTarget(settingsFile) + ".undo-" + std::to_string(::getpid());
 }
 
 void TUndoLog::Open(const std::string& path) {
@@ -170,7 +172,7 @@ std::vector<std::string>
 TUndoLog::Recover(const std::string& settingsFile,
                   const std::function<std::string(const std::string&)>& savedStart,
                   std::string& problems) {
-    const std::filesystem::path settings(settingsFile);
+    const std::filesystem::path settings(LinkTarget(settingsFile));
     const std::string prefix = settings.filename().string() + ".undo-";
     std::error_code error;
     std::vector<std::string> putBack;

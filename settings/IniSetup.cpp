@@ -618,7 +618,7 @@ std::optional<std::string> TIniSetup::ReadDatabaseSetting(const std::string& sec
 }
 
 bool TIniSetup::WriteDatabaseSettings(
-    const std::string& section, std::initializer_list<std::pair<std::string, std::string>> values) {
+    const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
     if (path_.empty())
         return false;
     std::optional<TIniFile> fromDisk;

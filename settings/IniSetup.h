@@ -4,7 +4,6 @@
 #include "settings/IniRecord.h"
 #include "settings/SettingsWarning.h"
 
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -71,7 +70,7 @@ class TIniSetup {
                                                    const std::string& key,
                                                    const std::string& defaultValue) const;
     bool WriteDatabaseSettings(const std::string& section,
-                               std::initializer_list<std::pair<std::string, std::string>> values);
+                               const std::vector<std::pair<std::string, std::string>>& values);
 
   private:
     std::optional<TIniFile> copy_;

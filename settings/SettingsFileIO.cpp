@@ -137,9 +137,9 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
     return FileReadResult::Read;
 }
 
-bool ReplaceFileContents(const std::string& path, std::string_view content) {
+bool ReplaceFileContents(const std::string& path, std::string_view content, mode_t newFileMode) {
     const std::string target = LinkTarget(path);
-    mode_t mode = S_IRUSR | S_IWUSR;
+    mode_t mode = newFileMode;
     bool existed = false;
     struct stat old {};
     if (::stat(target.c_str(), &old) == 0) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 
@@ -12,6 +14,9 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content);
 // Replaces the file so that a crash or a full disk never leaves it truncated:
 // a temporary file in the same folder is written and synced, then renamed
 // over the old one. An existing file keeps its permissions and owner; a new
-// one is readable and writable by its owner only. On failure the file on
-// disk is as it was.
-bool ReplaceFileContents(const std::string& path, std::string_view content);
+// one gets newFileMode, by default readable and writable by its owner only.
+// The mode is set on the temporary file before the rename, never by path
+// after it, where a link put in its place would be followed. On failure the
+// file on disk is as it was.
+bool ReplaceFileContents(const std::string& path, std::string_view content,
+                         mode_t newFileMode = S_IRUSR | S_IWUSR);

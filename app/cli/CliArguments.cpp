@@ -13,8 +13,9 @@ struct TCommandName {
 };
 
 constexpr TCommandName Commands[] = {
-    {"export", TCliCommand::Export}, {"run", TCliCommand::Run},     {"groups", TCliCommand::Groups},
-    {"sites", TCliCommand::Sites},   {"group", TCliCommand::Group},
+    {"export", TCliCommand::Export}, {"run", TCliCommand::Run},
+    {"groups", TCliCommand::Groups}, {"sites", TCliCommand::Sites},
+    {"group", TCliCommand::Group},   {"database", TCliCommand::Database},
 };
 
 // Each action of the group command with the fewest and most operands it takes.
@@ -53,6 +54,18 @@ std::string CheckOperands(const TCliArguments& parsed) {
     return "group " + parsed.groupAction + " takes " + action.operands;
 }
 
+// Empty when the database action's options fit it, else the reason.
+std::string CheckDatabaseChange(const TCliArguments& parsed) {
+    const TDatabaseChange& change = parsed.database;
+    const bool changes =
+        change.dataSource || change.userName || change.passwordStdin || change.useSecond;
+    if (parsed.databaseAction == "show" && (changes || change.second))
+        return "database show takes no settings";
+    if (parsed.databaseAction == "set" && !changes)
+        return "database set needs --data-source, --user, --password-stdin or --use-second";
+    return {};
+}
+
 std::optional<TDetailLevel> DetailFrom(const std::string& text) {
     if (text == "low")
         return TDetailLevel::Low;
@@ -74,6 +87,12 @@ bool Takes(TCliCommand command, const std::string& option) {
         return command == TCliCommand::Run;
     if (option == "--json")
         return command == TCliCommand::Groups;
+    if (option == "--password-file" || option == "--second-password-file")
+        return command == TCliCommand::Export || command == TCliCommand::Run ||
+               command == TCliCommand::Sites;
+    if (option == "--second" || option == "--data-source" || option == "--user" ||
+        option == "--password-stdin" || option == "--use-second")
+        return command == TCliCommand::Database;
     if (option == "--view" || option == "--filter" || option == "--table" || option == "--flat")
         return command == TCliCommand::Sites;
     return false;
@@ -107,11 +126,29 @@ bool TakeSitesOption(const std::string& option, const std::string& value, TCliAr
     return true;
 }
 
+// Stores the value of a database set option; false with parsed.error set when it is wrong.
+bool TakeDatabaseOption(const std::string& option, const std::string& value,
+                        TCliArguments& parsed) {
+    if (option == "--data-source") {
+        parsed.database.dataSource = value;
+    } else if (option == "--user") {
+        parsed.database.userName = value;
+    } else if (value == "yes" || value == "no") {
+        parsed.database.useSecond = value == "yes";
+    } else {
+        parsed.error = "--use-second takes yes or no, not \"" + value + "\"";
+        return false;
+    }
+    return true;
+}
+
 // Reads the options and arguments after the command into parsed, stopping
 // with parsed.error set at the first wrong one.
 void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
     bool optionsEnded = false;
-    for (size_t i = parsed.command == TCliCommand::Group ? 2 : 1; i < args.size(); ++i) {
+    const bool hasAction =
+        parsed.command == TCliCommand::Group || parsed.command == TCliCommand::Database;
+    for (size_t i = hasAction ? 2 : 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
             if (parsed.command == TCliCommand::Export) {
@@ -135,15 +172,17 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             return;
         }
         if (option == "--flat" || option == "--yes" || option == "--create-folder" ||
-            option == "--json") {
+            option == "--json" || option == "--second" || option == "--password-stdin") {
             if (equals != std::string::npos) {
                 parsed.error = "option \"" + option + "\" takes no value";
                 return;
             }
-            bool& flag = option == "--flat"   ? parsed.flat
-                         : option == "--yes"  ? parsed.yes
-                         : option == "--json" ? parsed.json
-                                              : parsed.createFolder;
+            bool& flag = option == "--flat"             ? parsed.flat
+                         : option == "--yes"            ? parsed.yes
+                         : option == "--json"           ? parsed.json
+                         : option == "--second"         ? parsed.database.second
+                         : option == "--password-stdin" ? parsed.database.passwordStdin
+                                                        : parsed.createFolder;
             flag = true;
             continue;
         }
@@ -152,12 +191,22 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             value = arg.substr(equals + 1);
         else if (i + 1 < args.size())
             value = args[++i];
-        if (value.empty()) {
+        // "--user=" empties the user name (and the data source likewise).
+        const bool mayBeEmpty =
+            equals != std::string::npos && (option == "--user" || option == "--data-source");
+        if (value.empty() && !mayBeEmpty) {
             parsed.error = "option \"" + option + "\" needs a value";
             return;
         }
         if (option == "--settings") {
             parsed.settingsFile = value;
+        } else if (option == "--password-file") {
+            parsed.passwordFile = value;
+        } else if (option == "--second-password-file") {
+            parsed.secondPasswordFile = value;
+        } else if (parsed.command == TCliCommand::Database) {
+            if (!TakeDatabaseOption(option, value, parsed))
+                return;
         } else if (parsed.command == TCliCommand::Sites) {
             if (!TakeSitesOption(option, value, parsed))
                 return;
@@ -205,6 +254,13 @@ TCliArguments ParseCliArguments(const std::vector<std::string>& args) {
         }
         parsed.groupAction = args[1];
     }
+    if (parsed.command == TCliCommand::Database && args.size() > 1 && !args[1].starts_with("-")) {
+        if (args[1] != "show" && args[1] != "set") {
+            parsed.error = "unknown database action \"" + args[1] + "\"";
+            return parsed;
+        }
+        parsed.databaseAction = args[1];
+    }
     // Help asked for anywhere among the options wins over everything else.
     for (const std::string& arg : args) {
         if (arg == "--")
@@ -218,9 +274,15 @@ TCliArguments ParseCliArguments(const std::vector<std::string>& args) {
         parsed.error = "group needs an action: list, show, new, copy, set or delete";
         return parsed;
     }
+    if (parsed.command == TCliCommand::Database && parsed.databaseAction.empty()) {
+        parsed.error = "database needs an action: show or set";
+        return parsed;
+    }
     ParseRest(args, parsed);
     if (parsed.error.empty() && parsed.command == TCliCommand::Group)
         parsed.error = CheckOperands(parsed);
+    if (parsed.error.empty() && parsed.command == TCliCommand::Database)
+        parsed.error = CheckDatabaseChange(parsed);
     return parsed;
 }
 
@@ -311,12 +373,58 @@ std::string GroupUsage(const std::string& action, const char* settingsOption,
            "\"zurarezi-cli group ACTION --help\" describes an action.\n";
 }
 
+std::string DatabaseUsage(const std::string& action, const char* settingsOption,
+                          const char* helpOption) {
+    if (action == "show") {
+        return std::string(
+                   "Usage: zurarezi-cli database show [--settings FILE]\n"
+                   "\n"
+                   "Prints the database settings of the settings file: data source and user\n"
+                   "of the primary and the secondary database, whether a password is stored\n"
+                   "(never the password, nor its stored form) and Use Second DB.\n"
+                   "\n"
+                   "Options:\n") +
+               settingsOption + helpOption;
+    }
+    return std::string(
+               "Usage: zurarezi-cli database set [--settings FILE] [--second]\n"
+               "                                [--data-source DSN] [--user NAME]\n"
+               "                                [--password-stdin] [--use-second yes|no]\n"
+               "\n"
+               "Changes the database settings of the settings file while holding its lock;\n"
+               "what is not given stays. The password is read from the first line of\n"
+               "standard input and stored enciphered; an empty line removes the stored\n"
+               "password, so that a credential, ZURAREZI_DB_PASSWORD, --password-file or\n"
+               "the data source's own settings give it (see zurarezi-cli(1)).\n"
+               "\n"
+               "Options:\n") +
+           settingsOption +
+           "  --second          the data source, user and password are the secondary\n"
+           "                    database's\n"
+           "  --data-source DSN the ODBC data source (--data-source= empties it)\n"
+           "  --user NAME       the database user (--user= empties it)\n"
+           "  --password-stdin  read the password from standard input\n"
+           "  --use-second yes|no  whether the secondary database is used\n" +
+           helpOption +
+           "\n"
+           "Exit status: 0 when written, 1 when the file could not be written, 2 for\n"
+           "wrong arguments, a control character in a value or a settings file that\n"
+           "cannot be read.\n";
+}
+
 } // namespace
 
 std::string CliUsage(TCliCommand command, const std::string& groupAction) {
     static const char* const settingsOption =
         "  --settings FILE   the settings file; by default Tools/ZURarezi.NFG in the\n"
         "                    suite's home folder\n";
+    static const char* const passwordOptions =
+        "  --password-file FILE  the primary database's password, on the first line\n"
+        "                    of FILE, when the settings file stores none and neither\n"
+        "                    the credential zurarezi-db-password nor\n"
+        "                    ZURAREZI_DB_PASSWORD gives one\n"
+        "  --second-password-file FILE  the same for the secondary database\n"
+        "                    (zurarezi-db2-password, ZURAREZI_DB2_PASSWORD)\n";
     static const char* const detailOption =
         "  --detail LEVEL    low, medium (the default) or high: which status messages\n"
         "                    are shown\n";
@@ -332,7 +440,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                    "Every status message goes to standard output.\n"
                    "\n"
                    "Options:\n") +
-               settingsOption + detailOption + helpOption +
+               settingsOption + detailOption + passwordOptions + helpOption +
                "\n"
                "Exit status: 0 when no error message was shown, 1 when one was, 2 for wrong\n"
                "arguments or a settings file that cannot be read.\n";
@@ -349,7 +457,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                    "doing and, when the unit has a watchdog, that it is alive.\n"
                    "\n"
                    "Options:\n") +
-               settingsOption + detailOption +
+               settingsOption + detailOption + passwordOptions +
                "  --log FILE        also write every status message to FILE, continuing it\n"
                "                    when it exists\n"
                "  --metrics FILE    after every export and at the start, write each group's\n"
@@ -397,12 +505,14 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                "  --table TABLE     NV_DATA1 (sensor data, the default) or NV_PPDATA1\n"
                "                    (post-processed data)\n"
                "  --flat            one SITE.SENSOR line per site-sensor instead of the tree\n" +
-               helpOption +
+               passwordOptions + helpOption +
                "\n"
                "Exit status: 0 when listed, 1 when the database or the filter file failed,\n"
                "2 for wrong arguments or a settings file that cannot be read.\n";
     case TCliCommand::Group:
         return GroupUsage(groupAction, settingsOption, helpOption);
+    case TCliCommand::Database:
+        return DatabaseUsage(groupAction, settingsOption, helpOption);
     case TCliCommand::None:
         break;
     }
@@ -418,6 +528,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
            "  groups   list the poll groups and when they are exported next\n"
            "  sites    list the sites and sensors a poll group can export\n"
            "  group    list, show, make, copy, change and delete poll groups\n"
+           "  database show and change the database settings\n"
            "\n"
            "\"zurarezi-cli COMMAND --help\" describes a command.\n";
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/cli/DatabaseCommand.h"
 #include "engine/StatusSink.h"
 
 #include <string>
 #include <vector>
 
-enum class TCliCommand { None, Export, Run, Groups, Sites, Group };
+enum class TCliCommand { None, Export, Run, Groups, Sites, Group, Database };
 
 // The command line of zurarezi-cli. A non-empty error means the arguments
 // are wrong; it is the one-line reason.
@@ -17,6 +18,10 @@ struct TCliArguments {
     std::string settingsFile;
     TDetailLevel detail = TDetailLevel::Medium;
     std::string logFile;
+    // The password files of the primary and the secondary database, for the
+    // commands that connect; empty for none.
+    std::string passwordFile;
+    std::string secondPasswordFile;
     // The run command's metrics file; empty for none.
     std::string metricsFile;
     // The groups command prints JSON.
@@ -35,6 +40,9 @@ struct TCliArguments {
     std::vector<std::string> operands;
     bool yes = false;
     bool createFolder = false;
+    // The database command: show or set, and what set changes.
+    std::string databaseAction;
+    TDatabaseChange database;
     std::string error;
 };
 
@@ -42,5 +50,5 @@ struct TCliArguments {
 TCliArguments ParseCliArguments(const std::vector<std::string>& args);
 
 // The --help text of a command, or of the program for TCliCommand::None;
-// for the group command, of its action (of the command when empty).
+// for the group and database commands, of its action (of the command when empty).
 std::string CliUsage(TCliCommand command, const std::string& groupAction = {});

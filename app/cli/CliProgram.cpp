@@ -1,6 +1,7 @@
 #include "app/cli/CliProgram.h"
 
 #include "app/cli/CliArguments.h"
+#include "app/cli/DatabaseCommand.h"
 #include "app/cli/GroupCommand.h"
 #include "app/cli/GroupListing.h"
 #include "app/cli/Metrics.h"
@@ -10,9 +11,11 @@
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
+#include "app/core/SecretFile.h"
 #include "app/core/Version.h"
 #include "editor/OfferedSites.h"
 #include "editor/SiteTree.h"
+#include "support/TextOps.h"
 #include "support/UserMessages.h"
 
 #include <QCoreApplication>
@@ -102,10 +105,20 @@ int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
     const auto activityOf = [&core](const std::string& name) { return core.Activity(name); };
-    if (json)
+    if (json) {
         std::cout << GroupsJson(settingsFile, core.Table(), activityOf, CurrentTime());
-    else
-        std::cout << AlignColumns(GroupRows(core.Table(), activityOf, CurrentTime()));
+    } else {
+        std::vector<std::vector<std::string>> rows =
+            GroupRows(core.Table(), activityOf, CurrentTime());
+        // Every group's password is as open as the file: each row says so.
+        if (const std::string note = ReadableSecretNote(core.Setup()); !note.empty()) {
+            for (size_t i = 1; i < rows.size(); ++i)
+                rows[i].back() = JoinNonEmpty(rows[i].back(), "; ", note);
+        }
+        std::cout << AlignColumns(rows);
+    }
+    if (const std::string warning = ReadableSecretWarning(core.Setup()); !warning.empty())
+        std::cerr << "zurarezi-cli: " << warning << '\n';
     // A group's warnings stand in its row; those of the group list have none.
     for (const TSettingsWarning& warning : core.Table().Warnings) {
         if (warning.group.empty())
@@ -251,7 +264,9 @@ int RunCli(int argc, char** argv) {
     if (!arguments.error.empty())
         return WrongUse(arguments.error + " (see zurarezi-cli --help)");
     if (arguments.help) {
-        std::cout << CliUsage(arguments.command, arguments.groupAction);
+        std::cout << CliUsage(arguments.command, arguments.command == TCliCommand::Database
+                                                     ? arguments.databaseAction
+                                                     : arguments.groupAction);
         return 0;
     }
     if (arguments.version) {
@@ -263,9 +278,16 @@ int RunCli(int argc, char** argv) {
     if (const std::string reason = CheckSettingsFile(settingsFile); !reason.empty())
         return WrongUse(reason);
 
+    if (arguments.command == TCliCommand::Database) {
+        TDatabaseCommand command(settingsFile, std::cin, std::cout, std::cerr);
+        return arguments.databaseAction == "show" ? command.Show()
+                                                  : command.Set(arguments.database);
+    }
+
     QCoreApplication application(argc, argv);
     TAppCore core;
     core.Status().SetDetailLevel(arguments.detail);
+    core.Databases().SetPasswordFiles(arguments.passwordFile, arguments.secondPasswordFile);
     if (arguments.command == TCliCommand::Groups ||
         (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
         return ListGroups(core, settingsFile, arguments.json);

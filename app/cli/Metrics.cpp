@@ -5,8 +5,6 @@
 #include "settings/PollGroupTable.h"
 #include "settings/SettingsFileIO.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -106,7 +104,8 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
 }
 
 std::string WriteMetricsFile(const std::string& path, const std::string& text) {
-    if (!ReplaceFileContents(path, text) || ::chmod(path.c_str(), 0644) != 0)
+    // Readable by the collector's account; a file that exists keeps its mode.
+    if (!ReplaceFileContents(path, text, 0644))
         return std::strerror(errno);
     return {};
 }

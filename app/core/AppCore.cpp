@@ -5,6 +5,7 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/HomeFolder.h"
 #include "app/core/MainThread.h"
+#include "app/core/SecretFile.h"
 #include "app/core/ShellOpen.h"
 #include "engine/ExportFailure.h"
 #include "engine/Messages.h"
@@ -36,7 +37,8 @@ bool IsAsciiFormat(const std::string& format) {
 constexpr std::chrono::milliseconds LockRetry{50};
 
 // Once per load: each value that did not read (kept with the table for the
-// group listing), and the reason when the group list could not be read.
+// group listing), the reason when the group list could not be read, and a
+// stored password that others can read.
 void PostLoadNotes(TStatusLog& status, const TIniSetup& setup, TPollGroupTable& table,
                    bool listRead) {
     table.Warnings = setup.Warnings();
@@ -44,6 +46,8 @@ void PostLoadNotes(TStatusLog& status, const TIniSetup& setup, TPollGroupTable& 
         status.PostStatus(warning.Message());
     if (!listRead && !setup.FailureReason().empty())
         status.PostStatus(setup.FailureReason());
+    if (const std::string warning = ReadableSecretWarning(setup); !warning.empty())
+        status.PostStatus(warning);
 }
 
 } // namespace

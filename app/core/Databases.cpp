@@ -4,7 +4,6 @@
 #include "app/core/CoreObserver.h"
 #include "app/core/MainThread.h"
 #include "app/core/Password.h"
-#include "app/core/SessionEncryption.h"
 #include "app/core/StatusLog.h"
 #include "engine/Messages.h"
 #include "odbc/OdbcEnvironment.h"
@@ -20,6 +19,11 @@ namespace {
 
 constexpr const char* CredentialsNotReadText = "Database settings \"%p\" not read: %p";
 constexpr const char* CredentialsNotSavedText = "Database settings \"%p\" not saved: %p";
+constexpr const char* EncryptionUnknownText =
+    "Whether the session with \"%p\" is encrypted could not be asked: %p";
+constexpr const char* PasswordProblemText = "Password of \"%p\": %p";
+constexpr const char* PasswordFromText = "Password of \"%p\" from %p";
+constexpr const char* PasswordUnusedText = "Password of \"%p\" from %p not used: %p comes first";
 
 bool BlankText(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -51,14 +55,50 @@ bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) con
         database.UserName = *user;
         const std::optional<std::string> stored =
             setup_.ReadDatabaseSetting(section, PasswordKey, "");
-        if (!stored)
+        if (!stored) {
+            TakePassword({}, database);
             return false;
-        database.Password = DecodePassword(*stored);
+        }
+        TakePassword(DecodePassword(*stored), database);
         return true;
     } catch (const std::exception& error) {
         status_.PostStatus(FormatText(CredentialsNotReadText, {section, error.what()}));
+        TakePassword({}, database);
         return false;
     }
+}
+
+void TDatabases::SetPasswordFiles(const std::string& primary, const std::string& secondary) {
+    primarySources_.File = primary;
+    secondarySources_.File = secondary;
+}
+
+const TPasswordSources& TDatabases::SourcesOf(const TNVDatabase& database) const {
+    return &database == &primary_ ? primarySources_ : secondarySources_;
+}
+
+void TDatabases::TakePassword(const std::string& stored, TNVDatabase& database) const {
+    const TPasswordSources& sources = SourcesOf(database);
+    const TFoundPassword found = FindPassword(stored, sources);
+    database.Password = found.Password;
+    database.PasswordOrigin = found.Origin;
+    for (const std::string& problem : found.Problems)
+        status_.PostStatus(FormatText(PasswordProblemText, {database.Alias, problem}));
+    if (found.Origin != TPasswordOrigin::Stored && found.Origin != TPasswordOrigin::Driver)
+        status_.PostStatus(
+            FormatText(PasswordFromText, {database.Alias, OriginText(found.Origin, sources)}));
+    for (const std::string& unused : found.Unused)
+        status_.PostStatus(FormatText(PasswordUnusedText,
+                                      {database.Alias, unused, OriginText(found.Origin, sources)}));
+}
+
+void TDatabases::StoreCredentials(const char* section, const TNVDatabase& database) {
+    std::vector<std::pair<std::string, std::string>> values = {{DataSourceKey, database.Alias},
+                                                               {UserNameKey, database.UserName}};
+    if (database.PasswordOrigin == TPasswordOrigin::Stored ||
+        database.PasswordOrigin == TPasswordOrigin::Driver)
+        values.emplace_back(PasswordKey, EncodePassword(database.Password));
+    setup_.WriteDatabaseSettings(section, values);
 }
 
 bool TDatabases::StartUp() {
@@ -106,9 +146,30 @@ std::function<void(const std::string&)> TDatabases::StartUpFailureBox(const TNVD
 }
 
 bool TDatabases::Connect(TNVDatabase& database, TFailureReport report) {
-    if (report == TFailureReport::Box)
-        return database.Connect();
-    return database.Connect([this](const std::string& message) { status_.PostStatus(message); });
+    const bool connected =
+        report == TFailureReport::Box
+            ? database.Connect()
+            : database.Connect([this](const std::string& message) { status_.PostStatus(message); });
+    if (connected)
+        CheckEncryption(database);
+    return connected;
+}
+
+void TDatabases::CheckEncryption(const TNVDatabase& database) {
+    if (cleartextPosted_.contains(database.Alias))
+        return;
+    try {
+        const std::optional<TSessionSecurity> session = database.SessionSecurity();
+        if (!session)
+            return;
+        if (const std::string warning = CleartextSessionWarning(database.Alias, *session);
+            !warning.empty()) {
+            cleartextPosted_.insert(database.Alias);
+            status_.PostStatus(warning);
+        }
+    } catch (const std::exception& error) {
+        status_.PostStatus(FormatText(EncryptionUnknownText, {database.Alias, error.what()}));
+    }
 }
 
 bool TDatabases::ConnectPrimary(TFailureReport report) {
@@ -139,20 +200,6 @@ bool TDatabases::ConnectSecondary(TFailureReport report) {
 void TDatabases::PostConnected(const TNVDatabase& database) {
     if (status_.IsMedium())
         status_.PostStatus(FormatText("Connected to database \"%p\"", {database.Alias}));
-    CheckEncryption(database);
-}
-
-void TDatabases::CheckEncryption(const TNVDatabase& database) {
-    if (!encryptionChecked_.insert(database.Alias).second)
-        return;
-    try {
-        if (const std::string warning = SessionEncryptionWarning(database.Alias); !warning.empty())
-            status_.PostStatus(warning);
-    } catch (const std::exception& error) {
-        status_.PostStatus(FormatText("Could not ask database \"%p\" whether its session is "
-                                      "encrypted: %p",
-                                      {database.Alias, error.what()}));
-    }
 }
 
 bool TDatabases::LoginAndConnect(const char* section, TNVDatabase& database,
@@ -167,8 +214,14 @@ bool TDatabases::LoginAndConnect(const char* section, TNVDatabase& database,
         return false;
     database.Alias = data.Alias;
     database.UserName = data.UserName;
+    // A password typed in the dialog is the settings file's to keep.
+    if (data.Password != database.Password)
+        database.PasswordOrigin = TPasswordOrigin::Stored;
     database.Password = data.Password;
-    return database.Connect();
+    if (!database.Connect())
+        return false;
+    CheckEncryption(database);
+    return true;
 }
 
 void TDatabases::PrimaryConnect(const TLoginDialog& login) {
@@ -178,10 +231,7 @@ void TDatabases::PrimaryConnect(const TLoginDialog& login) {
     }
     PostConnected(primary_);
     try {
-        setup_.WriteDatabaseSettings(PrimaryDatabaseSection,
-                                     {{DataSourceKey, primary_.Alias},
-                                      {UserNameKey, primary_.UserName},
-                                      {PasswordKey, EncodePassword(primary_.Password)}});
+        StoreCredentials(PrimaryDatabaseSection, primary_);
         dataSource1_ = primary_.Alias;
     } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
@@ -200,10 +250,7 @@ void TDatabases::SecondaryConnect(const TLoginDialog& login) {
     dataSource2_ = secondary_.Alias;
     PostConnected(secondary_);
     try {
-        setup_.WriteDatabaseSettings(SecondaryDatabaseSection,
-                                     {{DataSourceKey, secondary_.Alias},
-                                      {UserNameKey, secondary_.UserName},
-                                      {PasswordKey, EncodePassword(secondary_.Password)}});
+        StoreCredentials(SecondaryDatabaseSection, secondary_);
     } catch (const std::exception& error) {
         // The connection stays open; only the stored settings are missed.
         status_.PostStatus(

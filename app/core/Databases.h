@@ -73,17 +73,24 @@ class TDatabases {
     void CloseAll();
 
     void SetObserver(TCoreObserver* observer) { observer_ = observer; }
+    // The password files given on the command line; empty for none.
+    void SetPasswordFiles(const std::string& primary, const std::string& secondary);
 
   private:
     // Alias, user name and password from section, in that order; false at the
     // first one that cannot be read, keeping those read before.
     bool ReadCredentials(const char* section, TNVDatabase& database) const;
+    // The password from the first source that gives one, the stored one first.
+    void TakePassword(const std::string& stored, TNVDatabase& database) const;
+    const TPasswordSources& SourcesOf(const TNVDatabase& database) const;
+    // Writes the three keys, the password only when it is the settings file's own.
+    void StoreCredentials(const char* section, const TNVDatabase& database);
     bool LoginAndConnect(const char* section, TNVDatabase& database, const TLoginDialog& login);
     bool Connect(TNVDatabase& database, TFailureReport report);
     std::function<void(const std::string&)> StartUpFailureBox(const TNVDatabase& database);
     void PostConnected(const TNVDatabase& database);
-    // Warns, once per data source while the program runs, of a session that
-    // crosses the network in clear.
+    // After a connection: a session in clear to another machine is posted,
+    // once per data source.
     void CheckEncryption(const TNVDatabase& database);
     void Changed();
 
@@ -91,11 +98,13 @@ class TDatabases {
     TStatusLog& status_;
     TNVDatabase primary_;
     TNVDatabase secondary_;
+    TPasswordSources primarySources_ = PrimaryPasswordSources();
+    TPasswordSources secondarySources_ = SecondaryPasswordSources();
     bool useSecondDatabase_ = false;
+    std::set<std::string> cleartextPosted_;
     std::string dataSource1_;
     std::string slash_;
     std::string dataSource2_;
     bool secondLabelsVisible_ = false;
     TCoreObserver* observer_ = nullptr;
-    std::set<std::string> encryptionChecked_;
 };

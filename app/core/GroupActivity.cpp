@@ -3,6 +3,7 @@
 #include "settings/IniFile.h"
 #include "settings/SettingsFileIO.h"
 #include "support/Format.h"
+#include "support/PosixFile.h"
 #include "support/TimeText.h"
 
 #include <cctype>
@@ -147,7 +148,8 @@ TGroupActivity ReadRecord(const TIniFile& file, const std::string& section) {
 } // namespace
 
 std::string ActivityFileOf(const std::string& settingsFile) {
-    return settingsFile + ".activity";
+    // Beside the file a save replaces, as the lock is, when given through a link.
+    return LinkTarget(settingsFile) + ".activity";
 }
 
 std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path) {

@@ -3,6 +3,7 @@
 #include "app/core/HomeFolder.h"
 #include "engine/Messages.h"
 #include "odbc/OdbcConnection.h"
+#include "odbc/OdbcQuery.h"
 #include "support/Format.h"
 #include "support/UserMessages.h"
 
@@ -67,4 +68,24 @@ bool TNVDatabase::Disconnect(std::string* reason) {
 
 bool TNVDatabase::IsConnected() const {
     return connection_->Connected();
+}
+
+std::optional<TSessionSecurity> TNVDatabase::SessionSecurity() const {
+    if (!connection_->Connected() || connection_->DbmsName() != "PostgreSQL")
+        return std::nullopt;
+    TOdbcQuery query;
+    query.SetDatabaseName(Alias);
+    // inet_server_addr() is NULL over a local socket; pg_stat_ssl has a row
+    // for every session, ssl true when it is encrypted.
+    query.SetSql("SELECT COALESCE(host(inet_server_addr()), '') AS address,"
+                 " CASE WHEN ssl THEN 'yes' ELSE 'no' END AS encrypted"
+                 " FROM pg_stat_ssl WHERE pid = pg_backend_pid()");
+    query.Open();
+    TSessionSecurity session;
+    if (!query.Eof()) {
+        session.ServerAddress = query.Text("address");
+        session.Encrypted = query.Text("encrypted") == "yes";
+    }
+    query.Close();
+    return session;
 }

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "app/core/PasswordSources.h"
+#include "app/core/SessionSecurity.h"
+
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TOdbcConnection;
@@ -13,6 +17,9 @@ class TNVDatabase {
     std::string Alias;
     std::string UserName;
     std::string Password;
+    // Where Password came from; a password from outside the settings file is
+    // never written into it.
+    TPasswordOrigin PasswordOrigin = TPasswordOrigin::Stored;
 
     TNVDatabase();
     TNVDatabase(const TNVDatabase&) = delete;
@@ -28,6 +35,9 @@ class TNVDatabase {
     // False when closing failed; reason, when given, then holds the driver's text.
     bool Disconnect(std::string* reason = nullptr);
     bool IsConnected() const;
+    // What a PostgreSQL server says of the open session; nothing for another
+    // database system or a closed connection. Throws TDatabaseError.
+    std::optional<TSessionSecurity> SessionSecurity() const;
 
   private:
     std::unique_ptr<TOdbcConnection> connection_;

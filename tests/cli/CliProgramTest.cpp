@@ -74,6 +74,8 @@ class CliExportTest : public DatabaseTest {
                 }) +
                 DatabaseText(Source()) + SectionText("Notes", {{"Owner", "hydrology"}});
         WriteFileText(settings_, text_);
+        // Private, as a file that stores a password should be: no warning.
+        fs::permissions(settings_, fs::perms::owner_read | fs::perms::owner_write);
     }
     std::string Out(const std::string& name) const { return output_.File(name); }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -38,6 +39,9 @@ class DatabasesTest : public DatabaseTest {
     }
     void Start(const std::string& databases) {
         WriteFileText(settings_, databases);
+        // Private, as a file that stores a password should be: no warning.
+        std::filesystem::permissions(settings_, std::filesystem::perms::owner_read |
+                                                    std::filesystem::perms::owner_write);
         core_.Start(settings_);
     }
     int Count(const std::string& message) const {

@@ -1,0 +1,141 @@
+#include "app/cli/DatabaseCommand.h"
+
+#include "app/core/CoreMessages.h"
+#include "app/core/Password.h"
+#include "app/core/SecretFile.h"
+#include "app/core/SettingsLock.h"
+#include "settings/IniSetup.h"
+#include "settings/IniValues.h"
+#include "support/Format.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <istream>
+#include <iterator>
+#include <ostream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int ExitNotWritten = 1;
+constexpr int ExitWrongUse = 2;
+
+// A line break or another control character would end the value's line in
+// the settings file and start a key of its own.
+std::optional<char> ControlCharacter(const std::string& value) {
+    for (const char c : value) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return c;
+    }
+    return std::nullopt;
+}
+
+std::string CharacterName(char c) {
+    static const char* const hex = "0123456789ABCDEF";
+    std::string name = "\\x";
+    name += hex[(static_cast<unsigned char>(c) >> 4) & 15];
+    name += hex[static_cast<unsigned char>(c) & 15];
+    return name;
+}
+
+} // namespace
+
+TDatabaseCommand::TDatabaseCommand(std::string settingsFile, std::istream& in, std::ostream& out,
+                                   std::ostream& err)
+    : settingsFile_(std::move(settingsFile)), in_(in), out_(out), err_(err) {}
+
+int TDatabaseCommand::Fail(int status, const std::string& reason) {
+    err_ << "zurarezi-cli: " << reason << '\n';
+    return status;
+}
+
+// Holds the settings file's lock, waiting while another program holds it.
+class TWaitingLock {
+  public:
+    TWaitingLock(const std::string& settingsFile, std::ostream& err) {
+        problem_ = lock_.Open(settingsFile);
+        if (!problem_.empty() || lock_.TryLock())
+            return;
+        err << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile}) << '\n';
+        while (!lock_.TryLock())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::string& Problem() const { return problem_; }
+
+  private:
+    TSettingsLock lock_;
+    std::string problem_;
+};
+
+int TDatabaseCommand::Show() {
+    const TWaitingLock lock(settingsFile_, err_);
+    if (!lock.Problem().empty())
+        return Fail(ExitNotWritten, lock.Problem());
+    TIniSetup setup;
+    if (!setup.OpenSettings(settingsFile_))
+        return Fail(ExitWrongUse, setup.FailureReason());
+    for (const char* section : {PrimaryDatabaseSection, SecondaryDatabaseSection}) {
+        out_ << '[' << section << "]\n";
+        for (const char* key : {DataSourceKey, UserNameKey})
+            out_ << key << '=' << setup.ReadDatabaseSetting(section, key, "").value_or("") << '\n';
+        const bool stored =
+            !setup.ReadDatabaseSetting(section, PasswordKey, "").value_or("").empty();
+        out_ << PasswordKey << '=' << (stored ? "(stored, not shown)" : "") << '\n';
+    }
+    out_ << UseSecondDbKey << '='
+         << YesNo(
+                ReadYesNo(setup.ReadDatabaseSetting(SecondaryDatabaseSection, UseSecondDbKey, "NO")
+                              .value_or("NO"),
+                          false))
+         << '\n';
+    return 0;
+}
+
+int TDatabaseCommand::Set(const TDatabaseChange& change) {
+    for (const auto& [what, value] :
+         {std::pair{"data source", &change.dataSource}, std::pair{"user name", &change.userName}}) {
+        if (!*value)
+            continue;
+        if (const std::optional<char> c = ControlCharacter(**value))
+            return Fail(ExitWrongUse, std::string("the ") + what + " holds the control character " +
+                                          CharacterName(*c));
+    }
+    std::vector<std::pair<std::string, std::string>> values;
+    if (change.dataSource)
+        values.emplace_back(DataSourceKey, *change.dataSource);
+    if (change.userName)
+        values.emplace_back(UserNameKey, *change.userName);
+    if (change.passwordStdin) {
+        std::string password;
+        std::getline(in_, password);
+        if (!password.empty() && password.back() == '\r')
+            password.pop_back();
+        values.emplace_back(PasswordKey,
+                            password.empty() ? std::string() : EncodePassword(password));
+    }
+    const TWaitingLock lock(settingsFile_, err_);
+    if (!lock.Problem().empty())
+        return Fail(ExitNotWritten, lock.Problem());
+    TIniSetup setup;
+    if (!setup.OpenSettings(settingsFile_))
+        return Fail(ExitWrongUse, setup.FailureReason());
+    const char* section = change.second ? SecondaryDatabaseSection : PrimaryDatabaseSection;
+    // The switch lives in the secondary section: written with its keys in one save.
+    if (change.useSecond && change.second)
+        values.emplace_back(UseSecondDbKey, YesNo(*change.useSecond));
+    bool written = values.empty() || setup.WriteDatabaseSettings(section, values);
+    if (written && change.useSecond && !change.second)
+        written = setup.WriteDatabaseSettings(SecondaryDatabaseSection,
+                                              {{UseSecondDbKey, YesNo(*change.useSecond)}});
+    if (!written) {
+        const std::string reason =
+            setup.FailureReason().empty() ? std::strerror(errno) : setup.FailureReason();
+        return Fail(ExitNotWritten, FormatText(SettingsNotWrittenText, {settingsFile_, reason}));
+    }
+    if (const std::string warning = ReadableSecretWarning(setup); !warning.empty())
+        err_ << "zurarezi-cli: " << warning << '\n';
+    return 0;
+}
