@@ -1,9 +1,12 @@
 #include "app/cli/DatabaseCommand.h"
 
+#include "settings/EnteredText.h"
+
 #include "app/core/CoreMessages.h"
 #include "app/core/Password.h"
 #include "app/core/SecretFile.h"
 #include "app/core/SettingsLock.h"
+#include "settings/EnteredText.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
@@ -22,24 +25,6 @@ namespace {
 
 constexpr int ExitNotWritten = 1;
 constexpr int ExitWrongUse = 2;
-
-// A line break or another control character would end the value's line in
-// the settings file and start a key of its own.
-std::optional<char> ControlCharacter(const std::string& value) {
-    for (const char c : value) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
-            return c;
-    }
-    return std::nullopt;
-}
-
-std::string CharacterName(char c) {
-    static const char* const hex = "0123456789ABCDEF";
-    std::string name = "\\x";
-    name += hex[(static_cast<unsigned char>(c) >> 4) & 15];
-    name += hex[static_cast<unsigned char>(c) & 15];
-    return name;
-}
 
 } // namespace
 
@@ -99,9 +84,9 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
          {std::pair{"data source", &change.dataSource}, std::pair{"user name", &change.userName}}) {
         if (!*value)
             continue;
-        if (const std::optional<char> c = ControlCharacter(**value))
-            return Fail(ExitWrongUse, std::string("the ") + what + " holds the control character " +
-                                          CharacterName(*c));
+        // A line break would end the value's line and start a key of its own.
+        if (const std::string refused = RefusedCharacter(**value); !refused.empty())
+            return Fail(ExitWrongUse, std::string("the ") + what + " cannot hold " + refused);
     }
     std::vector<std::pair<std::string, std::string>> values;
     if (change.dataSource)

@@ -133,10 +133,9 @@ TEST_F(DatabaseCommandTest, WrongUseLeavesTheFileAlone) {
         std::vector<std::string> args;
         std::string message;
     } cases[] = {
-        {{"set", "--user", "a\nODBC Password=x"},
-         "the user name holds the control character \\x0A"},
-        {{"set", "--data-source", "NV\r"}, "the data source holds the control character \\x0D"},
-        {{"set", "--user", "a\x1b"}, "the user name holds the control character \\x1B"},
+        {{"set", "--user", "a\nODBC Password=x"}, "the user name cannot hold a line feed (0x0A)"},
+        {{"set", "--data-source", "NV\r"}, "the data source cannot hold a carriage return (0x0D)"},
+        {{"set", "--user", "a\x1b"}, "the user name cannot hold a control character (0x1B)"},
         {{"set"}, "database set needs"},
         {{"show", "--user", "x"}, "database show takes no settings"},
         {{"set", "--use-second", "maybe"}, "--use-second takes yes or no"},
