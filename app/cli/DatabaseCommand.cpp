@@ -1,7 +1,5 @@
 #include "app/cli/DatabaseCommand.h"
 
-#include "settings/EnteredText.h"
-
 #include "app/core/CoreMessages.h"
 #include "app/core/Password.h"
 #include "app/core/SecretFile.h"
