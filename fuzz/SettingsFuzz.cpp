@@ -1,6 +1,7 @@
-// The settings file read and written back. The text alone (TIniFile) and the
-// groups the core loads and saves (LoadPollGroups, SaveAllGroups) must come
-// back as they were: a save of what was loaded must not change what loads.
+// The settings file read and written back. The text alone (TIniFile) must
+// come back byte for byte; the groups the core loads and saves (LoadPollGroups,
+// SaveAllGroups) must come back as they were, their entries in the order the
+// file's format gives them, and a second save must write the same bytes.
 #include "fuzz/FuzzCheck.h"
 #include "settings/GroupStore.h"
 #include "settings/IniFile.h"
