@@ -392,6 +392,13 @@ bool TIniSetup::ReadGroup(const std::string& section, TIniRecord& record) const 
                     FormatText("below the site numbers in \"POLL\"; %w is used", {listed}));
         record.TotalSites = listed;
     }
+    // Above them it would only add an empty site key per number at every save,
+    // each loading back as an empty entry; a count in the millions exhausts memory.
+    if (record.TotalSites > listed) {
+        reader.Warn("TotalSites", reader.Text("TotalSites"),
+                    FormatText("above the site numbers in \"POLL\"; %w is used", {listed}));
+        record.TotalSites = listed;
+    }
     record.AllData = reader.Flag("AllData", true);
     record.TimeBoundary = reader.Whole("TimeBoundary", 0, 0);
     record.Run = reader.Text("Run");

@@ -208,7 +208,10 @@ bool IsFullDateTime(std::string_view main) {
         !Literal(main, at, regional.timeSeparator) || !Digits(main, at, 1, 2, second) ||
         at != main.size())
         return false;
-    if (year < 1985 || month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month))
+    // The 24-hour convention prints the first instant as 12/31/1984 24:00:00.
+    const bool firstInstant = year == 1984 && month == 12 && day == 31 && hour == 24;
+    if ((year < 1985 && !firstInstant) || month < 1 || month > 12 || day < 1 ||
+        day > DaysInMonth(year, month))
         return false;
     if (hour > 24 || minute > 59 || second > 59 || (hour == 24 && (minute != 0 || second != 0)))
         return false;

@@ -153,6 +153,8 @@ TEST_F(SettingsFaults, ValuesThatDoNotReadAreWarnedAbout) {
          [](R r, S s) { return r.TotalSites == 2 && s.GetSiteList(0)->size() == 3; }},
         {"TotalSites", "1", "ASCII", "below the site numbers in \"POLL\"; 2 is used",
          [](R r, S) { return r.TotalSites == 2; }},
+        {"TotalSites", "3", "ASCII", "above the site numbers in \"POLL\"; 2 is used",
+         [](R r, S s) { return r.TotalSites == 2 && s.GetSiteList(0)->size() == 3; }},
         {"POLL", "1,x,2", "ASCII",
          "in which \"x\" is not a site number; the entries of \"POLLx\" are not exported",
          [](R r, S s) { return r.TotalSites == 2 && s.GetSiteList(0)->size() == 3; }},
@@ -250,6 +252,19 @@ TEST_F(SettingsFaults, SitesOfABadCountAreSavedAgain) {
                            "TotalSites=x", "POLL=1,2", "POLL1=A.a", "POLL2=B.b"})));
     ASSERT_TRUE(store.SaveAllGroups(setup, path, table.ExportRecord, table.Sections));
     ASSERT_TRUE(Load(ReadBytes(path)));
+    EXPECT_EQ(*table.SiteLists[0], (TSiteList{{1, "A", "a"}, {2, "B", "b"}}));
+    EXPECT_TRUE(table.Warnings.empty());
+}
+
+// A count far above the sites listed once made every save write a key for
+// each number up to it, after building them all in memory.
+TEST_F(SettingsFaults, CountAboveTheSitesListedIsNotSaved) {
+    ASSERT_TRUE(Load(CrLf({"[Export]", "TotalPollGroups=1", "PollGroups=1", "[Pollgroup:1]",
+                           "TotalSites=2000000000", "POLL=1,2", "POLL1=A.a", "POLL2=B.b"})));
+    ASSERT_TRUE(store.SaveAllGroups(setup, path, table.ExportRecord, table.Sections));
+    ASSERT_TRUE(Load(ReadBytes(path)));
+    EXPECT_EQ(table.Records[0].TotalSites, 2);
+    EXPECT_EQ(table.Records[0].Poll, "1,2");
     EXPECT_EQ(*table.SiteLists[0], (TSiteList{{1, "A", "a"}, {2, "B", "b"}}));
     EXPECT_TRUE(table.Warnings.empty());
 }

@@ -218,6 +218,7 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"12/30/2004 24:00:00", true},
         {"02/29/2004 00:00:00", true},
         {"01/01/1985 00:00:00", true},
+        {"12/31/1984 24:00:00", true},
         {"01/18/2053 03:14:07", true},
         {"01/18/2053 03:14:08", true},
         {"1/1/2060 00:00:00", true},
@@ -236,6 +237,8 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"02/29/2005 00:00:00", false},
         {"1/1/1980 00:00:00", false},
         {"12/31/1984 23:59:59", false},
+        {"12/30/1984 24:00:00", false},
+        {"12/31/1984 24:00:01", false},
         {"12/31/2004", false},
         {"13:45", false},
         {"12/31/04 13:45:00", false},
@@ -275,6 +278,16 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
     };
     for (const TimeTextCase& c : cases)
         EXPECT_EQ(IsTimeText(c.text), c.valid) << '"' << c.text << '"';
+}
+
+// A group's start moved to the first instant under the 24-hour convention is
+// printed as the day before at 24:00:00, and must still be taken.
+TEST_F(TimeTextTest, TheFirstInstantAsThe24HourConventionPrintsIt) {
+    SetUse24HourConvention(true);
+    const std::string text = FormatText("%j", {FirstTimeValue});
+    EXPECT_EQ(text, "12/31/1984 24:00:00");
+    EXPECT_TRUE(IsTimeText(text));
+    EXPECT_EQ(ParseTimeText(text, Wednesday), FirstTimeValue);
 }
 
 // Every text taken is read by ParseTimeText as it is written.
