@@ -31,6 +31,10 @@ void TIniFile::Parse(std::string_view text) {
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view line = Trim(text.substr(start, end - start));
+        // A byte order mark anywhere but first (after stray control bytes,
+        // say) is noise too: written back first, it would vanish on reading.
+        if (line.starts_with(ByteOrderMark))
+            line = Trim(line.substr(ByteOrderMark.size()));
         start = end;
         if (start < text.size() && text[start] == '\r')
             ++start;

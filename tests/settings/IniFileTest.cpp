@@ -117,6 +117,19 @@ TEST(IniFile, KeepsWhatItDoesNotUnderstand) {
     EXPECT_EQ(Parsed(bom + "[Export]\r\nk=v\r\n").ReadString("Export", "k", ""), "v");
 }
 
+// A byte order mark after stray control bytes, which a save would write
+// first, reads the same whether before or after the save.
+TEST(IniFile, AByteOrderMarkBehindControlBytesReadsAsWritten) {
+    const std::string input =
+        std::string(3, '\0') + "\xEF\xBB\xBF[Primary Database Settings]\nODBC Username\x1e=reader";
+    const TIniFile first = Parsed(input);
+    const TIniFile second = Parsed(first.Text());
+    EXPECT_EQ(first.SectionNames(), std::vector<std::string>{"Primary Database Settings"});
+    EXPECT_EQ(second.SectionNames(), first.SectionNames());
+    EXPECT_EQ(second.ReadString("Primary Database Settings", "ODBC Username", ""), "reader");
+    EXPECT_EQ(second.Text(), first.Text());
+}
+
 struct RestartCase {
     std::string name;
     std::string before;
