@@ -6,19 +6,6 @@
 
 namespace {
 
-// The names are their own layout: each piece stands for its value and "/" and
-// "-" for themselves.
-constexpr std::array<std::string_view, 31> DateLayouts = {
-    "MM/DD/YY",   "MMDDYY",     "MM/DD/YYYY", "MMDDYYYY",   "MM/YYYY",    "MMYYYY",
-    "DD/MM/YY",   "DDMMYY",     "DD/MM/YYYY", "DDMMYYYY",   "YYYY",       "YYYYDDMM",
-    "YYYY/DD/MM", "YYYYMM",     "YYYY/MM",    "YYYYMMDD",   "YYYY/MM/DD", "YYDDMM",
-    "YY/DD/MM",   "MM-DD-YY",   "YY/MM/DD",   "MM-DD-YYYY", "MM-YYYY",    "DD-MM-YY",
-    "DD-MM-YYYY", "YYYY-DD-MM", "YYYY-MM",    "YYYY-MM-DD", "YY-DD-MM",   "YY-MM-DD",
-    "DDD"};
-
-constexpr std::array<std::string_view, 7> TimeLayouts = {"HH:MM:SS", "HH",     "HH:MM", "HHHH",
-                                                         "MMMM",     "HHMMSS", "HHMM"};
-
 // Days before the first of each month in a common year: the day of the year
 // never counts a leap day.
 constexpr std::array<int32_t, 13> DaysBeforeMonth = {0,   0,   31,  59,  90,  120, 151,

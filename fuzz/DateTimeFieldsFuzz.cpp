@@ -17,17 +17,6 @@
 
 namespace {
 
-// Every layout a settings file may name: the ASCII Setup window's and the dashed ones.
-constexpr std::array<std::string_view, 31> DateNames = {
-    "MM/DD/YY",   "MMDDYY",     "MM/DD/YYYY", "MMDDYYYY",   "MM/YYYY",    "MMYYYY",
-    "DD/MM/YY",   "DDMMYY",     "DD/MM/YYYY", "DDMMYYYY",   "YYYY",       "YYYYDDMM",
-    "YYYY/DD/MM", "YYYYMM",     "YYYY/MM",    "YYYYMMDD",   "YYYY/MM/DD", "YYDDMM",
-    "YY/DD/MM",   "MM-DD-YY",   "YY/MM/DD",   "MM-DD-YYYY", "MM-YYYY",    "DD-MM-YY",
-    "DD-MM-YYYY", "YYYY-DD-MM", "YYYY-MM",    "YYYY-MM-DD", "YY-DD-MM",   "YY-MM-DD",
-    "DDD"};
-constexpr std::array<std::string_view, 7> TimeNames = {"HH:MM:SS", "HH",     "HH:MM", "HHHH",
-                                                       "MMMM",     "HHMMSS", "HHMM"};
-
 struct TInstant {
     int32_t year, month, day, hour, minute, second;
     // The day of the year, which never counts a leap day.
@@ -116,13 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const TInstant instant = Decoded(t);
 
     const std::string date = FormatDateField(name, t);
-    if (Offered(name, DateNames))
+    if (Offered(name, DateLayouts))
         CheckDate(name, date, instant);
     else
         Require(date.empty(), "a name not offered gives no date field", date);
 
     const std::string time = FormatTimeField(name, t);
-    if (Offered(name, TimeNames))
+    if (Offered(name, TimeLayouts))
         CheckTime(name, time, instant);
     else
         Require(time.empty(), "a name not offered gives no time field", time);

@@ -10,12 +10,10 @@
 #include "support/Format.h"
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <istream>
 #include <iterator>
 #include <ostream>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -30,33 +28,21 @@ TDatabaseCommand::TDatabaseCommand(std::string settingsFile, std::istream& in, s
                                    std::ostream& err)
     : settingsFile_(std::move(settingsFile)), in_(in), out_(out), err_(err) {}
 
+std::string TDatabaseCommand::Lock(TSettingsLock& lock) {
+    return lock.OpenAndWait(settingsFile_, [this] {
+        err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile_}) << '\n';
+    });
+}
+
 int TDatabaseCommand::Fail(int status, const std::string& reason) {
     err_ << "zurarezi-cli: " << reason << '\n';
     return status;
 }
 
-// Holds the settings file's lock, waiting while another program holds it.
-class TWaitingLock {
-  public:
-    TWaitingLock(const std::string& settingsFile, std::ostream& err) {
-        problem_ = lock_.Open(settingsFile);
-        if (!problem_.empty() || lock_.TryLock())
-            return;
-        err << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile}) << '\n';
-        while (!lock_.TryLock())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::string& Problem() const { return problem_; }
-
-  private:
-    TSettingsLock lock_;
-    std::string problem_;
-};
-
 int TDatabaseCommand::Show() {
-    const TWaitingLock lock(settingsFile_, err_);
-    if (!lock.Problem().empty())
-        return Fail(ExitNotWritten, lock.Problem());
+    TSettingsLock lock;
+    if (const std::string problem = Lock(lock); !problem.empty())
+        return Fail(ExitNotWritten, problem);
     TIniSetup setup;
     if (!setup.OpenSettings(settingsFile_))
         return Fail(ExitWrongUse, setup.FailureReason());
@@ -99,9 +85,9 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
         values.emplace_back(PasswordKey,
                             password.empty() ? std::string() : EncodePassword(password));
     }
-    const TWaitingLock lock(settingsFile_, err_);
-    if (!lock.Problem().empty())
-        return Fail(ExitNotWritten, lock.Problem());
+    TSettingsLock lock;
+    if (const std::string problem = Lock(lock); !problem.empty())
+        return Fail(ExitNotWritten, problem);
     TIniSetup setup;
     if (!setup.OpenSettings(settingsFile_))
         return Fail(ExitWrongUse, setup.FailureReason());

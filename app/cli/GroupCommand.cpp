@@ -11,10 +11,8 @@
 #include "support/Format.h"
 #include "support/TextOps.h"
 
-#include <chrono>
 #include <iostream>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -91,25 +89,6 @@ class TCliEditorHost : public TEditorHost {
   public:
     void ReloadSites(const std::string&, const std::string&) override {}
     void HandOver(const TPollGroupTable&) override {}
-};
-
-// Holds the settings file's lock for its life, waiting while another
-// program holds it.
-class TGroupLock {
-  public:
-    explicit TGroupLock(const std::string& settingsFile) {
-        problem_ = lock_.Open(settingsFile);
-        if (!problem_.empty() || lock_.TryLock())
-            return;
-        Say(FormatText(WaitingForSettingsText, {settingsFile}));
-        while (!lock_.TryLock())
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    const std::string& Problem() const { return problem_; }
-
-  private:
-    TSettingsLock lock_;
-    std::string problem_;
 };
 
 std::optional<int> FindGroup(const TPollGroupTable& table, const std::string& name) {
@@ -325,9 +304,11 @@ class TGroupCommand {
 
 int RunGroupCommand(TAppCore& core, const TCliArguments& arguments,
                     const std::string& settingsFile) {
-    const TGroupLock lock(settingsFile);
-    if (!lock.Problem().empty()) {
-        Say("cannot lock the settings file \"" + settingsFile + "\": " + lock.Problem());
+    TSettingsLock lock;
+    if (const std::string problem = lock.OpenAndWait(
+            settingsFile, [&] { Say(FormatText(WaitingForSettingsText, {settingsFile})); });
+        !problem.empty()) {
+        Say("cannot lock the settings file \"" + settingsFile + "\": " + problem);
         return ExitRefused;
     }
     if (!core.LoadSettings(settingsFile)) {

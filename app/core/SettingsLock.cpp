@@ -6,10 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +47,18 @@ std::string TSettingsLock::Open(const std::string& settingsFile) {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
         return Reason("cannot open the lock file \"" + path + "\"", errno);
+    return {};
+}
+
+std::string TSettingsLock::OpenAndWait(const std::string& settingsFile,
+                                       const std::function<void()>& waiting) {
+    if (std::string problem = Open(settingsFile); !problem.empty())
+        return problem;
+    if (TryLock())
+        return {};
+    waiting();
+    while (!TryLock())
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
     return {};
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 // The lock that serializes every program working on one settings file: an
@@ -21,6 +22,9 @@ class TSettingsLock {
     std::string Open(const std::string& settingsFile);
     // Takes the lock without waiting; true when it is held afterwards.
     bool TryLock();
+    // Opens the lock file and takes the lock, waiting while another program
+    // holds it, after calling waiting once; empty, or why it cannot be opened.
+    std::string OpenAndWait(const std::string& settingsFile, const std::function<void()>& waiting);
     bool Held() const { return held_; }
     // Gives the lock up and closes the lock file.
     void Release();
