@@ -144,6 +144,8 @@ std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& t
         PutTime(group, "lastSuccess", activity.LastSuccess);
         groups.append(group);
     }
-    const QJsonObject root{{"settingsFile", Text(settingsFile)}, {"groups", groups}};
+    // Raised only when a field is removed or changes its meaning; new fields keep it.
+    const QJsonObject root{
+        {"version", 1}, {"settingsFile", Text(settingsFile)}, {"groups", groups}};
     return QJsonDocument(root).toJson(QJsonDocument::Indented).toStdString();
 }

@@ -250,6 +250,19 @@ TEST(GroupRows, NoteNamesTheLaggingSensorsAfterTheOtherNotes) {
     EXPECT_EQ(rows[3].back(), "");
 }
 
+// Consumers check the version before they read the fields they know.
+TEST(GroupsJson, TheDocumentNamesItsVersionAndFile) {
+    TPollGroupTable table;
+    table.Names = {"Levels"};
+    table.Records = {Group("ASCII", true, 0, 900)};
+    const std::string json =
+        GroupsJson("/s/ZURarezi.NFG", table, NoActivity, EncodeTimeValue(2004, 1, 5, 10, 14, 59));
+    const QJsonObject document = QJsonDocument::fromJson(QByteArray::fromStdString(json)).object();
+    EXPECT_EQ(document["version"], QJsonValue(1)) << json;
+    EXPECT_EQ(document["settingsFile"], QJsonValue("/s/ZURarezi.NFG")) << json;
+    EXPECT_EQ(document.keys(), (QStringList{"groups", "settingsFile", "version"})) << json;
+}
+
 TEST(GroupsJson, LagsOfEachGroup) {
     TPollGroupTable table;
     table.Names = {"Levels", "Calm"};
