@@ -279,6 +279,15 @@ bool TIniSetup::FlushSettings() {
     return ok;
 }
 
+bool TIniSetup::FlushStartTimes() {
+    refusal_.clear();
+    return FlushSettings();
+}
+
+bool TIniSetup::SectionExists(const std::string& section) const {
+    return copy_ && copy_->SectionExists(section);
+}
+
 bool TIniSetup::ReadGroupList(TExportIniRec& exportRecord,
                               std::vector<std::string>& groupNames) const {
     if (!copy_) {

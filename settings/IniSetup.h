@@ -35,11 +35,18 @@ class TIniSetup {
     // False when there was no copy, the copy may not be written back, or the
     // file could not be written; the copy is dropped either way.
     bool FlushSettings();
+    // As FlushSettings, also for a copy that may not be written back whole:
+    // only for start times written into sections the file has, so that all
+    // else stays as the operator left it.
+    bool FlushStartTimes();
+    bool SectionExists(const std::string& section) const;
     bool IsOpen() const { return copy_.has_value(); }
     const std::string& Path() const { return path_; }
     // Why the last OpenSettings or ReadGroupList failed, a sentence for the
     // operator; empty when they did not.
     const std::string& FailureReason() const { return failure_; }
+    // Why the open copy may not be written back; empty when it may be.
+    const std::string& WriteRefusal() const { return refusal_; }
     // The values read since OpenSettings that did not read as their kind.
     const std::vector<TSettingsWarning>& Warnings() const { return warnings_; }
 

@@ -3,6 +3,7 @@
 #include "settings/GroupStore.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
+#include "support/Format.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -58,9 +59,22 @@ bool WriteStartTimes(TIniSetup& setup, const TPollGroupTable& table, std::string
     errno = 0;
     if (!setup.OpenSettings(path))
         return Failed(reason, "cannot read it");
+    // A file edited so that its group list no longer reads still takes the
+    // start times of the groups running, into the sections it has: the
+    // exports go on until it reads again.
+    const bool listUnread = !setup.WriteRefusal().empty();
     const size_t count = std::min(table.Sections.size(), table.Records.size());
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i) {
+        if (listUnread && !setup.SectionExists(table.Sections[i])) {
+            if (reason != nullptr)
+                *reason = FormatText("%p; it has no [%p] section for the group's start time either",
+                                     {setup.WriteRefusal(), table.Sections[i]});
+            setup.FlushSettings();
+            return false;
+        }
         setup.WriteStart(table.Sections[i], table.Records[i].Start);
+    }
     errno = 0;
-    return setup.FlushSettings() || Failed(reason, "cannot replace it");
+    return (listUnread ? setup.FlushStartTimes() : setup.FlushSettings()) ||
+           Failed(reason, "cannot replace it");
 }

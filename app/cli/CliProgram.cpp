@@ -206,27 +206,36 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
     core.ConnectAtStartUp();
     TCoreEventLoop loop(core);
     TServiceNotifier service;
-    const auto writeMetrics = [&core, &arguments] {
+    bool settingsRead = true;
+    TimeValue settingsReadAt = CurrentTime();
+    const auto writeMetrics = [&] {
         if (arguments.metricsFile.empty())
             return;
         const std::string text = MetricsText(core.Table(), core.Scheduler(),
-                                             [&core](auto& name) { return core.Activity(name); });
+                                             [&core](auto& name) { return core.Activity(name); }) +
+                                 SettingsLoadMetricsText(settingsRead, settingsReadAt);
         if (const std::string problem = WriteMetricsFile(arguments.metricsFile, text);
             !problem.empty())
             core.Status().PostStatus("The metrics file \"" + arguments.metricsFile +
                                      "\" was not written: " + problem);
     };
+    // Until a reload reads, the status says that the groups are the old ones.
+    const auto status = [&] {
+        return ServiceStatus(core) +
+               (settingsRead ? "" : "; the settings file did not read, its groups before stay");
+    };
     bool reloadPending = false;
     const auto reload = [&] {
         reloadPending = false;
         service.Reloading();
-        core.ReloadSettings();
+        settingsRead = core.ReloadSettings();
+        settingsReadAt = CurrentTime();
         writeMetrics();
-        service.Ready(ServiceStatus(core));
+        service.Ready(status());
     };
-    printer.OnScheduleChanged([&] { service.Status(ServiceStatus(core)); });
+    printer.OnScheduleChanged([&] { service.Status(status()); });
     printer.OnExportingChanged([&] {
-        service.Status(ServiceStatus(core));
+        service.Status(status());
         if (core.Scheduler().Exporting())
             return;
         writeMetrics();
@@ -247,7 +256,7 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
         QCoreApplication::exit(0);
     });
     writeMetrics();
-    service.Ready(ServiceStatus(core));
+    service.Ready(status());
     QCoreApplication::exec();
     service.Stopping();
     printer.OnScheduleChanged(nullptr);

@@ -38,6 +38,18 @@ constexpr TMetric SensorLag = {"zurarezi_sensor_lag_seconds", "gauge",
                                "How far the poll group's last successful export moved its start "
                                "past the sensor's last reading, in seconds."};
 
+constexpr TMetric ReloadSuccess = {"zurarezi_settings_reload_success", "gauge",
+                                   "1 when the last reading of the settings file, at the start "
+                                   "or on a reload, succeeded; 0 when it failed and the groups "
+                                   "read before stayed."};
+constexpr TMetric ReloadTime = {"zurarezi_settings_reload_timestamp_seconds", "gauge",
+                                "When the settings file was last read or tried, as a Unix time."};
+
+std::string Heading(const TMetric& metric) {
+    return std::string("# HELP ") + metric.name + " " + metric.help + "\n# TYPE " + metric.name +
+           " " + metric.type + "\n";
+}
+
 // A label value with its backslashes, quotes and line ends escaped.
 std::string LabelValue(const std::string& text) {
     std::string value;
@@ -61,10 +73,7 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
     for (size_t i = 0; i < count; ++i)
         activities.push_back(activityOf(table.Names[i]));
     std::string text;
-    const auto heading = [&text](const TMetric& metric) {
-        text += std::string("# HELP ") + metric.name + " " + metric.help + "\n";
-        text += std::string("# TYPE ") + metric.name + " " + metric.type + "\n";
-    };
+    const auto heading = [&text](const TMetric& metric) { text += Heading(metric); };
     const auto family = [&](const TMetric& metric, const auto& valueOf) {
         heading(metric);
         for (size_t i = 0; i < count; ++i) {
@@ -101,6 +110,11 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
         }
     }
     return text;
+}
+
+std::string SettingsLoadMetricsText(bool succeeded, TimeValue at) {
+    return Heading(ReloadSuccess) + ReloadSuccess.name + (succeeded ? " 1\n" : " 0\n") +
+           Heading(ReloadTime) + ReloadTime.name + " " + std::to_string(UnixTime(at)) + "\n";
 }
 
 std::string WriteMetricsFile(const std::string& path, const std::string& text) {

@@ -16,6 +16,10 @@ struct TPollGroupTable;
 std::string MetricsText(const TPollGroupTable& table, const TScheduler& scheduler,
                         const std::function<TGroupActivity(const std::string&)>& activityOf);
 
+// The outcome of the last reading of the settings file, the start's or a
+// reload's, as two gauges: success (1 or 0) and when, as a Unix time.
+std::string SettingsLoadMetricsText(bool succeeded, TimeValue at);
+
 // Replaces the file whole, readable by everyone (a collector of another
 // account reads it). Empty, or why it could not be written.
 std::string WriteMetricsFile(const std::string& path, const std::string& text);

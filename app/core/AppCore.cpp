@@ -174,6 +174,22 @@ bool TAppCore::ReloadSettings() {
     if (scheduler_.Exporting())
         return false;
     const std::string path = setup_.Path();
+    // A file that does not read changes nothing: the groups, their schedule
+    // and start times stay as they were.
+    TIniSetup probe;
+    TExportIniRec exportRecord;
+    std::vector<std::string> names;
+    std::string problem;
+    std::error_code error;
+    // A file that is gone would open empty, as a first start makes one.
+    if (!std::filesystem::exists(path, error))
+        problem = error ? error.message() : "the file does not exist";
+    else if (!probe.OpenSettings(path) || !probe.ReadGroupList(exportRecord, names))
+        problem = probe.FailureReason();
+    if (!problem.empty()) {
+        status_.PostStatus(FormatText(SettingsNotReloadedText, {path, problem}));
+        return false;
+    }
     SaveStartTimes();
     ClearGroups();
     databases_.CloseAll();

@@ -48,7 +48,8 @@ class TAppCore : private TSchedulerHost {
     bool LoadGroups();
     // Reads the settings file again as a start does, databases included,
     // having written the start times: the headless program's answer to a
-    // reload. Refused (false) while an export runs.
+    // reload. False, changing nothing, while an export runs or when the
+    // group list does not read (the reason is posted).
     bool ReloadSettings();
     // The Save Settings command: the whole group set, then the start times.
     void SaveSettings();

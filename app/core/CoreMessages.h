@@ -15,3 +15,6 @@ inline constexpr const char* StartUpConnectFailedText =
 inline constexpr const char* ActivityNotWrittenText =
     "The record of the exports \"%p\" was not written: %p";
 inline constexpr const char* SettingsReloadedText = "Settings file \"%p\" read again";
+inline constexpr const char* SettingsNotReloadedText =
+    "Reading the settings file \"%p\" again failed: %p; the poll groups, their schedule and "
+    "start times stay as they were";

@@ -128,6 +128,13 @@ long long Sample(const std::string& metrics, const std::string& name, const std:
     return at == std::string::npos ? -1 : std::atoll(metrics.c_str() + at + head.size());
 }
 
+// The value of a metric without labels; -1 without one.
+long long Unlabelled(const std::string& metrics, const std::string& name) {
+    const std::string head = "\n" + name + " ";
+    const size_t at = metrics.find(head);
+    return at == std::string::npos ? -1 : std::atoll(metrics.c_str() + at + head.size());
+}
+
 size_t CountOf(const std::vector<std::string>& messages, const std::string& part) {
     size_t count = 0;
     for (const std::string& message : messages)
@@ -147,12 +154,11 @@ class ServiceTest : public ::testing::Test {
              {{"Driver", SqliteDriverName}, {"Database", database.File()}, {"Timeout", "60000"}}});
         databaseFile_ = database.File();
     }
-    std::string SettingsText(const std::string& enable) const {
-        return GroupsText({{"Soon", GroupKeys("ASCII", output_, {"A.Stage"},
-                                              {{"Enable", enable},
-                                               {"TypeInterval", "6"},
-                                               {"Interval", "2"},
-                                               {"AppendFile", "YES"}})}}) +
+    std::string SettingsText(const std::string& enable, TKeys more = {}) const {
+        TKeys keys = {
+            {"Enable", enable}, {"TypeInterval", "6"}, {"Interval", "2"}, {"AppendFile", "YES"}};
+        keys.insert(keys.end(), more.begin(), more.end());
+        return GroupsText({{"Soon", GroupKeys("ASCII", output_, {"A.Stage"}, keys)}}) +
                SectionText("Primary Database Settings", {{"ODBC Data Source", "WAITING"},
                                                          {"ODBC Username", ""},
                                                          {"ODBC Password", EncodePassword("")}});
@@ -265,6 +271,70 @@ TEST_F(ServiceTest, SighupReadsTheSettingsFileAgainAndMetricsFollowTheExports) {
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
+}
+
+// A reload of a file mistyped so that its group list does not read changes
+// nothing: the group goes on exporting (its start times still written into
+// the file, the mistake kept), the metrics keep its series and say that the
+// reload failed, and the status says why until a reload reads again.
+TEST_F(ServiceTest, SighupWithAFileThatDoesNotReadKeepsTheGroupsExporting) {
+    const std::string good = SettingsText(
+        "YES", {{"Start", "01/05/2004 10:00:00"}, {"Stop", "Now"}, {"TimeBoundary", "1"}});
+    WriteFileText(settings_, good);
+    const std::string metrics = folder_.File("zurarezi.prom");
+    TNotifySocket notify(folder_.File("notify"), "0");
+    const pid_t pid = StartRun({"--metrics", metrics});
+    ASSERT_FALSE(notify.ReceiveUntil("READY=1", std::chrono::seconds(20)).empty());
+    ASSERT_TRUE(WaitUntil([this] { return Contains(Log(), "    Data exported to "); },
+                          std::chrono::seconds(20)))
+        << Log();
+    EXPECT_EQ(Unlabelled(ReadFileText(metrics), "zurarezi_settings_reload_success"), 1);
+
+    std::string broken = good;
+    broken.replace(broken.find("[Export]"), 8, "[Export");
+    WriteFileText(settings_, broken);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    const std::vector<std::string> reload =
+        notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
+    ASSERT_FALSE(reload.empty());
+    EXPECT_TRUE(reload.back().starts_with("READY=1\nSTATUS=Next: Soon at ")) << reload.back();
+    EXPECT_TRUE(Contains(reload.back(), "the settings file did not read")) << reload.back();
+    EXPECT_TRUE(Contains(Log(), "    Reading the settings file \"" + settings_ +
+                                    "\" again failed: \"" + settings_ +
+                                    "\" has no [Export] section: \"[Export\" stands before"))
+        << Log();
+    EXPECT_FALSE(Contains(Log(), "unknown error")) << Log();
+    const std::string kept = ReadFileText(metrics);
+    EXPECT_EQ(Unlabelled(kept, "zurarezi_settings_reload_success"), 0) << kept;
+    EXPECT_GT(Unlabelled(kept, "zurarezi_settings_reload_timestamp_seconds"), 1700000000);
+    EXPECT_EQ(Sample(kept, "zurarezi_rows_read_total", "Soon"), 4) << kept;
+    EXPECT_GT(Sample(kept, "zurarezi_next_export_timestamp_seconds", "Soon"), 1700000000) << kept;
+
+    // A reading that arrives meanwhile is exported, once.
+    source_.Database().Execute("INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE) "
+                               "VALUES ('A', 'Stage', '2004-01-05 15:00:00', 1.7)");
+    ASSERT_TRUE(WaitUntil(
+        [&] { return Sample(ReadFileText(metrics), "zurarezi_rows_read_total", "Soon") == 5; },
+        std::chrono::seconds(20)))
+        << Log();
+    const std::string settingsAfter = ReadFileText(settings_);
+    EXPECT_TRUE(settingsAfter.starts_with("[Export\r\n")) << settingsAfter;
+    EXPECT_TRUE(Contains(settingsAfter, "Start=01/05/2004 15:00:00")) << settingsAfter;
+
+    WriteFileText(settings_, good);
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    const std::vector<std::string> mended =
+        notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
+    ASSERT_FALSE(mended.empty());
+    EXPECT_FALSE(Contains(mended.back(), "did not read")) << mended.back();
+    EXPECT_TRUE(WaitUntil(
+        [&] { return Unlabelled(ReadFileText(metrics), "zurarezi_settings_reload_success") == 1; },
+        std::chrono::seconds(20)));
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
+    EXPECT_EQ(Occurrences(ReadFileText(output_), "01/05/2004,15:00:00"), 1u)
+        << ReadFileText(output_);
 }
 
 } // namespace

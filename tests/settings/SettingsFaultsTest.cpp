@@ -277,8 +277,8 @@ TEST_F(SettingsFaults, OpenSettingsStartsTheWarningsAnew) {
     EXPECT_TRUE(setup.Warnings().empty());
 }
 
-// A file whose Export section was not read is never written back, by any of
-// the saves, and the file keeps every byte.
+// A file whose Export section was not read is never written back by the
+// saves of groups or database settings, and the file keeps every byte.
 TEST_F(SettingsFaults, FileWithoutItsExportSectionIsNeverWritten) {
     const std::vector<std::string> files = {
         CrLf({"[Export", "TotalPollGroups=1", "PollGroups=1", "", "[Pollgroup:1]", "Enable=YES"}),
@@ -295,10 +295,6 @@ TEST_F(SettingsFaults, FileWithoutItsExportSectionIsNeverWritten) {
         saving.PutGroup(GroupDefaults(), 0);
         EXPECT_FALSE(saving.SaveAllGroups(setup, path, {1, "1"}, {"Pollgroup:1"})) << file;
         EXPECT_FALSE(saving.SaveAllGroups(setup, path, {0, ""}, {})) << file;
-        TPollGroupTable one;
-        one.Sections = {"Pollgroup:1"};
-        one.Records = {GroupDefaults()};
-        EXPECT_FALSE(WriteStartTimes(setup, one)) << file;
 
         ASSERT_TRUE(setup.OpenSettings(path));
         setup.WriteStart("Pollgroup:1", "Now");
@@ -309,6 +305,35 @@ TEST_F(SettingsFaults, FileWithoutItsExportSectionIsNeverWritten) {
             << file;
         EXPECT_EQ(ReadBytes(path), file);
     }
+}
+
+// The groups running keep their start times in such a file, so that their
+// exports go on while the operator mends it; only the Start lines change. A
+// group whose section is gone cannot keep its start: nothing is written.
+TEST_F(SettingsFaults, StartTimesGoIntoAFileWhoseGroupListDoesNotRead) {
+    const std::string broken =
+        CrLf({"[Export", "TotalPollGroups=2", "PollGroups=1,2", "", "[Pollgroup:1]", "Enable=YES",
+              "Start=Yesterday", "", "[Pollgroup:2]", "Enable=NO", ""});
+    TPollGroupTable running;
+    running.Sections = {"Pollgroup:1", "Pollgroup:2"};
+    running.Records = {GroupDefaults(), GroupDefaults()};
+    running.Records[0].Start = "01/05/2004 13:00:00";
+    running.Records[1].Start = "01/05/2004 14:00:00";
+    EXPECT_FALSE(Load(broken));
+    std::string reason;
+    ASSERT_TRUE(WriteStartTimes(setup, running, &reason)) << reason;
+    std::string expected = broken;
+    expected.replace(expected.find("Start=Yesterday"), 15, "Start=01/05/2004 13:00:00");
+    expected.replace(expected.find("Enable=NO\r\n"), 11,
+                     "Enable=NO\r\nStart=01/05/2004 14:00:00\r\n");
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    running.Sections[1] = "Pollgroup:3";
+    EXPECT_FALSE(Load(broken));
+    EXPECT_FALSE(WriteStartTimes(setup, running, &reason));
+    EXPECT_NE(reason.find("has no [Export] section"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("it has no [Pollgroup:3] section"), std::string::npos) << reason;
+    EXPECT_EQ(ReadBytes(path), broken);
 }
 
 TEST_F(SettingsFaults, FirstLoginThenGroupsMakeANewFile) {
