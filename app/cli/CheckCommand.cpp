@@ -19,20 +19,24 @@ namespace {
 constexpr int ExitProblems = 1;
 constexpr int ExitNotRead = 2;
 
-// A message meant for a box, as one line: a line break ends a sentence.
-std::string OneLine(const std::string& text) {
+// The start-up box of a failed connection as one line. Its lines are
+// sentences (the driver's reason, then where the data source is named),
+// unlike the editor's boxes, whose lines break within a sentence.
+std::string BoxSentences(std::string_view text) {
     std::string line;
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text.compare(i, 2, "\r\n") != 0) {
-            line += text[i];
-            continue;
-        }
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        if (!line.empty() && std::string_view(".!?:;").find(line.back()) == std::string_view::npos)
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find("\r\n", start), text.size());
+        std::string_view sentence = text.substr(start, end - start);
+        while (!sentence.empty() && sentence.back() == ' ')
+            sentence.remove_suffix(1);
+        if (!line.empty())
+            line += ' ';
+        line += sentence;
+        const bool ended = sentence.empty() ||
+                           std::string_view(".!?").find(sentence.back()) != std::string_view::npos;
+        if (end < text.size() && !ended)
             line += '.';
-        line += ' ';
-        ++i;
+        start = end + 2;
     }
     return line;
 }
@@ -129,7 +133,7 @@ void TCheckCommand::CheckDatabases(bool connect) {
     // Connected as an export connects; a failure's box becomes a problem line.
     TStatusPrinter printer(out_);
     core_.SetObserver(&printer);
-    SetErrorMessageHandler([this](const std::string& text) { Problem(OneLine(text)); });
+    SetErrorMessageHandler([this](const std::string& text) { Problem(BoxSentences(text)); });
     core_.ConnectAtStartUp();
     core_.Databases().CloseAll();
     SetErrorMessageHandler(nullptr);

@@ -317,9 +317,10 @@ TEST(CliCheck, AConnectionThatFailsIsAProblem) {
                          "driver specified; the data source \"NVCHECKDRIVER\" names no driver "
                          "that "))
         << result.output;
-    EXPECT_TRUE(Contains(result.output, " The data source \"NVCHECKDRIVER\" is named in the "
-                                        "settings file \"" +
-                                            settings + "\".\n"))
+    EXPECT_TRUE(
+        Contains(result.output, " defines. The data source \"NVCHECKDRIVER\" is named in the "
+                                "settings file \"" +
+                                    settings + "\".\n"))
         << result.output;
 }
 
