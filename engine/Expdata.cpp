@@ -93,32 +93,31 @@ void TExpdata::RowsRead(int64_t rows) {
         throw TExportFailure(TExportFailure::TKind::Other, "cancelled by the operator");
 }
 
-void TExpdata::CheckGroup(const TIniRecord& group) {
-    const auto refuse = [](const std::string& reason) {
-        throw TExportFailure(TExportFailure::TKind::Other, reason);
-    };
+std::vector<std::string> TExpdata::GroupRefusals(const TIniRecord& group, TimeValue now) {
+    std::vector<std::string> refusals;
     // The table name is the one setting pasted into the SQL text: only the
     // two data tables may get there.
     const std::string table = AsciiUpper(group.DataTable);
     if (table != "NV_DATA1" && table != "NV_PPDATA1")
-        refuse(
+        refusals.push_back(
             FormatText("DataTable \"%p\" is neither NV_DATA1 nor NV_PPDATA1", {group.DataTable}));
     // A typo would otherwise read as 1985 or as this hour, and an instant
     // outside the time values handled would give garbage.
-    const TimeValue now = CurrentTime();
     for (const auto& [key, text] : {std::pair{"Start", &group.Start}, {"Stop", &group.Stop}}) {
-        if (!IsTimeText(*text))
-            refuse(FormatText("%p \"%p\" is neither a time keyword nor a date-time "
-                              "mm/dd/yyyy hh:mm:ss",
-                              {std::string(key), *text}));
-        if (!IsTimeValueInRange(ParseTimeText(*text, now)))
-            refuse(FormatText("%p \"%p\" lies outside the times from %p",
-                              {std::string(key), *text, TimeRangeText()}));
+        if (std::string refusal = TimeTextRefusal(key, *text, now); !refusal.empty())
+            refusals.push_back(std::move(refusal));
     }
     const std::string format = AsciiUpper(group.Format);
     if (group.AddMissingRecords && group.DataInterval == 0 && format != "SHEF")
-        refuse("Add Missing records checked, but Data Interval is 00:00:00. Please specify a Data "
-               "Interval.");
+        refusals.emplace_back("Add Missing records checked, but Data Interval is 00:00:00. Please "
+                              "specify a Data Interval.");
+    return refusals;
+}
+
+void TExpdata::CheckGroup(const TIniRecord& group) {
+    const std::vector<std::string> refusals = GroupRefusals(group, CurrentTime());
+    if (!refusals.empty())
+        throw TExportFailure(TExportFailure::TKind::Other, refusals.front());
 }
 
 TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {

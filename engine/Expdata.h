@@ -87,8 +87,11 @@ class TExpdata {
                                       TimeValue start,
                                       const std::vector<TSensorLastRow>& sensorEnds);
 
-    // Refuses, with a TExportFailure, a group whose settings cannot give a
-    // sound export.
+    // Why a group's settings cannot give a sound export at now, each a
+    // sentence; none when they can.
+    static std::vector<std::string> GroupRefusals(const TIniRecord& group, TimeValue now);
+    // Refuses, with a TExportFailure naming the first of GroupRefusals, a
+    // group whose settings cannot give a sound export.
     static void CheckGroup(const TIniRecord& group);
 
     // The SQL lines of the queries run, oldest first: a copy, as a run on

@@ -111,6 +111,9 @@ struct Keyword {
 
 constexpr Keyword Keywords[] = {
     {"NOW", false, false, false, 0, 0, 0, 0, WeekRule::None},
+    // What any word not in this table gives; named, so that the editor's
+    // keyword is a time text too.
+    {"THIS HOUR", false, false, false, 0, 0, 0, 0, WeekRule::None},
     {"NEXT HOUR", false, false, false, 0, 0, 0, 1, WeekRule::None},
     {"LAST HOUR", false, false, false, 0, 0, 0, -1, WeekRule::None},
     {"LAST 2 HOURS", false, false, false, 0, 0, 0, -2, WeekRule::None},
@@ -314,6 +317,27 @@ double TextToDateTime(std::string_view text) {
 std::string TimeRangeText() {
     const TConventionOff convention;
     return FormatText("%j to %j", {FirstTimeValue, LastTimeValue});
+}
+
+std::string TimeKeywordsText() {
+    std::string text;
+    for (const Keyword& keyword : Keywords) {
+        if (!text.empty())
+            text += ", ";
+        text += keyword.name;
+    }
+    return text;
+}
+
+std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeValue now) {
+    if (!IsTimeText(text))
+        return FormatText("%p \"%p\" is neither a time keyword nor a date-time mm/dd/yyyy "
+                          "hh:mm:ss; the time keywords are %p",
+                          {std::string(key), std::string(text), TimeKeywordsText()});
+    if (!IsTimeValueInRange(ParseTimeText(text, now)))
+        return FormatText("%p \"%p\" lies outside the times from %p",
+                          {std::string(key), std::string(text), TimeRangeText()});
+    return {};
 }
 
 bool IsTimeText(std::string_view text) {

@@ -24,6 +24,14 @@ bool IsTimeText(std::string_view text);
 // convention: "01/01/1985 00:00:00 to 12/31/9999 23:59:59".
 std::string TimeRangeText();
 
+// The keywords of ParseTimeText, "NOW, THIS HOUR, NEXT HOUR, ...".
+std::string TimeKeywordsText();
+
+// Why the start or stop text of a group (key names which) cannot give an
+// export at now: not a time text, the keywords listed, or an instant outside
+// the time values handled. Empty when it can.
+std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeValue now);
+
 // The calendar date-time of a time text; 0.0 for an empty text or, after an
 // error message, for fields that form no valid date and time.
 double TextToDateTime(std::string_view text);

@@ -16,6 +16,7 @@ constexpr TCommandName Commands[] = {
     {"export", TCliCommand::Export}, {"run", TCliCommand::Run},
     {"groups", TCliCommand::Groups}, {"sites", TCliCommand::Sites},
     {"group", TCliCommand::Group},   {"database", TCliCommand::Database},
+    {"check", TCliCommand::Check},
 };
 
 // Each action of the group command with the fewest and most operands it takes.
@@ -87,9 +88,11 @@ bool Takes(TCliCommand command, const std::string& option) {
         return command == TCliCommand::Run;
     if (option == "--json")
         return command == TCliCommand::Groups;
+    if (option == "--connect")
+        return command == TCliCommand::Check;
     if (option == "--password-file" || option == "--second-password-file")
         return command == TCliCommand::Export || command == TCliCommand::Run ||
-               command == TCliCommand::Sites;
+               command == TCliCommand::Sites || command == TCliCommand::Check;
     if (option == "--second" || option == "--data-source" || option == "--user" ||
         option == "--password-stdin" || option == "--use-second")
         return command == TCliCommand::Database;
@@ -172,7 +175,8 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             return;
         }
         if (option == "--flat" || option == "--yes" || option == "--create-folder" ||
-            option == "--json" || option == "--second" || option == "--password-stdin") {
+            option == "--json" || option == "--second" || option == "--password-stdin" ||
+            option == "--connect") {
             if (equals != std::string::npos) {
                 parsed.error = "option \"" + option + "\" takes no value";
                 return;
@@ -180,6 +184,7 @@ void ParseRest(const std::vector<std::string>& args, TCliArguments& parsed) {
             bool& flag = option == "--flat"             ? parsed.flat
                          : option == "--yes"            ? parsed.yes
                          : option == "--json"           ? parsed.json
+                         : option == "--connect"        ? parsed.connect
                          : option == "--second"         ? parsed.database.second
                          : option == "--password-stdin" ? parsed.database.passwordStdin
                                                         : parsed.createFolder;
@@ -509,6 +514,26 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
                "\n"
                "Exit status: 0 when listed, 1 when the database or the filter file failed,\n"
                "2 for wrong arguments or a settings file that cannot be read.\n";
+    case TCliCommand::Check:
+        return std::string(
+                   "Usage: zurarezi-cli check [--settings FILE] [--connect]\n"
+                   "\n"
+                   "Reads the settings file as an export does and checks it without exporting,\n"
+                   "and without writing or locking anything: in every poll group the values that\n"
+                   "do not read, the start and stop texts, the data table and data interval,\n"
+                   "that this account can write the output folder and run the Run programs; that\n"
+                   "an export can save the settings file; that odbc.ini defines the data sources\n"
+                   "of its databases. Each problem is one line on standard error, naming its\n"
+                   "group; a last line sums them up. Problems of disabled groups are shown\n"
+                   "but do not fail the check.\n"
+                   "\n"
+                   "Options:\n") +
+               settingsOption +
+               "  --connect         also connect to each database as an export does\n" +
+               passwordOptions + helpOption +
+               "\n"
+               "Exit status: 0 when no problem was found, 1 when one was, 2 for wrong\n"
+               "arguments or a settings file that cannot be read.\n";
     case TCliCommand::Group:
         return GroupUsage(groupAction, settingsOption, helpOption);
     case TCliCommand::Database:
@@ -529,6 +554,7 @@ std::string CliUsage(TCliCommand command, const std::string& groupAction) {
            "  sites    list the sites and sensors a poll group can export\n"
            "  group    list, show, make, copy, change and delete poll groups\n"
            "  database show and change the database settings\n"
+           "  check    check a settings file without exporting\n"
            "\n"
            "\"zurarezi-cli COMMAND --help\" describes a command.\n";
 }

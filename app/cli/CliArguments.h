@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-enum class TCliCommand { None, Export, Run, Groups, Sites, Group, Database };
+enum class TCliCommand { None, Export, Run, Groups, Sites, Group, Database, Check };
 
 // The command line of zurarezi-cli. A non-empty error means the arguments
 // are wrong; it is the one-line reason.
@@ -26,6 +26,8 @@ struct TCliArguments {
     std::string metricsFile;
     // The groups command prints JSON.
     bool json = false;
+    // The check command also connects to the databases.
+    bool connect = false;
     std::vector<std::string> groups;
     // The sites command: the view's caption, the filter file, the data table
     // and whether one line per site-sensor is printed instead of the tree.

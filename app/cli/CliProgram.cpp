@@ -1,5 +1,6 @@
 #include "app/cli/CliProgram.h"
 
+#include "app/cli/CheckCommand.h"
 #include "app/cli/CliArguments.h"
 #include "app/cli/DatabaseCommand.h"
 #include "app/cli/GroupCommand.h"
@@ -11,7 +12,9 @@
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
+#include "app/core/HomeFolder.h"
 #include "app/core/SecretFile.h"
+#include "app/core/SettingsCheck.h"
 #include "app/core/Version.h"
 #include "editor/OfferedSites.h"
 #include "editor/SiteTree.h"
@@ -94,6 +97,15 @@ std::string CheckSettingsFile(const std::string& path) {
     return {};
 }
 
+// The default settings file lies in the home folder: the reason says how
+// that was found, and how to name another file.
+std::string DefaultSettingsNotRead(const std::string& reason) {
+    std::string text = reason;
+    if (const std::string problem = HomeFolderProblem(); !problem.empty())
+        text += "; " + problem;
+    return text + "; name the settings file with --settings FILE";
+}
+
 // The settings file's own reason when it gives one.
 int SettingsNotLoaded(TAppCore& core, const std::string& settingsFile) {
     const std::string& reason = core.Setup().FailureReason();
@@ -105,11 +117,17 @@ int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
     const auto activityOf = [&core](const std::string& name) { return core.Activity(name); };
+    const TimeValue now = CurrentTime();
+    const auto problemsOf = [&core, now](size_t i) {
+        const int index = static_cast<int>(i);
+        return GroupProblems(core.Table().Records[i],
+                             core.Engine().GroupStore().GetShefOptions(index).SHEFFormat, now);
+    };
     if (json) {
-        std::cout << GroupsJson(settingsFile, core.Table(), activityOf, CurrentTime());
+        std::cout << GroupsJson(settingsFile, core.Table(), activityOf, now, problemsOf);
     } else {
         std::vector<std::vector<std::string>> rows =
-            GroupRows(core.Table(), activityOf, CurrentTime());
+            GroupRows(core.Table(), activityOf, now, problemsOf);
         // Every group's password is as open as the file: each row says so.
         if (const std::string note = ReadableSecretNote(core.Setup()); !note.empty()) {
             for (size_t i = 1; i < rows.size(); ++i)
@@ -285,7 +303,7 @@ int RunCli(int argc, char** argv) {
     const std::string settingsFile =
         arguments.settingsFile.empty() ? TAppCore::DefaultSettingsFile() : arguments.settingsFile;
     if (const std::string reason = CheckSettingsFile(settingsFile); !reason.empty())
-        return WrongUse(reason);
+        return WrongUse(arguments.settingsFile.empty() ? DefaultSettingsNotRead(reason) : reason);
 
     if (arguments.command == TCliCommand::Database) {
         TDatabaseCommand command(settingsFile, std::cin, std::cout, std::cerr);
@@ -297,6 +315,8 @@ int RunCli(int argc, char** argv) {
     TAppCore core;
     core.Status().SetDetailLevel(arguments.detail);
     core.Databases().SetPasswordFiles(arguments.passwordFile, arguments.secondPasswordFile);
+    if (arguments.command == TCliCommand::Check)
+        return TCheckCommand(core, std::cout, std::cerr).Run(arguments, settingsFile);
     if (arguments.command == TCliCommand::Groups ||
         (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
         return ListGroups(core, settingsFile, arguments.json);

@@ -10,6 +10,7 @@
 #include "settings/IniValues.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
+#include "support/TimeText.h"
 
 #include <iostream>
 #include <optional>
@@ -252,7 +253,19 @@ class TGroupCommand {
         }
         if (interval && !(editor_.LeaveDayCount() && editor_.LeaveIntervalTime()))
             return false;
-        return (!start || editor_.LeaveStartTime()) && (!stop || editor_.LeaveStopTime());
+        return (!start || LeaveTime("Start", record.Start, &TGroupEditor::LeaveStartTime)) &&
+               (!stop || LeaveTime("Stop", record.Stop, &TGroupEditor::LeaveStopTime));
+    }
+
+    // The window's check of a start or stop text; the command line then says
+    // more: the time keywords, and a text the window takes but every export
+    // would refuse is refused.
+    bool LeaveTime(const char* key, const std::string& text, bool (TGroupEditor::*leave)()) {
+        const bool taken = (editor_.*leave)();
+        if (IsTimeText(text))
+            return taken;
+        Say(TimeTextRefusal(key, text, CurrentTime()));
+        return false;
     }
 
     // The format options given go into the store as Configure puts them,

@@ -47,30 +47,39 @@ QJsonArray LagsJson(const std::vector<TSensorLag>& lags) {
 
 } // namespace
 
+std::string NeverExportedReason(const TIniRecord& group) {
+    if (const std::optional<std::string> neverDue = NeverDueReason(group))
+        return *neverDue;
+    if (!KnownFormat(group.Format))
+        return "unknown format \"" + group.Format + "\"";
+    return {};
+}
+
 std::vector<std::vector<std::string>>
 GroupRows(const TPollGroupTable& table,
-          const std::function<TGroupActivity(const std::string&)>& activityOf, TimeValue now) {
+          const std::function<TGroupActivity(const std::string&)>& activityOf, TimeValue now,
+          const TGroupProblemsOf& problemsOf) {
     std::vector<std::vector<std::string>> rows = {{"GROUP", "FORMAT", "ENABLED", "SCHEDULE",
                                                    "NEXT EXPORT", "START", "STOP", "OUTPUT FILE",
                                                    "NOTE"}};
     const size_t count = std::min(table.Names.size(), table.Records.size());
     for (size_t i = 0; i < count; ++i) {
         const TIniRecord& group = table.Records[i];
-        const std::optional<std::string> neverDue = NeverDueReason(group);
         std::string next = "never";
         std::string note;
-        if (neverDue) {
-            note = "never exported: " + *neverDue;
-        } else {
+        if (!NeverDueReason(group))
             next = FormatText(
                 "%j", {NextExportTime(now, group.TypeInterval, group.Interval, group.BaseTime)});
-            if (!KnownFormat(group.Format))
-                note = "never exported: unknown format \"" + group.Format + "\"";
-        }
+        if (const std::string never = NeverExportedReason(group); !never.empty())
+            note = "never exported: " + never;
         // What did not read in the group's settings, after the reason it never runs.
         for (const TSettingsWarning& warning : table.Warnings) {
             if (SameText(warning.group, table.Names[i]))
                 note = JoinNonEmpty(note, "; ", warning.Detail());
+        }
+        if (problemsOf) {
+            for (const std::string& problem : problemsOf(i))
+                note = JoinNonEmpty(note, "; ", problem);
         }
         for (const TSensorLag& lag : activityOf(table.Names[i]).Lags)
             note = JoinNonEmpty(note, "; ", LagText(lag));
@@ -115,8 +124,9 @@ std::string AlignColumns(const std::vector<std::vector<std::string>>& rows) {
 
 std::string GroupsJson(const std::string& settingsFile, const TPollGroupTable& table,
                        const std::function<TGroupActivity(const std::string&)>& activityOf,
-                       TimeValue now) {
-    const std::vector<std::vector<std::string>> rows = GroupRows(table, activityOf, now);
+                       TimeValue now, const TGroupProblemsOf& problemsOf) {
+    const std::vector<std::vector<std::string>> rows =
+        GroupRows(table, activityOf, now, problemsOf);
     QJsonArray groups;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string>& row = rows[i];

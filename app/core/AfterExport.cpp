@@ -20,6 +20,15 @@ std::vector<std::string> SplitRunEntries(const std::string& run) {
     return entries;
 }
 
+std::string RunProgramOf(const std::string& entry) {
+    const size_t quote = entry.find('"');
+    std::vector<std::string> words = SplitCommandWords(std::string_view(entry).substr(0, quote));
+    // An entry that begins with a quoted file runs that file.
+    if (words.empty())
+        words = SplitCommandWords(entry);
+    return words.empty() ? std::string() : words.front();
+}
+
 void RunAfterExport(const std::string& groupName, const TIniRecord& group,
                     const std::string& writtenFile,
                     const std::function<bool(const std::string& command)>& shellOpen,

@@ -2,6 +2,7 @@
 
 #include "app/core/HomeFolder.h"
 #include "engine/Messages.h"
+#include "odbc/DataSourceFiles.h"
 #include "odbc/OdbcConnection.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
@@ -50,7 +51,7 @@ bool TNVDatabase::Connect(const std::function<void(const std::string& message)>&
         connection_->Open();
         return connection_->Connected();
     } catch (const std::exception& error) {
-        report(FormatText(ConnectFailedText, {error.what()}));
+        report(FormatText(ConnectFailedText, {ConnectFailureText(error, Alias)}));
         return false;
     }
 }

@@ -8,9 +8,39 @@
 #include <cstring>
 #include <iostream>
 
+namespace {
+
+constexpr const char* Usage =
+    "Usage: zurarezi [QT-OPTION ...]\n"
+    "       zurarezi --help | --version\n"
+    "\n"
+    "The desktop program of ZURarezi: exports the poll groups of the settings\n"
+    "file Tools/ZURarezi.NFG in the suite's home folder on their schedule, and\n"
+    "makes and changes them. It needs a display ($DISPLAY or $WAYLAND_DISPLAY);\n"
+    "without one, zurarezi-cli exports the same settings files.\n"
+    "\n"
+    "Options:\n"
+    "  --help            this text\n"
+    "  --version         the program's version\n"
+    "Qt's own options, such as -platform NAME, are taken too.\n";
+
+bool Asked(int argc, char** argv, const char* option) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], option) == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     // Answered without a display, and without asking a running copy.
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    if (Asked(argc, argv, "--help") || Asked(argc, argv, "-h")) {
+        std::cout << Usage;
+        return 0;
+    }
+    if (Asked(argc, argv, "--version")) {
         std::cout << VersionText("zurarezi") << '\n';
         return 0;
     }

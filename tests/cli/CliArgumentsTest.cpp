@@ -241,6 +241,35 @@ TEST(ParseCliArguments, ReadsTheGroupActions) {
     }
 }
 
+struct TCheckArgumentsCase {
+    std::vector<std::string> args;
+    bool connect;
+    std::string passwordFile;
+    std::string error;
+};
+
+TEST(ParseCliArguments, ReadsTheCheckOptions) {
+    const TCheckArgumentsCase cases[] = {
+        {{"check"}, false, "", ""},
+        {{"check", "--settings", "a.NFG", "--connect"}, true, "", ""},
+        {{"check", "--connect", "--password-file", "p.txt"}, true, "p.txt", ""},
+        {{"check", "--connect=yes"}, false, "", "option \"--connect\" takes no value"},
+        {{"check", "--json"}, false, "", "unknown option \"--json\""},
+        {{"check", "Levels"}, false, "", "unexpected argument \"Levels\""},
+        {{"groups", "--connect"}, false, "", "unknown option \"--connect\""},
+    };
+    for (const TCheckArgumentsCase& c : cases) {
+        const TCliArguments parsed = ParseCliArguments(c.args);
+        const std::string line = c.args.back();
+        EXPECT_EQ(parsed.error, c.error) << line;
+        if (!c.error.empty())
+            continue;
+        EXPECT_EQ(parsed.command, TCliCommand::Check) << line;
+        EXPECT_EQ(parsed.connect, c.connect) << line;
+        EXPECT_EQ(parsed.passwordFile, c.passwordFile) << line;
+    }
+}
+
 TEST(CliUsage, DescribesEachCommand) {
     EXPECT_TRUE(CliUsage(TCliCommand::None).starts_with("Usage: zurarezi-cli COMMAND [OPTIONS]\n"));
     EXPECT_TRUE(CliUsage(TCliCommand::Export)
@@ -253,6 +282,9 @@ TEST(CliUsage, DescribesEachCommand) {
     EXPECT_NE(CliUsage(TCliCommand::None).find("  group "), std::string::npos);
     EXPECT_NE(CliUsage(TCliCommand::Group, "delete").find("--yes"), std::string::npos);
     EXPECT_NE(CliUsage(TCliCommand::Group, "set").find("--create-folder"), std::string::npos);
+    EXPECT_NE(CliUsage(TCliCommand::None).find("  check "), std::string::npos);
+    EXPECT_TRUE(CliUsage(TCliCommand::Check)
+                    .starts_with("Usage: zurarezi-cli check [--settings FILE] [--connect]\n"));
 }
 
 } // namespace

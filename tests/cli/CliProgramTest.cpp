@@ -302,15 +302,16 @@ TEST(Cli, GroupsListsTheDefaultSettingsFileOfTheHomeFolder) {
     const ProcessResult missing = Cli({"groups"});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_EQ(missing.output, "zurarezi-cli: cannot read the settings file \"" + home.string() +
-                                  "/Tools/ZURarezi.NFG\": No such file or directory\n");
+                                  "/Tools/ZURarezi.NFG\": No such file or directory; name the "
+                                  "settings file with --settings FILE\n");
 
     WriteFileText(
         (home / "Tools" / "ZURarezi.NFG").string(),
         GroupsText(
             {{"Levels",
-              GroupKeys("ASCII", "/out/levels.txt", {"A.Stage"},
+              GroupKeys("ASCII", (home / "levels.txt").string(), {"A.Stage"},
                         {{"Enable", "YES"}, {"BaseTime", "00:15:00"}, {"TypeInterval", "0"}})},
-             {"Odd", GroupKeys("SHEF", "/out/odd.txt", {"A.Stage"},
+             {"Odd", GroupKeys("SHEF", (home / "odd.txt").string(), {"A.Stage"},
                                {{"Enable", "YES"}, {"TypeInterval", "9"}})}}));
     const ProcessResult listed = Cli({"groups"});
     if (previous != nullptr)
@@ -323,14 +324,49 @@ TEST(Cli, GroupsListsTheDefaultSettingsFileOfTheHomeFolder) {
     ASSERT_EQ(lines.size(), 3u) << listed.output;
     EXPECT_TRUE(lines[0].starts_with("GROUP   FORMAT  ENABLED  SCHEDULE  ")) << lines[0];
     EXPECT_TRUE(lines[1].starts_with("Levels  ASCII   YES      hourly at +00:15:00  ")) << lines[1];
-    EXPECT_TRUE(
-        lines[1].ends_with(":15:00  01/05/2004 10:00:00  01/05/2004 14:00:00  /out/levels.txt"))
+    EXPECT_TRUE(lines[1].ends_with(":15:00  01/05/2004 10:00:00  01/05/2004 14:00:00  " +
+                                   (home / "levels.txt").string()))
         << lines[1];
     EXPECT_TRUE(lines[2].starts_with("Odd     SHEF    YES      TypeInterval 9       never  "))
         << lines[2];
-    EXPECT_TRUE(lines[2].ends_with("/out/odd.txt     never exported: TypeInterval 9 names no "
+    EXPECT_TRUE(lines[2].ends_with("/odd.txt     never exported: TypeInterval 9 names no "
                                    "export period"))
         << lines[2];
+}
+
+// Without a home folder the current folder stands in: the message says so,
+// and how to name the settings file instead.
+TEST(Cli, AMissingDefaultSettingsFileSaysWhyItWasLookedForThere) {
+    TempFolder folder;
+    const std::string conf = folder.File("xdg/Tamrik Corporation/Nerovale.conf");
+    fs::create_directories(folder.File("xdg/Tamrik Corporation"));
+    fs::create_directories(folder.File("work"));
+    const char* previous = std::getenv("XDG_CONFIG_DIRS");
+    const std::string saved = previous != nullptr ? previous : "";
+    setenv("XDG_CONFIG_DIRS", folder.File("xdg").c_str(), 1);
+    ProcessOptions options;
+    options.workingDir = folder.File("work");
+    const std::string missing = "zurarezi-cli: cannot read the settings file \"" +
+                                folder.File("work/Tools/ZURarezi.NFG") +
+                                "\": No such file or directory; ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"", "no home folder is configured (Home under [Settings] in \"" + conf +
+                 "\"), so the current folder \"" + folder.File("work/") + "\" stands in"},
+        {"[Settings]\nHome=" + folder.File("gone") + "\n",
+         "the home folder \"" + folder.File("gone") + "\" that \"" + conf +
+             "\" names is no folder, so the current folder \"" + folder.File("work/") +
+             "\" stands in"},
+    };
+    for (const auto& [settings, why] : cases) {
+        WriteFileText(conf, settings);
+        const ProcessResult result = RunProcess({ZURAREZI_CLI, "groups"}, options, 60);
+        EXPECT_EQ(result.exitCode, 2) << result.output;
+        EXPECT_EQ(result.output, missing + why + "; name the settings file with --settings FILE\n");
+    }
+    if (previous != nullptr)
+        setenv("XDG_CONFIG_DIRS", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_DIRS");
 }
 
 // The scheduler without a window: a group due every two seconds is exported,

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -133,6 +135,17 @@ long long Unlabelled(const std::string& metrics, const std::string& name) {
     const std::string head = "\n" + name + " ";
     const size_t at = metrics.find(head);
     return at == std::string::npos ? -1 : std::atoll(metrics.c_str() + at + head.size());
+}
+
+// Writes the settings file under its lock, as an operator's tools do, so
+// that a pass writing its start times cannot take the edit back.
+void EditSettings(const std::string& settings,
+                  const std::function<std::string(std::string)>& text) {
+    const int lock = ::open((settings + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(lock, 0) << std::strerror(errno);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0) << std::strerror(errno);
+    WriteFileText(settings, text(ReadFileText(settings)));
+    ::close(lock);
 }
 
 size_t CountOf(const std::vector<std::string>& messages, const std::string& part) {
@@ -290,9 +303,8 @@ TEST_F(ServiceTest, SighupWithAFileThatDoesNotReadKeepsTheGroupsExporting) {
         << Log();
     EXPECT_EQ(Unlabelled(ReadFileText(metrics), "zurarezi_settings_reload_success"), 1);
 
-    std::string broken = good;
-    broken.replace(broken.find("[Export]"), 8, "[Export");
-    WriteFileText(settings_, broken);
+    // Mistyped as an operator would, in the file as the export left it.
+    EditSettings(settings_, [](std::string text) { return text.replace(0, 8, "[Export"); });
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
     const std::vector<std::string> reload =
         notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
@@ -321,7 +333,7 @@ TEST_F(ServiceTest, SighupWithAFileThatDoesNotReadKeepsTheGroupsExporting) {
     EXPECT_TRUE(settingsAfter.starts_with("[Export\r\n")) << settingsAfter;
     EXPECT_TRUE(Contains(settingsAfter, "Start=01/05/2004 15:00:00")) << settingsAfter;
 
-    WriteFileText(settings_, good);
+    EditSettings(settings_, [](std::string text) { return text.replace(0, 7, "[Export]"); });
     ASSERT_EQ(::kill(pid, SIGHUP), 0);
     const std::vector<std::string> mended =
         notify.ReceiveUntil("READY=1", std::chrono::seconds(20));

@@ -33,6 +33,20 @@ TEST(SplitRunEntries, StopsWhenTheRestEqualsTheEntryTaken) {
         EXPECT_EQ(SplitRunEntries(c.run), c.entries) << c.run;
 }
 
+// The program an entry starts, as the check of a group looks it up.
+TEST(RunProgramOf, IsTheFirstWordOfTheCommand) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gzip -k", "gzip"},
+        {"  /usr/bin/mail ops \"out.txt\"", "/usr/bin/mail"},
+        {"'/opt/my tool' -x", "/opt/my tool"},
+        {"\"/opt/my tool\"", "/opt/my tool"},
+        {"", ""},
+        {"   ", ""},
+    };
+    for (const auto& [entry, program] : cases)
+        EXPECT_EQ(RunProgramOf(entry), program) << entry;
+}
+
 struct TRunCase {
     const char* name;
     std::string run;

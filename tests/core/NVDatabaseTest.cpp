@@ -51,6 +51,22 @@ TEST_P(NVDatabaseTest, FailureShowsError1312WithTheDriverText) {
     EXPECT_GT(shown_[0].size(), std::string("Error 1312: Unable to connect to database - ").size());
 }
 
+// The driver manager's "data source not found" says where it looked.
+TEST_P(NVDatabaseTest, AnUnknownDataSourceNamesTheOdbcIniFilesSearched) {
+    TNVDatabase database;
+    SetCredentials(database);
+    database.Alias = "NO_SUCH_SOURCE";
+    EXPECT_FALSE(database.Connect());
+    ASSERT_EQ(shown_.size(), 1u);
+    EXPECT_TRUE(shown_[0].starts_with("Error 1312: Unable to connect to database - ")) << shown_[0];
+    EXPECT_NE(shown_[0].find("Data source name not found"), std::string::npos) << shown_[0];
+    EXPECT_NE(
+        shown_[0].find("; no data source \"NO_SUCH_SOURCE\" in the odbc.ini files searched: " +
+                       Source().Config().IniFile() + ", "),
+        std::string::npos)
+        << shown_[0];
+}
+
 TEST(NVDatabase, WrongPasswordOnTheServerIsRefused) {
     TestDataSource source(Backend::Postgres);
     std::vector<std::string> shown;

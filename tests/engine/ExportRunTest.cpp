@@ -641,7 +641,12 @@ struct TRefusedCase {
 // Refused before any query, with the group's own words in the failure line:
 // nothing written, the start kept.
 TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
-    const std::string notATime = "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss";
+    // The refusal lists the keywords, so that the operator reading it knows what is taken.
+    const std::string notATime =
+        "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss; the time keywords are "
+        "NOW, THIS HOUR, NEXT HOUR, LAST HOUR, LAST 2 HOURS, LAST 3 HOURS, LAST 6 HOURS, LAST 12 "
+        "HOURS, TODAY, TOMORROW, YESTERDAY, LAST 2 DAYS, LAST 3 DAYS, LAST 5 DAYS, THIS WEEK, LAST "
+        "WEEK, NEXT WEEK, THIS MONTH, LAST MONTH, NEXT MONTH, THIS YEAR, LAST YEAR, NEXT YEAR";
     const std::string outside =
         "\" lies outside the times from 01/01/1985 00:00:00 to 12/31/9999 23:59:59";
     const TRefusedCase cases[] = {

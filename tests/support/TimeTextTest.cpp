@@ -35,6 +35,7 @@ TEST_F(TimeTextTest, KeywordsFromAWednesday) {
         {"NOW", Wednesday, "12/29/2004 14:37:12"},
         {"now ", Wednesday, "12/29/2004 14:37:12"},
         {"  Now", Wednesday, "12/29/2004 14:37:12"},
+        {"THIS HOUR", Wednesday, "12/29/2004 14:00:00"},
         {"NEXT HOUR", Wednesday, "12/29/2004 15:00:00"},
         {"LAST HOUR", Wednesday, "12/29/2004 13:00:00"},
         {"LAST 2 HOURS", Wednesday, "12/29/2004 12:00:00"},
@@ -199,6 +200,9 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"NEXT YEAR", true},
         {"yesterday", true},
         {"  Last 6 Hours  ", true},
+        // The editor's keyword for the start of this hour.
+        {"THIS HOUR", true},
+        {"this hour +1:00:00", true},
         // Keywords with offsets that the field reader reads whole.
         {"TODAY +06:00", true},
         {"TODAY+06:00", true},
@@ -302,6 +306,38 @@ TEST_F(TimeTextTest, TimeTextsTakenReadAsWritten) {
     // Refused: ParseTimeText would drop the 30 minutes (the field "30 " is no number).
     EXPECT_FALSE(IsTimeText("TODAY +06:30 "));
     EXPECT_EQ(FormatText("%j", {ParseTimeText("TODAY +06:30 ", Wednesday)}), "12/29/2004 06:00:00");
+}
+
+struct RefusalCase {
+    const char* key;
+    const char* text;
+    // Empty: taken.
+    std::string refusal;
+};
+
+// What an export says of a start or stop it cannot take, the keywords listed.
+TEST_F(TimeTextTest, RefusalsNameTheKeyAndListTheKeywords) {
+    const std::string keywords =
+        "NOW, THIS HOUR, NEXT HOUR, LAST HOUR, LAST 2 HOURS, LAST 3 HOURS, LAST 6 HOURS, LAST 12 "
+        "HOURS, TODAY, TOMORROW, YESTERDAY, LAST 2 DAYS, LAST 3 DAYS, LAST 5 DAYS, THIS WEEK, LAST "
+        "WEEK, NEXT WEEK, THIS MONTH, LAST MONTH, NEXT MONTH, THIS YEAR, LAST YEAR, NEXT YEAR";
+    EXPECT_EQ(TimeKeywordsText(), keywords);
+    const std::string notATime =
+        "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss; the time keywords are " +
+        keywords;
+    const RefusalCase cases[] = {
+        {"Start", "YESTERDAY", ""},
+        {"Stop", "now", ""},
+        {"Start", "12/31/2004 13:45:00 -1:00:00", ""},
+        {"Start", "LAST 1 DAYS", "Start \"LAST 1 DAYS" + notATime},
+        {"Stop", "13/01/2004 00:00:00", "Stop \"13/01/2004 00:00:00" + notATime},
+        {"Start", "", "Start \"" + notATime},
+        {"Start", "TODAY -0/0/100",
+         "Start \"TODAY -0/0/100\" lies outside the times from 01/01/1985 00:00:00 to 12/31/9999 "
+         "23:59:59"},
+    };
+    for (const RefusalCase& c : cases)
+        EXPECT_EQ(TimeTextRefusal(c.key, c.text, Wednesday), c.refusal) << c.text;
 }
 
 } // namespace
