@@ -68,12 +68,11 @@ std::string TOdbcConnection::ConnectionString() const {
     // asked for: through a cursor it holds a block of rows at a time. Other
     // drivers pass over the keys.
     text += "UseDeclareFetch=1;Fetch=1000;";
-    // Timeout is the SQLite driver's busy timeout in milliseconds, which also
-    // bounds its connect. psqlODBC would set the session's statement_timeout
-    // before each query from the statement's timeout, and back to 0 for its
-    // own catalogue queries, so that the server's parse of the next query
-    // waited unbounded on a locked table: it leaves the timeout alone, and
-    // the session keeps the one set after connecting.
+    // Timeout is the SQLite driver's busy timeout in milliseconds, its connect
+    // included. psqlODBC would set statement_timeout from each statement and
+    // reset it for its own catalogue queries, which left the server's parse
+    // of the next query unbounded: it keeps out, and the session's timeout
+    // set after connecting holds for every statement.
     if (queryTimeout_.count() > 0)
         text += "Timeout=" + std::to_string(queryTimeout_.count() * 1000) + ";IgnoreTimeout=1;";
     for (const std::string& param : loginParams_) {
@@ -149,7 +148,8 @@ void TOdbcConnection::SetUpSession() {
     }
 }
 
-// The drivers of other database systems bound each statement themselves.
+// For drivers that honour the attribute; PostgreSQL and SQLite are bounded
+// through the connection string and SetUpSession.
 void TOdbcConnection::BoundStatement(SQLHSTMT statement) const {
     if (openQueryTimeout_.count() <= 0)
         return;

@@ -157,7 +157,8 @@ class ServiceTest : public ::testing::Test {
              {{"Driver", SqliteDriverName}, {"Database", database.File()}, {"Timeout", "60000"}}});
         databaseFile_ = database.File();
     }
-    std::string SettingsText(const std::string& enable) const {
+    std::string SettingsText(const std::string& enable,
+                             const std::string& dataSource = "WAITING") const {
         return GroupsText({{"Soon", GroupKeys("ASCII", output_, {"A.Stage"},
                                               {{"Enable", enable},
                                                {"TypeInterval", "6"},
@@ -165,7 +166,7 @@ class ServiceTest : public ::testing::Test {
                                                {"Stop", "NOW"},
                                                {"TimeBoundary", "1"},
                                                {"AppendFile", "YES"}})}}) +
-               SectionText("Primary Database Settings", {{"ODBC Data Source", "WAITING"},
+               SectionText("Primary Database Settings", {{"ODBC Data Source", dataSource},
                                                          {"ODBC Username", ""},
                                                          {"ODBC Password", EncodePassword("")}});
     }
@@ -259,6 +260,31 @@ TEST_F(ServiceTest, ADatabaseLockedAtTheStartDoesNotHoldUpReady) {
     EXPECT_EQ(CountOf(connecting, "READY=1"), 0u);
 
     lock.Release();
+    ASSERT_TRUE(WaitUntil([this] { return Exported(1); }, std::chrono::seconds(20))) << Log();
+    EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
+}
+
+// A database that cannot be reached at the start (its file is not there yet)
+// is connected by the scheduled exports once it can be.
+TEST_F(ServiceTest, ADatabaseThatFailsAtTheStartIsConnectedByTheScheduledExports) {
+    const std::string later = folder_.File("later.db");
+    source_.Config().AddDsn({"LATER", {{"Driver", SqliteDriverName}, {"Database", later}}});
+    WriteFileText(settings_, SettingsText("YES", "LATER"));
+    TNotifySocket notify(folder_.File("notify"), "0");
+    const pid_t pid = StartRun();
+    const std::vector<std::string> start = notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(start.back(), "READY=1\nSTATUS=Connecting to \"LATER\"");
+    // The start's connect and at least one tick's have failed.
+    ASSERT_TRUE(
+        WaitUntil([this] { return Occurrences(Log(), "\"LATER\" database NOT connected") >= 2; },
+                  std::chrono::seconds(20)))
+        << Log();
+    EXPECT_FALSE(Exported(1));
+
+    std::filesystem::copy_file(databaseFile_, later);
     ASSERT_TRUE(WaitUntil([this] { return Exported(1); }, std::chrono::seconds(20))) << Log();
     EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
