@@ -6,12 +6,10 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <string>
 #include <strings.h>
 
 namespace {
-
-// A driver that cannot be reached gives up after this many seconds.
-constexpr SQLULEN LoginTimeoutSeconds = 15;
 
 std::vector<TOdbcConnection*>& OpenConnections() {
     static std::vector<TOdbcConnection*> connections;
@@ -39,8 +37,10 @@ std::string ConnectionValue(std::string_view value) {
     return quoted;
 }
 
-void ExecuteDirect(SQLHDBC connection, const char* sql) {
-    TStatementHandle statement = AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection);
+void ExecuteDirect(const TOdbcConnection& connection, const char* sql) {
+    TStatementHandle statement =
+        AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection.Handle());
+    connection.BoundStatement(statement.Get());
     CheckOdbc(
         SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS),
         SQL_HANDLE_STMT, statement.Get(), "SQLExecDirect");
@@ -68,6 +68,13 @@ std::string TOdbcConnection::ConnectionString() const {
     // asked for: through a cursor it holds a block of rows at a time. Other
     // drivers pass over the keys.
     text += "UseDeclareFetch=1;Fetch=1000;";
+    // Timeout is the SQLite driver's busy timeout in milliseconds, its connect
+    // included. psqlODBC would set statement_timeout from each statement and
+    // reset it for its own catalogue queries, which left the server's parse
+    // of the next query unbounded: it keeps out, and the session's timeout
+    // set after connecting holds for every statement.
+    if (queryTimeout_.count() > 0)
+        text += "Timeout=" + std::to_string(queryTimeout_.count() * 1000) + ";IgnoreTimeout=1;";
     for (const std::string& param : loginParams_) {
         const size_t equals = param.find('=');
         if (equals == std::string::npos)
@@ -96,7 +103,7 @@ void TOdbcConnection::Open() {
     const SQLHENV environment = OdbcEnvironment();
     TConnectionHandle connection = AllocateHandle<SQL_HANDLE_DBC>(SQL_HANDLE_ENV, environment);
     SQLSetConnectAttr(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
-                      reinterpret_cast<SQLPOINTER>(LoginTimeoutSeconds), 0);
+                      reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout_.count())), 0);
     // Drivers that do not know the access mode simply decline it.
     SQLSetConnectAttr(connection.Get(), SQL_ATTR_ACCESS_MODE,
                       reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
@@ -109,13 +116,14 @@ void TOdbcConnection::Open() {
     CheckOdbc(r, SQL_HANDLE_DBC, connection.Get(), "SQLDriverConnect");
 
     handle_ = std::move(connection);
+    openQueryTimeout_ = queryTimeout_;
     try {
         SQLCHAR name[256] = {};
         SQLSMALLINT nameLength = 0;
         CheckOdbc(SQLGetInfo(handle_.Get(), SQL_DBMS_NAME, name, sizeof name, &nameLength),
                   SQL_HANDLE_DBC, handle_.Get(), "SQLGetInfo");
         dbmsName_ = reinterpret_cast<const char*>(name);
-        MakeSessionReadOnly();
+        SetUpSession();
     } catch (const TDatabaseError&) {
         SQLDisconnect(handle_.Get());
         handle_.Reset();
@@ -125,13 +133,29 @@ void TOdbcConnection::Open() {
     OpenConnections().push_back(this);
 }
 
-void TOdbcConnection::MakeSessionReadOnly() {
+void TOdbcConnection::SetUpSession() {
     // The access mode attribute is only advice to most drivers; these two
     // database systems enforce a read-only session themselves.
-    if (dbmsName_ == "PostgreSQL")
-        ExecuteDirect(handle_.Get(), "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
-    else if (dbmsName_ == "SQLite")
-        ExecuteDirect(handle_.Get(), "PRAGMA query_only = 1");
+    if (dbmsName_ == "PostgreSQL") {
+        ExecuteDirect(*this, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
+        if (openQueryTimeout_.count() > 0) {
+            const std::string timeout =
+                "SET statement_timeout = " + std::to_string(openQueryTimeout_.count() * 1000);
+            ExecuteDirect(*this, timeout.c_str());
+        }
+    } else if (dbmsName_ == "SQLite") {
+        ExecuteDirect(*this, "PRAGMA query_only = 1");
+    }
+}
+
+// For drivers that honour the attribute; PostgreSQL and SQLite are bounded
+// through the connection string and SetUpSession.
+void TOdbcConnection::BoundStatement(SQLHSTMT statement) const {
+    if (openQueryTimeout_.count() <= 0)
+        return;
+    SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
+                   reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(openQueryTimeout_.count())),
+                   0);
 }
 
 void TOdbcConnection::Close() {

@@ -4,6 +4,7 @@
 
 #include <sql.h>
 
+#include <chrono>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,19 @@ class TOdbcConnection {
     bool LoginPrompt() const { return loginPrompt_; }
     void SetLoginPrompt(bool prompt) { loginPrompt_ = prompt; }
 
+    // How long the login may take, and each statement's call into the driver
+    // (0 for no bound). Both take effect at the next Open. The query timeout
+    // is the SQLite driver's busy timeout, in place of its data source's
+    // "Timeout", as that driver waits on a locked database and ignores the
+    // statement attribute; on PostgreSQL it is the session's statement_timeout.
+    std::chrono::seconds LoginTimeout() const { return loginTimeout_; }
+    void SetLoginTimeout(std::chrono::seconds timeout) { loginTimeout_ = timeout; }
+    std::chrono::seconds QueryTimeout() const { return queryTimeout_; }
+    void SetQueryTimeout(std::chrono::seconds timeout) { queryTimeout_ = timeout; }
+    // Bounds a statement of this connection by the query timeout; a driver
+    // that cannot keep to it declines, which leaves the statement unbounded.
+    void BoundStatement(SQLHSTMT statement) const;
+
     // Does nothing when open already; throws TDatabaseError with the driver's
     // message when the data source cannot be reached.
     void Open();
@@ -61,13 +75,19 @@ class TOdbcConnection {
 
   private:
     std::string ConnectionString() const;
-    void MakeSessionReadOnly();
+    // Read-only where the database system enforces it, and the query timeout
+    // as PostgreSQL's statement_timeout.
+    void SetUpSession();
     // Close without throwing, for the destructor as well.
     SQLRETURN Disconnect() noexcept;
 
     std::string databaseName_;
     bool keepConnection_ = false;
     bool loginPrompt_ = false;
+    std::chrono::seconds loginTimeout_{15};
+    std::chrono::seconds queryTimeout_{0};
+    // The query timeout of the open connection, which its statements take.
+    std::chrono::seconds openQueryTimeout_{0};
     std::vector<std::string> loginParams_;
     TConnectionHandle handle_;
     std::string dbmsName_;

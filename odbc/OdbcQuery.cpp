@@ -160,6 +160,7 @@ void TOdbcQuery::EnsureStatement() {
     statement_ = AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection->Handle());
     connection_ = connection;
     connection_->Attach(this);
+    connection_->BoundStatement(statement_.Get());
     if (forwardOnly_)
         CheckOdbc(SQLSetStmtAttr(statement_.Get(), SQL_ATTR_CURSOR_TYPE,
                                  reinterpret_cast<SQLPOINTER>(SQL_CURSOR_FORWARD_ONLY), 0),

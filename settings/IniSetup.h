@@ -19,6 +19,9 @@ inline constexpr const char* DataSourceKey = "ODBC Data Source";
 inline constexpr const char* UserNameKey = "ODBC Username";
 inline constexpr const char* PasswordKey = "ODBC Password";
 inline constexpr const char* UseSecondDbKey = "Use Second DB";
+// Whole seconds, each in both database sections.
+inline constexpr const char* LoginTimeoutKey = "Login Timeout";
+inline constexpr const char* QueryTimeoutKey = "Query Timeout";
 
 // Reads and writes the settings file. Everything works on the in-memory
 // copy that OpenSettings makes; only FlushSettings and the database writers

@@ -5,35 +5,38 @@
 #include "app/cli/DatabaseCommand.h"
 #include "app/cli/GroupCommand.h"
 #include "app/cli/GroupListing.h"
+#include "app/cli/LogPrinter.h"
 #include "app/cli/Metrics.h"
 #include "app/cli/ServiceNotifier.h"
 #include "app/cli/SignalPipe.h"
 #include "app/cli/SiteListing.h"
 #include "app/core/AppCore.h"
 #include "app/core/CoreEventLoop.h"
-#include "app/core/CoreObserver.h"
 #include "app/core/HomeFolder.h"
+#include "app/core/MainThread.h"
 #include "app/core/SecretFile.h"
 #include "app/core/SettingsCheck.h"
 #include "app/core/Version.h"
 #include "editor/OfferedSites.h"
 #include "editor/SiteTree.h"
+#include "settings/IniSetup.h"
+#include "settings/IniValues.h"
 #include "support/TextOps.h"
 #include "support/UserMessages.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <iostream>
-#include <ostream>
+#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -41,50 +44,16 @@ namespace {
 constexpr int ExitErrorPosted = 1;
 constexpr int ExitWrongUse = 2;
 
-int WrongUse(const std::string& reason) {
-    std::cerr << "zurarezi-cli: " << reason << '\n';
-    return ExitWrongUse;
+constexpr const char* ProgramHead = "zurarezi-cli: ";
+
+void Complain(TMessageSeverity severity, const std::string& text) {
+    TConsole::Err().Write(severity, ProgramHead, text);
 }
 
-// Status messages as log lines (on standard output unless told otherwise);
-// notes whether an error message of the program ("Error 13..") went by.
-class TLogPrinter : public TCoreObserver {
-  public:
-    explicit TLogPrinter(const TStatusLog& status, std::ostream& out = std::cout)
-        : status_(status), out_(out) {}
-
-    void StatusPosted(const std::string& logLine) override { Print(logLine); }
-    void LogWriteFailed(const std::string& line) override { Print(line); }
-    void ScheduleChanged() override {
-        if (scheduleChanged_)
-            scheduleChanged_();
-    }
-    void ExportingChanged() override {
-        if (exportingChanged_)
-            exportingChanged_();
-    }
-    void OnScheduleChanged(std::function<void()> changed) { scheduleChanged_ = std::move(changed); }
-    void OnExportingChanged(std::function<void()> changed) {
-        exportingChanged_ = std::move(changed);
-    }
-    // Error boxes have no one to answer them here: they become log lines.
-    void ShowBox(const std::string& text) { Print(status_.Stamp() + "    " + text); }
-    bool ErrorSeen() const { return errorSeen_; }
-
-  private:
-    void Print(const std::string& line) {
-        const size_t message = line.find("    ");
-        if (message != std::string::npos && line.compare(message + 4, 8, "Error 13") == 0)
-            errorSeen_ = true;
-        out_ << line << '\n' << std::flush;
-    }
-
-    const TStatusLog& status_;
-    std::ostream& out_;
-    bool errorSeen_ = false;
-    std::function<void()> scheduleChanged_;
-    std::function<void()> exportingChanged_;
-};
+int WrongUse(const std::string& reason) {
+    Complain(TMessageSeverity::Error, reason);
+    return ExitWrongUse;
+}
 
 // Empty when the settings file can be read, else the reason why not.
 std::string CheckSettingsFile(const std::string& path) {
@@ -136,11 +105,11 @@ int ListGroups(TAppCore& core, const std::string& settingsFile, bool json) {
         std::cout << AlignColumns(rows);
     }
     if (const std::string warning = ReadableSecretWarning(core.Setup()); !warning.empty())
-        std::cerr << "zurarezi-cli: " << warning << '\n';
+        Complain(TMessageSeverity::Warning, warning);
     // A group's warnings stand in its row; those of the group list have none.
     for (const TSettingsWarning& warning : core.Table().Warnings) {
         if (warning.group.empty())
-            std::cerr << "zurarezi-cli: " << warning.Message() << '\n';
+            Complain(TMessageSeverity::Warning, warning.Message());
     }
     return 0;
 }
@@ -161,7 +130,7 @@ int ListSites(TAppCore& core, const TCliArguments& arguments, const std::string&
                          arguments.table, false, catalogue);
     core.Databases().CloseAll();
     if (loaded.Outcome != TLoadOutcome::Loaded) {
-        std::cerr << "zurarezi-cli: " << loaded.Message << '\n';
+        Complain(TMessageSeverity::Error, loaded.Message);
         return ExitErrorPosted;
     }
     TSiteView view = TSiteView::Stations;
@@ -190,7 +159,8 @@ int Export(TAppCore& core, const TLogPrinter& printer, const TCliArguments& argu
                 names.push_back(table.Names[i]);
         }
         if (names.empty())
-            std::cerr << "zurarezi-cli: no enabled poll group in \"" << settingsFile << "\"\n";
+            Complain(TMessageSeverity::Warning,
+                     "no enabled poll group in \"" + settingsFile + "\"");
     }
     core.ConnectAtStartUp();
     core.Scheduler().ExportNow(names);
@@ -214,6 +184,33 @@ std::string ServiceStatus(TAppCore& core) {
     return status;
 }
 
+// The bound of every database call under a watchdog: half its period, so
+// that a call that hangs fails before the service manager ends the program;
+// not below a second, the smallest timeout ODBC knows.
+std::chrono::seconds TimeoutLimit(std::chrono::microseconds watchdog) {
+    if (watchdog.count() <= 0)
+        return std::chrono::seconds(0);
+    return std::max(std::chrono::duration_cast<std::chrono::seconds>(watchdog / 2),
+                    std::chrono::seconds(1));
+}
+
+// What the service manager shows until the first connection is made.
+std::string ConnectingStatus(TAppCore& core) {
+    const TIniSetup& setup = core.Setup();
+    std::string status =
+        "Connecting to \"" +
+        setup.ReadDatabaseSetting(PrimaryDatabaseSection, DataSourceKey, "").value_or("") + "\"";
+    const std::optional<std::string> useSecond =
+        setup.ReadDatabaseSetting(SecondaryDatabaseSection, UseSecondDbKey, "NO");
+    if (useSecond && ReadYesNo(*useSecond, false)) {
+        status +=
+            " and \"" +
+            setup.ReadDatabaseSetting(SecondaryDatabaseSection, DataSourceKey, "").value_or("") +
+            "\"";
+    }
+    return status;
+}
+
 int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
         const std::string& settingsFile) {
     if (!arguments.logFile.empty())
@@ -221,9 +218,13 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
     core.Scheduler().StartSchedule();
     if (!core.LoadSettings(settingsFile))
         return SettingsNotLoaded(core, settingsFile);
-    core.ConnectAtStartUp();
     TCoreEventLoop loop(core);
     TServiceNotifier service;
+    // The exports run beside the event loop, which goes on feeding the
+    // watchdog and hearing signals; the timeouts bound each database call.
+    core.Scheduler().SetPassRunner(RunOffMainThread);
+    core.Databases().SetTimeoutLimit(TimeoutLimit(service.WatchdogPeriod()));
+    bool connecting = true;
     bool settingsRead = true;
     TimeValue settingsReadAt = CurrentTime();
     const auto writeMetrics = [&] {
@@ -264,7 +265,7 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
         if (signal == SIGHUP) {
             // Between exports only: a running one reads the groups it began with.
             reloadPending = true;
-            if (!core.Scheduler().Exporting())
+            if (!connecting && !core.Scheduler().Exporting())
                 reload();
             return;
         }
@@ -274,8 +275,25 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
         QCoreApplication::exit(0);
     });
     writeMetrics();
-    service.Ready(status());
+    service.Ready(ConnectingStatus(core));
+    // Once the loop runs, so that a database that does not answer holds up
+    // neither the watchdog nor a stop; a tick that falls due meanwhile waits.
+    QTimer firstConnect;
+    firstConnect.setSingleShot(true);
+    QObject::connect(&firstConnect, &QTimer::timeout, [&] {
+        {
+            const TScheduler::THold hold(core.Scheduler());
+            RunOffMainThread([&core] { core.ConnectAtStartUp(); });
+        }
+        connecting = false;
+        service.Status(status());
+        if (reloadPending)
+            reload();
+    });
+    firstConnect.start(0);
     QCoreApplication::exec();
+    // A stop before the loop came to it: nothing is connected to close.
+    firstConnect.stop();
     service.Stopping();
     printer.OnScheduleChanged(nullptr);
     printer.OnExportingChanged(nullptr);
@@ -323,7 +341,8 @@ int RunCli(int argc, char** argv) {
 
     const bool listing =
         arguments.command == TCliCommand::Sites || arguments.command == TCliCommand::Group;
-    TLogPrinter printer(core.Status(), listing ? std::cerr : std::cout);
+    TLogPrinter printer(core.Status(), listing ? TConsole::Err() : TConsole::Out(),
+                        TConsole::Err());
     core.SetObserver(&printer);
     SetErrorMessageHandler([&printer](const std::string& text) { printer.ShowBox(text); });
     int status = 0;

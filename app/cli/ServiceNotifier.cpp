@@ -23,6 +23,7 @@ TServiceNotifier::TServiceNotifier() {
     uint64_t microseconds = 0;
     if (sd_watchdog_enabled(0, &microseconds) <= 0 || microseconds == 0)
         return;
+    watchdogPeriod_ = std::chrono::microseconds(microseconds);
     // Twice per watchdog period, as the service manager advises.
     watchdog_.setInterval(static_cast<int>(std::max<uint64_t>(microseconds / 2000, 1)));
     QObject::connect(&watchdog_, &QTimer::timeout, [] { Notify("WATCHDOG=1"); });

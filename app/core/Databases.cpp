@@ -10,10 +10,13 @@
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
+#include "support/TextOps.h"
 #include "support/UserMessages.h"
 
+#include <cstdint>
 #include <exception>
 #include <optional>
+#include <string>
 
 namespace {
 
@@ -24,6 +27,10 @@ constexpr const char* EncryptionUnknownText =
 constexpr const char* PasswordProblemText = "Password of \"%p\": %p";
 constexpr const char* PasswordFromText = "Password of \"%p\" from %p";
 constexpr const char* PasswordUnusedText = "Password of \"%p\" from %p not used: %p comes first";
+constexpr const char* TimeoutNotReadText =
+    "%p: \"%p\" is \"%p\", not a whole number of seconds; %p is used";
+constexpr const char* TimeoutLimitedText =
+    "%p: \"%p\" is held to %p seconds, half the watchdog period";
 
 bool BlankText(const std::string& text) {
     return text.find_first_not_of(' ') == std::string::npos;
@@ -42,6 +49,7 @@ TRunDatabases TDatabases::RunDatabases() const {
 }
 
 bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) const {
+    ReadTimeouts(section, database);
     try {
         const std::optional<std::string> alias =
             setup_.ReadDatabaseSetting(section, DataSourceKey, "");
@@ -66,6 +74,31 @@ bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) con
         TakePassword({}, database);
         return false;
     }
+}
+
+void TDatabases::ReadTimeouts(const char* section, TNVDatabase& database) const {
+    const TDatabaseTimeouts defaults;
+    database.Timeouts.Login = ReadTimeout(section, LoginTimeoutKey, defaults.Login);
+    database.Timeouts.Query = ReadTimeout(section, QueryTimeoutKey, defaults.Query);
+}
+
+std::chrono::seconds TDatabases::ReadTimeout(const char* section, const char* key,
+                                             std::chrono::seconds defaultValue) const {
+    const std::string fallback = std::to_string(defaultValue.count());
+    const std::string text = setup_.ReadDatabaseSetting(section, key, fallback).value_or(fallback);
+    int32_t seconds = 0;
+    std::chrono::seconds timeout = defaultValue;
+    if (ParseWholeNumber(text, seconds) && seconds >= 0)
+        timeout = std::chrono::seconds(seconds);
+    else
+        status_.PostStatus(FormatText(TimeoutNotReadText, {section, key, text, fallback}));
+    // No bound at all would be beyond any limit.
+    const bool beyond = timeout.count() == 0 || timeout > timeoutLimit_;
+    if (timeoutLimit_.count() == 0 || !beyond)
+        return timeout;
+    status_.PostStatus(
+        FormatText(TimeoutLimitedText, {section, key, std::to_string(timeoutLimit_.count())}));
+    return timeoutLimit_;
 }
 
 void TDatabases::SetPasswordFiles(const std::string& primary, const std::string& secondary) {

@@ -3,6 +3,7 @@
 #include "app/core/NVDatabase.h"
 #include "engine/ExportResult.h"
 
+#include <chrono>
 #include <functional>
 #include <set>
 #include <string>
@@ -75,11 +76,21 @@ class TDatabases {
     void SetObserver(TCoreObserver* observer) { observer_ = observer; }
     // The password files given on the command line; empty for none.
     void SetPasswordFiles(const std::string& primary, const std::string& secondary);
+    // The longest login and query timeout from the next reading of the
+    // settings on, whatever they say: half the service's watchdog period, so
+    // that a call that hangs fails before the service manager ends the
+    // program. 0 for no such bound.
+    void SetTimeoutLimit(std::chrono::seconds limit) { timeoutLimit_ = limit; }
 
   private:
     // Alias, user name and password from section, in that order; false at the
     // first one that cannot be read, keeping those read before.
     bool ReadCredentials(const char* section, TNVDatabase& database) const;
+    // The login and query timeouts of section, a value that does not read
+    // posted and replaced by its default, each kept within the limit.
+    void ReadTimeouts(const char* section, TNVDatabase& database) const;
+    std::chrono::seconds ReadTimeout(const char* section, const char* key,
+                                     std::chrono::seconds defaultValue) const;
     // The password from the first source that gives one, the stored one first.
     void TakePassword(const std::string& stored, TNVDatabase& database) const;
     const TPasswordSources& SourcesOf(const TNVDatabase& database) const;
@@ -101,6 +112,7 @@ class TDatabases {
     TPasswordSources primarySources_ = PrimaryPasswordSources();
     TPasswordSources secondarySources_ = SecondaryPasswordSources();
     bool useSecondDatabase_ = false;
+    std::chrono::seconds timeoutLimit_{0};
     std::set<std::string> cleartextPosted_;
     std::string dataSource1_;
     std::string slash_;

@@ -48,6 +48,8 @@ bool TNVDatabase::Connect(const std::function<void(const std::string& message)>&
         connection_->AddLoginParam("USER NAME=" + UserName);
         connection_->AddLoginParam("PASSWORD=" + Password);
         connection_->SetLoginPrompt(Password.empty());
+        connection_->SetLoginTimeout(Timeouts.Login);
+        connection_->SetQueryTimeout(Timeouts.Query);
         connection_->Open();
         return connection_->Connected();
     } catch (const std::exception& error) {

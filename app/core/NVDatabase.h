@@ -3,12 +3,20 @@
 #include "app/core/PasswordSources.h"
 #include "app/core/SessionSecurity.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class TOdbcConnection;
+
+// How long a login, and each call of a statement into the driver, may take
+// before it fails; 0 for no bound.
+struct TDatabaseTimeouts {
+    std::chrono::seconds Login{15};
+    std::chrono::seconds Query{60};
+};
 
 // One database connection of the program with its credentials. The password
 // is kept in clear text in memory only.
@@ -20,6 +28,8 @@ class TNVDatabase {
     // Where Password came from; a password from outside the settings file is
     // never written into it.
     TPasswordOrigin PasswordOrigin = TPasswordOrigin::Stored;
+    // Taken at the next connect.
+    TDatabaseTimeouts Timeouts;
 
     TNVDatabase();
     TNVDatabase(const TNVDatabase&) = delete;

@@ -101,9 +101,3 @@ void TStatusLog::ListChanged() {
     if (observer_ != nullptr)
         observer_->StatusListChanged();
 }
-
-bool IsErrorLine(const std::string& line) {
-    return line.find("Error 1") != std::string::npos || line.find("ERROR!") != std::string::npos ||
-           line.find("NOT connected") != std::string::npos ||
-           line.find(" failed") != std::string::npos;
-}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/Clock.h"
+#include "app/core/MessageSeverity.h"
 #include "engine/StatusSink.h"
 
 #include <atomic>
@@ -11,10 +12,6 @@
 #include <string>
 
 class TCoreObserver;
-
-// A status line that reports a failure: a numbered error, a database not
-// connected, or a step that failed.
-bool IsErrorLine(const std::string& line);
 
 // The status list (newest line first) and the log file. Every message of the
 // program reaches the user through PostStatus; the caller has already decided

@@ -1,4 +1,5 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/dbfixture/SqliteLock.h"
 
 #include <gtest/gtest.h>
 
@@ -155,8 +156,17 @@ size_t CountOf(const std::vector<std::string>& messages, const std::string& part
     return count;
 }
 
+// The lines of an export of A.Stage from 10:00, start excluded.
+std::string StageLines(const std::vector<const char*>& times) {
+    std::string text;
+    const char* const values[] = {"1.30", "1.40", "1.50", "1.60", "1.70", "1.80"};
+    for (size_t i = 0; i < times.size(); ++i)
+        text += std::string("01/05/2004,") + times[i] + "," + values[i] + "\r\n";
+    return text;
+}
+
 // A settings file of one group due every two seconds, on a SQLite data source
-// that waits up to a minute for a database another program has locked.
+// that would wait up to a minute for a database another program has locked.
 class ServiceTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -167,12 +177,16 @@ class ServiceTest : public ::testing::Test {
              {{"Driver", SqliteDriverName}, {"Database", database.File()}, {"Timeout", "60000"}}});
         databaseFile_ = database.File();
     }
-    std::string SettingsText(const std::string& enable, TKeys more = {}) const {
-        TKeys keys = {
-            {"Enable", enable}, {"TypeInterval", "6"}, {"Interval", "2"}, {"AppendFile", "YES"}};
-        keys.insert(keys.end(), more.begin(), more.end());
-        return GroupsText({{"Soon", GroupKeys("ASCII", output_, {"A.Stage"}, keys)}}) +
-               SectionText("Primary Database Settings", {{"ODBC Data Source", "WAITING"},
+    std::string SettingsText(const std::string& enable,
+                             const std::string& dataSource = "WAITING") const {
+        return GroupsText({{"Soon", GroupKeys("ASCII", output_, {"A.Stage"},
+                                              {{"Enable", enable},
+                                               {"TypeInterval", "6"},
+                                               {"Interval", "2"},
+                                               {"Stop", "NOW"},
+                                               {"TimeBoundary", "1"},
+                                               {"AppendFile", "YES"}})}}) +
+               SectionText("Primary Database Settings", {{"ODBC Data Source", dataSource},
                                                          {"ODBC Username", ""},
                                                          {"ODBC Password", EncodePassword("")}});
     }
@@ -182,6 +196,9 @@ class ServiceTest : public ::testing::Test {
         return StartProcess(command, {.output = log_, .endWithParent = true});
     }
     std::string Log() const { return ReadFileText(log_); }
+    bool Exported(size_t times) const {
+        return Occurrences(Log(), "    Data exported to ") >= times;
+    }
 
     TestDataSource source_{Backend::Sqlite};
     TempFolder folder_;
@@ -191,61 +208,106 @@ class ServiceTest : public ::testing::Test {
     const std::string log_ = folder_.File("run.log");
 };
 
-// Ready with its status, then alive twice per watchdog period; an export held
-// up inside the database stops the watchdog until the database answers again.
-TEST_F(ServiceTest, TellsTheServiceManagerItIsReadyAndAliveUntilTheSchedulerStalls) {
+// Ready with its status, then alive twice per watchdog period, also while an
+// export waits on a database that another program holds: the wait ends at
+// the query timeout, half the watchdog period here, and fails the tick
+// cleanly; once the database is free again each reading is exported once.
+TEST_F(ServiceTest, StaysAliveWhileADatabaseIsLockedAndExportsEachReadingOnceAfter) {
     WriteFileText(settings_, SettingsText("YES"));
-    TNotifySocket notify(folder_.File("notify"), "400000");
+    TNotifySocket notify(folder_.File("notify"), "2000000");
     const pid_t pid = StartRun();
 
     const std::vector<std::string> start = notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
     ASSERT_FALSE(start.empty());
-    EXPECT_TRUE(start.back().starts_with("READY=1\nSTATUS=Next: Soon at ")) << start.back();
-    ASSERT_TRUE(WaitUntil([this] { return Contains(Log(), "    Data exported to "); },
-                          std::chrono::seconds(20)))
+    EXPECT_EQ(start.back(), "READY=1\nSTATUS=Connecting to \"WAITING\"");
+    ASSERT_TRUE(WaitUntil([this] { return Exported(1); }, std::chrono::seconds(20))) << Log();
+    EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
+    EXPECT_TRUE(Contains(Log(), "    Primary Database Settings: \"Query Timeout\" is held to 1 "
+                                "seconds, half the watchdog period\n"))
         << Log();
-    const std::vector<std::string> running = notify.Receive(std::chrono::milliseconds(2500));
-    EXPECT_GE(CountOf(running, "WATCHDOG=1"), 8u);
-    EXPECT_GE(CountOf(running, "STATUS=Exporting Soon"), 1u);
 
-    // Another program takes the database for itself until told to let go.
-    const std::string locked = folder_.File("locked");
-    const std::string release = folder_.File("release");
-    const pid_t holder =
-        StartProcess({"python3", "-c",
-                      "import os, sqlite3, sys, time\n"
-                      "c = sqlite3.connect(sys.argv[1], isolation_level=None)\n"
-                      "c.execute('BEGIN EXCLUSIVE')\n"
-                      "open(sys.argv[2], 'w').close()\n"
-                      "while not os.path.exists(sys.argv[3]):\n"
-                      "    time.sleep(0.05)\n"
-                      "c.execute('ROLLBACK')\n",
-                      databaseFile_, locked, release},
-                     {.output = folder_.File("holder.log"), .endWithParent = true});
-    ASSERT_TRUE(
-        WaitUntil([&] { return std::filesystem::exists(locked); }, std::chrono::seconds(20)));
-    const size_t exportsBefore = Occurrences(Log(), "Data exported");
-    // The next tick waits for the database: the watchdog falls silent.
-    bool silent = false;
-    const auto until = Clock::now() + std::chrono::seconds(15);
-    while (!silent && Clock::now() < until)
-        silent = CountOf(notify.Receive(std::chrono::milliseconds(1500)), "WATCHDOG=1") == 0;
-    EXPECT_TRUE(silent);
-    EXPECT_EQ(Occurrences(Log(), "Data exported"), exportsBefore);
-
-    WriteFileText(release, "");
-    EXPECT_EQ(WaitProcess(holder, 20), 0);
-    const std::vector<std::string> resumed = notify.Receive(std::chrono::milliseconds(1500));
-    EXPECT_GE(CountOf(resumed, "WATCHDOG=1"), 2u);
-    // The export that waited goes on once the database answers.
-    EXPECT_TRUE(WaitUntil([&] { return Occurrences(Log(), "Data exported") > exportsBefore; },
-                          std::chrono::seconds(20)))
+    // Another program writes two readings, and holds the database meanwhile.
+    SqliteLock lock(databaseFile_, "INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, "
+                                   "ED_VALUE) VALUES ('A', 'Stage', '2004-01-05 15:00:00', 1.7), "
+                                   "('A', 'Stage', '2004-01-05 16:00:00', 1.8);");
+    const size_t failedBefore = Occurrences(Log(), "database is locked");
+    const std::vector<std::string> locked = notify.Receive(std::chrono::milliseconds(5000));
+    EXPECT_GE(CountOf(locked, "WATCHDOG=1"), 4u);
+    EXPECT_GE(CountOf(locked, "STATUS=Exporting Soon"), 1u);
+    EXPECT_GT(Occurrences(Log(), "    Error 1307: Primary database query failed for "
+                                 "\"A.STAGE\": "),
+              0u)
         << Log();
+    EXPECT_GT(Occurrences(Log(), "database is locked"), failedBefore) << Log();
+    EXPECT_FALSE(Exported(2)) << Log();
+    EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
+    EXPECT_TRUE(Contains(ReadFileText(settings_), "Start=01/05/2004 14:00:00\r\n"));
+
+    lock.Release();
+    ASSERT_TRUE(WaitUntil([this] { return Exported(2); }, std::chrono::seconds(20))) << Log();
+    // Ticks without new readings write nothing more.
+    notify.Receive(std::chrono::milliseconds(4500));
+    EXPECT_EQ(ReadFileText(output_),
+              StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00", "15:00:00", "16:00:00"}));
 
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
     const std::vector<std::string> end =
         notify.ReceiveUntil("STOPPING=1", std::chrono::seconds(20));
     EXPECT_EQ(CountOf(end, "STOPPING=1"), 1u);
+    EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
+}
+
+// A database that another program holds at the start does not hold up the
+// ready message: the first connection is made after it, and the group is
+// exported once the database is free.
+TEST_F(ServiceTest, ADatabaseLockedAtTheStartDoesNotHoldUpReady) {
+    WriteFileText(settings_, SettingsText("YES"));
+    SqliteLock lock(databaseFile_);
+    TNotifySocket notify(folder_.File("notify"), "4000000");
+    const pid_t pid = StartRun();
+
+    const std::vector<std::string> start = notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(start.back(), "READY=1\nSTATUS=Connecting to \"WAITING\"");
+    const auto ready = Clock::now();
+    const std::vector<std::string> connecting =
+        notify.ReceiveUntil("STATUS=Next: Soon at ", std::chrono::seconds(20));
+    ASSERT_FALSE(connecting.empty());
+    EXPECT_TRUE(connecting.back().starts_with("STATUS=Next: Soon at ")) << connecting.back();
+    // The connect came after the ready message and waited out the two seconds
+    // of the query timeout, which is also the SQLite driver's busy timeout.
+    EXPECT_GE(Clock::now() - ready, std::chrono::milliseconds(1500));
+    EXPECT_EQ(CountOf(connecting, "READY=1"), 0u);
+
+    lock.Release();
+    ASSERT_TRUE(WaitUntil([this] { return Exported(1); }, std::chrono::seconds(20))) << Log();
+    EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
+}
+
+// A database that cannot be reached at the start (its file is not there yet)
+// is connected by the scheduled exports once it can be.
+TEST_F(ServiceTest, ADatabaseThatFailsAtTheStartIsConnectedByTheScheduledExports) {
+    const std::string later = folder_.File("later.db");
+    source_.Config().AddDsn({"LATER", {{"Driver", SqliteDriverName}, {"Database", later}}});
+    WriteFileText(settings_, SettingsText("YES", "LATER"));
+    TNotifySocket notify(folder_.File("notify"), "0");
+    const pid_t pid = StartRun();
+    const std::vector<std::string> start = notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
+    ASSERT_FALSE(start.empty());
+    EXPECT_EQ(start.back(), "READY=1\nSTATUS=Connecting to \"LATER\"");
+    // The start's connect and at least one tick's have failed.
+    ASSERT_TRUE(
+        WaitUntil([this] { return Occurrences(Log(), "\"LATER\" database NOT connected") >= 2; },
+                  std::chrono::seconds(20)))
+        << Log();
+    EXPECT_FALSE(Exported(1));
+
+    std::filesystem::copy_file(databaseFile_, later);
+    ASSERT_TRUE(WaitUntil([this] { return Exported(1); }, std::chrono::seconds(20))) << Log();
+    EXPECT_EQ(ReadFileText(output_), StageLines({"11:00:00", "12:00:00", "13:00:00", "14:00:00"}));
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
     EXPECT_EQ(WaitProcess(pid, 60), 0) << Log();
 }
 
@@ -256,9 +318,11 @@ TEST_F(ServiceTest, SighupReadsTheSettingsFileAgainAndMetricsFollowTheExports) {
     const std::string metrics = folder_.File("zurarezi.prom");
     TNotifySocket notify(folder_.File("notify"), "0");
     const pid_t pid = StartRun({"--metrics", metrics});
-    const std::vector<std::string> start = notify.ReceiveUntil("READY=1", std::chrono::seconds(20));
-    ASSERT_FALSE(start.empty());
-    EXPECT_EQ(start.back(), "READY=1\nSTATUS=No poll group is scheduled");
+    const std::vector<std::string> start =
+        notify.ReceiveUntil("STATUS=No poll group is scheduled", std::chrono::seconds(20));
+    ASSERT_GE(start.size(), 2u);
+    EXPECT_EQ(start.back(), "STATUS=No poll group is scheduled");
+    EXPECT_EQ(CountOf(start, "READY=1\nSTATUS=Connecting to \"WAITING\""), 1u);
     EXPECT_TRUE(Contains(ReadFileText(metrics),
                          "zurarezi_last_success_timestamp_seconds{group=\"Soon\"} 0\n"))
         << ReadFileText(metrics);
@@ -291,9 +355,7 @@ TEST_F(ServiceTest, SighupReadsTheSettingsFileAgainAndMetricsFollowTheExports) {
 // the file, the mistake kept), the metrics keep its series and say that the
 // reload failed, and the status says why until a reload reads again.
 TEST_F(ServiceTest, SighupWithAFileThatDoesNotReadKeepsTheGroupsExporting) {
-    const std::string good = SettingsText(
-        "YES", {{"Start", "01/05/2004 10:00:00"}, {"Stop", "Now"}, {"TimeBoundary", "1"}});
-    WriteFileText(settings_, good);
+    WriteFileText(settings_, SettingsText("YES"));
     const std::string metrics = folder_.File("zurarezi.prom");
     TNotifySocket notify(folder_.File("notify"), "0");
     const pid_t pid = StartRun({"--metrics", metrics});

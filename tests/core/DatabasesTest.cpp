@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -232,6 +233,72 @@ TEST_P(DatabasesTest, CancelledLoginChangesNothing) {
     Databases().Primary().Disconnect();
     Databases().PrimaryConnect([](TLoginData&) { return false; });
     EXPECT_FALSE(Databases().Primary().IsConnected());
+}
+
+struct TTimeoutCase {
+    const char* name;
+    // Values of the keys; null leaves the key out.
+    const char* login;
+    const char* query;
+    int limit;
+    int expectedLogin;
+    int expectedQuery;
+    std::vector<std::string> posted;
+};
+
+// The timeouts of a database section: whole seconds, 0 for no bound, a value
+// that does not read replaced by the default and posted, and everything held
+// to the limit a watchdog sets.
+TEST_P(DatabasesTest, TimeoutsAreReadFromTheDatabaseSectionAndHeldToTheLimit) {
+    const std::string section = "Primary Database Settings: ";
+    const TTimeoutCase cases[] = {
+        {"defaults", nullptr, nullptr, 0, 15, 60, {}},
+        {"set, 0 for no bound", "30", "0", 0, 30, 0, {}},
+        {"values that do not read",
+         "soon",
+         "-5",
+         0,
+         15,
+         60,
+         {section + "\"Login Timeout\" is \"soon\", not a whole number of seconds; 15 is used",
+          section + "\"Query Timeout\" is \"-5\", not a whole number of seconds; 60 is used"}},
+        {"held to the limit, no bound included",
+         "30",
+         "0",
+         10,
+         10,
+         10,
+         {section + "\"Login Timeout\" is held to 10 seconds, half the watchdog period",
+          section + "\"Query Timeout\" is held to 10 seconds, half the watchdog period"}},
+        {"within the limit", "5", "10", 10, 5, 10, {}},
+    };
+    for (const TTimeoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TKeys keys = {{"ODBC Data Source", Source().DsnName()},
+                      {"ODBC Username", Source().Database().UserName()},
+                      {"ODBC Password", EncodePassword(Source().Database().Password())}};
+        if (c.login != nullptr)
+            keys.emplace_back("Login Timeout", c.login);
+        if (c.query != nullptr)
+            keys.emplace_back("Query Timeout", c.query);
+        WriteFileText(settings_, SectionText("Primary Database Settings", keys));
+        TAppCore core;
+        TRecordingObserver observer;
+        core.SetObserver(&observer);
+        core.Databases().SetTimeoutLimit(std::chrono::seconds(c.limit));
+        core.Start(settings_);
+        EXPECT_TRUE(core.Databases().Primary().IsConnected());
+        EXPECT_EQ(core.Databases().Primary().Timeouts.Login.count(), c.expectedLogin);
+        EXPECT_EQ(core.Databases().Primary().Timeouts.Query.count(), c.expectedQuery);
+        std::vector<std::string> timeoutLines;
+        for (const std::string& line : observer.posted) {
+            if (line.starts_with(section))
+                timeoutLines.push_back(line);
+        }
+        EXPECT_EQ(timeoutLines, c.posted);
+        core.SetObserver(nullptr);
+        core.Shutdown(TAppCore::TShutdownSave::StartTimesOnly);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DatabasesTest, AllBackends(), BackendName);

@@ -7,9 +7,15 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +48,23 @@ TEST(AliasListTest, IsExactlyTheDataSourcesOfTheOdbcIniInUse) {
     }
     EXPECT_EQ(Sorted(OdbcAliasNames()),
               (std::vector<std::string>{"NVTEST", "Second Source", "ZETA"}));
+}
+
+// A port on 127.0.0.1 where connections are taken but never answered, as by a
+// server that hangs; open until the test program ends.
+int SilentPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(fd, 16) != 0 ||
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ADD_FAILURE() << "no silent port: " << std::strerror(errno);
+        return static_cast<int>(ntohs(address.sin_port));
+    }();
+    return port;
 }
 
 struct ConnectFailure {
@@ -108,6 +131,17 @@ INSTANTIATE_TEST_SUITE_P(
                            c.SetDatabaseName("PGDOWN");
                        },
                        "Connection refused", "08001"},
+        ConnectFailure{"ServerThatDoesNotAnswerWithinTheLoginTimeout", Backend::Postgres,
+                       [](TestDataSource& s, TOdbcConnection& c) {
+                           s.Config().AddDsn({"PGSILENT",
+                                              {{"Driver", PostgresDriverName},
+                                               {"Servername", "127.0.0.1"},
+                                               {"Port", std::to_string(SilentPort())},
+                                               {"Database", "nerovale"}}});
+                           c.SetDatabaseName("PGSILENT");
+                           c.SetLoginTimeout(std::chrono::seconds(2));
+                       },
+                       "timeout expired", "08001"},
         ConnectFailure{"LoginParameterWithoutValue", Backend::Sqlite,
                        [](TestDataSource&, TOdbcConnection& c) { c.AddLoginParam("TIMEOUT"); },
                        "has no \"=\"", ""}),
