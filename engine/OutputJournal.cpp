@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
@@ -26,6 +28,21 @@ mode_t NewFileMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
     return 0666 & ~mask;
+}
+
+// A name beside the file for its new contents, with six random letters or
+// digits at the end, as mkstemp makes them.
+std::string TemporaryName(const std::string& real) {
+    static constexpr std::string_view Letters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937_64 engine{std::random_device{}()};
+    std::uniform_int_distribution<size_t> pick(0, Letters.size() - 1);
+    const size_t slash = real.rfind('/');
+    std::string name =
+        FolderOf(real) + "." + real.substr(slash == std::string::npos ? 0 : slash + 1) + ".zr-";
+    for (int i = 0; i < 6; ++i)
+        name += Letters[pick(engine)];
+    return name;
 }
 
 void SyncPath(const std::string& path, int flags, const std::string& name) {
@@ -74,19 +91,25 @@ TOutputJournal::TTarget TOutputJournal::Open(const std::string& name, bool appen
         if (log_ != nullptr)
             log_->Created(name, entry.device, entry.inode);
     } else {
+        // Logged before it is made: a program killed in between leaves no
+        // file that the next export does not know to remove.
         const std::string real = LinkTarget(name);
-        const size_t slash = real.rfind('/');
-        std::string temporary = FolderOf(real) + "." +
-                                real.substr(slash == std::string::npos ? 0 : slash + 1) +
-                                ".zr-XXXXXX";
-        const TFileDescriptor fd(::mkostemp(temporary.data(), O_CLOEXEC));
-        if (fd.Get() < 0)
-            Fail("Unable to open", name, errno);
+        std::string temporary;
+        int made = -1;
+        for (int tries = 0; made < 0 && tries < 100; ++tries) {
+            temporary = TemporaryName(real);
+            if (log_ != nullptr)
+                log_->Temporary(temporary);
+            made = ::open(temporary.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (made < 0 && errno != EEXIST)
+                Fail("Unable to open", name, errno);
+        }
+        if (made < 0)
+            Fail("Unable to open", name, EEXIST);
+        const TFileDescriptor fd(made);
         entry.temporary = temporary;
         // Noted at once, so that a failure below still removes it.
         Note(entry);
-        if (log_ != nullptr)
-            log_->Temporary(temporary);
         // The new file gets the old one's permissions, or those of any new file.
         if (::fchmod(fd.Get(), exists ? (info.st_mode & 07777) : NewFileMode()) != 0)
             Fail("Unable to open", name, errno);

@@ -18,10 +18,6 @@ ProcessResult Cli(std::vector<std::string> args, const ProcessOptions& options =
     return RunProcess(args, options, 60);
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // text with every "{out}" replaced by folder.
 std::string In(std::string text, const std::string& folder) {
     for (size_t at; (at = text.find("{out}")) != std::string::npos;)

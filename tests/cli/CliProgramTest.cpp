@@ -24,18 +24,6 @@ ProcessResult Cli(const std::vector<std::string>& args) {
     return RunProcess(command, {}, 60);
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // Built piece by piece: GCC 12 at -O3 warns falsely (-Wrestrict) on "\"" + text.
 std::string Quoted(const std::string& text) {
     std::string quoted(1, '"');

@@ -16,10 +16,6 @@ namespace {
 
 constexpr const char* Secret = "Sec;ret=77";
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The program with its standard input read from input (none when empty).
 ProcessResult Cli(const std::vector<std::string>& args, const std::string& input = {}) {
     std::vector<std::string> command = {ZURAREZI_CLI};

@@ -11,10 +11,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // text with every from replaced by to; there must be one at least.
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     EXPECT_TRUE(Contains(text, from)) << from;

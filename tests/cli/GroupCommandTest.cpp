@@ -15,10 +15,6 @@ ProcessResult Cli(std::vector<std::string> args, const std::string& settings) {
     return RunProcess(args, {}, 60);
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The lines of one section of a settings file, without its heading.
 std::string SectionOf(const std::string& file, const std::string& section) {
     const size_t start = file.find("[" + section + "]\r\n");

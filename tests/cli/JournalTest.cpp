@@ -10,18 +10,6 @@
 
 namespace {
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
-        lines.push_back(text.substr(start, end - start));
-    return lines;
-}
-
 // "01/05/2004 10:00:00    ": the head of a status line.
 bool Stamped(const std::string& line) {
     return line.size() > 23 && line[2] == '/' && line[5] == '/' && line[13] == ':' &&

@@ -147,10 +147,6 @@ TEST_F(MonitoringTest, GroupsJsonCarriesTheRecordOfTheExports) {
     EXPECT_TRUE(broken["lastError"].toString().startsWith("Error 1303")) << listed.output;
 }
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 // The lines of a text file.
 size_t LineCount(const std::string& path) {
     const std::string text = ReadFileText(path);

@@ -28,10 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
-
 bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     const auto until = Clock::now() + limit;
     while (!done() && Clock::now() < until)

@@ -5,6 +5,7 @@
 #include "support/TimeValue.h"
 #include "tests/dbfixture/DbFixture.h"
 #include "tests/dbfixture/Process.h"
+#include "tests/testkit/TextChecks.h"
 
 #include <algorithm>
 #include <filesystem>

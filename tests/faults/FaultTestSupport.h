@@ -1,14 +1,11 @@
 #pragma once
 
 #include "tests/dbfixture/Process.h"
+#include "tests/testkit/TextChecks.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
-
-inline bool Contains(const std::string& text, const std::string& part) {
-    return text.find(part) != std::string::npos;
-}
 
 // Every occurrence of from replaced by to.
 inline std::string Replaced(std::string text, const std::string& from, const std::string& to) {

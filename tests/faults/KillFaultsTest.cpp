@@ -15,17 +15,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A.Stage and A.Rain with a reading every minute for two weeks.
-const char* const TwoWeeksOfMinutes = R"(
+// A.Stage and A.Rain with a reading every minute for the days given, from
+// 5 January 2004 on.
+std::string DaysOfMinutes(int days) {
+    return R"(
 INSERT INTO NV_SITES (STATION_ID, SHEF_ID) VALUES ('A', 'NVA');
 INSERT INTO NV_SITESENSORS (STE_STATION_ID, SENSORNAME, SHEF_PE_CODE, RIGHT_DIGIT) VALUES
 ('A', 'Stage', 'HG', '2'), ('A', 'Rain', 'PC', '1');
-WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 20159)
+WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < )" +
+           std::to_string(days * 1440 - 1) + R"()
 INSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)
 SELECT 'A', 'Stage', datetime('2004-01-05 00:00:00', '+' || i || ' minutes'), i % 997 * 0.01 FROM n
 UNION ALL
 SELECT 'A', 'Rain', datetime('2004-01-05 00:00:00', '+' || i || ' minutes'), i % 13 * 0.1 FROM n;
 )";
+}
 
 // Two groups: an ASCII one appending to a file per day, one of which holds
 // earlier records, and a SHEF one replacing a file that exists.
@@ -72,7 +76,7 @@ std::vector<std::string> Starts(const std::string& settingsText) {
 // that was never disturbed, so each reading is in its file exactly once.
 TEST(KillFaults, AnExportKilledAnywhereIsCompletedByTheNextExactlyOnce) {
     TestDataSource source(Backend::Sqlite);
-    source.Database().Execute(TwoWeeksOfMinutes);
+    source.Database().Execute(DaysOfMinutes(14));
     const std::string database = DatabaseText(source);
 
     const TInstallation reference(database);
@@ -115,6 +119,44 @@ TEST(KillFaults, AnExportKilledAnywhereIsCompletedByTheNextExactlyOnce) {
     // Most kills must land inside an export for the test to mean anything.
     EXPECT_GE(killed, Points / 2);
     EXPECT_GE(undone, 1);
+}
+
+// An export killed at each of its writes, and each of its writes through to
+// the disk, exactly there (strace sends SIGKILL on the N-th call), then an
+// export to the end: the files are those of one undisturbed export and
+// nothing is left beside them.
+TEST(KillFaults, AnExportKilledAtEachWriteLeavesNothingTheNextDoesNotMend) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(DaysOfMinutes(2));
+    const std::string database = DatabaseText(source);
+    const TInstallation reference(database);
+    ASSERT_EQ(reference.Export().exitCode, 0);
+    const TFiles expected = FilesIn(reference.output.Path());
+    const std::string expectedSettings = ReadFileText(reference.settings);
+
+    for (const std::string call : {"write", "fdatasync", "fsync"}) {
+        int points = 0;
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(call + " " + std::to_string(n));
+            const TInstallation run(database);
+            const ProcessResult killed =
+                RunProcess({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
+                            "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n),
+                            ZURAREZI_CLI, "export", "--settings", run.settings});
+            // Past the last call the export runs to its end.
+            if (killed.exitCode == 0)
+                break;
+            ++points;
+            const ProcessResult next = run.Export();
+            EXPECT_EQ(next.exitCode, 0) << next.output;
+            EXPECT_EQ(Differences(FilesIn(run.output.Path()), expected), "");
+            EXPECT_EQ(Starts(ReadFileText(run.settings)), Starts(expectedSettings));
+            std::vector<std::string> left = FileNamesIn(run.folder.Path());
+            EXPECT_EQ(left, (std::vector<std::string>{"ZURarezi.NFG", "ZURarezi.NFG.activity",
+                                                      "ZURarezi.NFG.lock"}));
+        }
+        EXPECT_GE(points, 2) << call;
+    }
 }
 
 } // namespace
