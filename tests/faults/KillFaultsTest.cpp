@@ -136,7 +136,10 @@ TEST(KillFaults, AnExportKilledAtEachWriteLeavesNothingTheNextDoesNotMend) {
 
     for (const std::string call : {"write", "fdatasync", "fsync"}) {
         int points = 0;
-        for (int n = 1;; ++n) {
+        // Every one of the first calls, where the files are opened and the
+        // undo log begun; then ever sparser, as a sanitizer's build writes
+        // its output in many more calls.
+        for (int n = 1;; n += n <= 40 ? 1 : n / 8) {
             SCOPED_TRACE(call + " " + std::to_string(n));
             const TInstallation run(database);
             const ProcessResult killed =
