@@ -139,15 +139,16 @@ TEST(KillFaults, AnExportKilledAtEachWriteLeavesNothingTheNextDoesNotMend) {
         // Every one of the first calls, where the files are opened and the
         // undo log begun; then ever sparser, as a sanitizer's build writes
         // its output in many more calls.
-        for (int n = 1;; n += n <= 40 ? 1 : n / 8) {
+        for (int n = 1; n < 1000000; n += n <= 40 ? 1 : n / 8) {
             SCOPED_TRACE(call + " " + std::to_string(n));
             const TInstallation run(database);
             const ProcessResult killed =
                 RunProcess({"strace", "-f", "-qq", "-o", "/dev/null", "-e", "trace=" + call, "-e",
                             "inject=" + call + ":signal=SIGKILL:when=" + std::to_string(n),
                             ZURAREZI_CLI, "export", "--settings", run.settings});
-            // Past the last call the export runs to its end.
-            if (killed.exitCode == 0)
+            // Past the last call the export runs to its end (a sanitizer's
+            // leak check, which cannot run under strace, may still fail it).
+            if (killed.exitCode != 128 + SIGKILL)
                 break;
             ++points;
             const ProcessResult next = run.Export();
