@@ -28,10 +28,15 @@ TDatabaseCommand::TDatabaseCommand(std::string settingsFile, std::istream& in, s
                                    std::ostream& err)
     : settingsFile_(std::move(settingsFile)), in_(in), out_(out), err_(err) {}
 
-std::string TDatabaseCommand::Lock(TSettingsLock& lock) {
-    return lock.OpenAndWait(settingsFile_, [this] {
+int TDatabaseCommand::OpenLocked(TSettingsLock& lock, TIniSetup& setup) {
+    const std::string problem = lock.OpenAndWait(settingsFile_, [this] {
         err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile_}) << '\n';
     });
+    if (!problem.empty())
+        return Fail(ExitNotWritten, problem);
+    if (!setup.OpenSettings(settingsFile_))
+        return Fail(ExitWrongUse, setup.FailureReason());
+    return 0;
 }
 
 int TDatabaseCommand::Fail(int status, const std::string& reason) {
@@ -41,11 +46,9 @@ int TDatabaseCommand::Fail(int status, const std::string& reason) {
 
 int TDatabaseCommand::Show() {
     TSettingsLock lock;
-    if (const std::string problem = Lock(lock); !problem.empty())
-        return Fail(ExitNotWritten, problem);
     TIniSetup setup;
-    if (!setup.OpenSettings(settingsFile_))
-        return Fail(ExitWrongUse, setup.FailureReason());
+    if (const int status = OpenLocked(lock, setup); status != 0)
+        return status;
     for (const char* section : {PrimaryDatabaseSection, SecondaryDatabaseSection}) {
         out_ << '[' << section << "]\n";
         for (const char* key : {DataSourceKey, UserNameKey})
@@ -86,11 +89,9 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
                             password.empty() ? std::string() : EncodePassword(password));
     }
     TSettingsLock lock;
-    if (const std::string problem = Lock(lock); !problem.empty())
-        return Fail(ExitNotWritten, problem);
     TIniSetup setup;
-    if (!setup.OpenSettings(settingsFile_))
-        return Fail(ExitWrongUse, setup.FailureReason());
+    if (const int status = OpenLocked(lock, setup); status != 0)
+        return status;
     const char* section = change.second ? SecondaryDatabaseSection : PrimaryDatabaseSection;
     // The switch lives in the secondary section: written with its keys in one save.
     if (change.useSecond && change.second)

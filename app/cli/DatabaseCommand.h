@@ -19,6 +19,7 @@ struct TDatabaseChange {
 // settings file while holding its lock. A password is read from standard
 // input only and never shown, not even in its stored form, which can be
 // deciphered. The exit status: 0 done, 1 not written, 2 wrong use.
+class TIniSetup;
 class TSettingsLock;
 
 class TDatabaseCommand {
@@ -31,9 +32,9 @@ class TDatabaseCommand {
 
   private:
     int Fail(int status, const std::string& reason);
-    // Takes the settings file's lock, saying so when it has to wait; empty,
-    // or why the lock file cannot be opened.
-    std::string Lock(TSettingsLock& lock);
+    // Takes the settings file's lock, saying so when it has to wait, and
+    // reads the file: 0, or the exit status after saying why not.
+    int OpenLocked(TSettingsLock& lock, TIniSetup& setup);
 
     std::string settingsFile_;
     std::istream& in_;
