@@ -21,9 +21,12 @@ TfrmExitConfirm::TfrmExitConfirm(int timeoutMilliseconds)
     auto* text = new QLabel("Are you sure you want to close this application?");
     auto* ok = new QPushButton("&OK");
     ok->setObjectName("btnOK");
-    ok->setDefault(true);
+    ok->setAutoDefault(false);
     auto* cancel = new QPushButton("&Cancel");
     cancel->setObjectName("btnCancel");
+    // A stray Enter must not end every scheduled export.
+    cancel->setDefault(true);
+    cancel->setFocus();
 
     auto* message = new QHBoxLayout;
     message->addWidget(icon);

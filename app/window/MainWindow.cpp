@@ -3,6 +3,7 @@
 #include "app/core/Databases.h"
 #include "app/core/HomeFolder.h"
 #include "app/core/MainThread.h"
+#include "app/core/MessageSeverity.h"
 #include "app/window/AboutBox.h"
 #include "app/window/ExportForm.h"
 #include "app/window/ExportLoginForm.h"
@@ -13,6 +14,7 @@
 #include "app/window/PollForm.h"
 #include "app/window/TestQryForm.h"
 #include "app/window/TrayIcon.h"
+#include "app/window/WindowSettings.h"
 #include "support/Format.h"
 #include "support/UserMessages.h"
 
@@ -24,16 +26,20 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QDockWidget>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStringList>
 #include <QStyle>
@@ -52,6 +58,7 @@ namespace {
 constexpr const char* NavyStyle = "color: navy; font-weight: bold;";
 constexpr const char* NotConnectedStyle = "color: gray; font-weight: bold;";
 constexpr const char* ErrorColour = "#b00000";
+constexpr const char* WarningColour = "#8a5a00";
 
 // A hint holds a short text for the tooltip and, after "|", a long one for
 // the status bar; without "|" both are the same.
@@ -74,16 +81,16 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     statusBar()->setObjectName("StatusBar");
     CreateStateLabels();
     groupTable_ = new TGroupTable(core_);
-    auto* dock = new QDockWidget("Poll Groups");
-    dock->setObjectName("dockPollGroups");
-    dock->setWidget(groupTable_);
-    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
-    addDockWidget(Qt::BottomDockWidgetArea, dock);
+    dock_ = new QDockWidget("Poll Groups");
+    dock_->setObjectName("dockPollGroups");
+    dock_->setWidget(groupTable_);
+    dock_->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    addDockWidget(Qt::BottomDockWidgetArea, dock_);
+    connect(dock_, &QDockWidget::dockLocationChanged, this, [this] { TakeDockShare(); });
     tray_ = new TTrayIcon(
-        core_, [this] { ShowToOtherInstance(); }, this);
-    resize(900, 700);
-    if (const QScreen* screen = QApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        core_, [this] { ShowToOtherInstance(); },
+        {.exportNow = ExportNow1_, .pause = ExportPause1_, .exit = FileExit1_}, this);
+    RestoreWindow();
 
     login_ = new TExportLoginForm(this, DataSourceNames());
     SetErrorMessageHandler([this](const std::string& text) {
@@ -100,7 +107,9 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     core_.Scheduler().SetPassRunner(RunOffMainThread);
     loop_ = std::make_unique<TCoreEventLoop>(core_);
     QApplication::instance()->installEventFilter(this);
+    RestoreStatusOptions();
     core_.Start(settingsFile);
+    RememberSettingsFile();
     StatusListChanged();
     ScheduleChanged();
     DatabasesChanged();
@@ -130,7 +139,7 @@ void TfrmMain::CreateActions() {
     FileSaveSettings1_->setIcon(SetIcon("document-save", QStyle::SP_DialogSaveButton));
     FileSaveSettings1_->setShortcut(QKeySequence::Save);
     FileExit1_ = Action("FileExit1", "E&xit", "Closes the application.");
-    // Ctrl+A is the program's own; in the status list it selects all instead.
+    // Ctrl+A is the program's own; in lists and tables it selects all instead.
     FileExit1_->setShortcuts(
         {QKeySequence(Qt::CTRL | Qt::Key_A), QKeySequence(Qt::CTRL | Qt::Key_Q)});
     FileExit1_->setIcon(SetIcon("application-exit", QStyle::SP_DialogCloseButton));
@@ -183,6 +192,8 @@ void TfrmMain::CreateActions() {
     TDatabases& databases = core_.Databases();
     auto login = [this](TLoginData& data) { return login_->Execute(data); };
     connect(FileOpen1_, &QAction::triggered, this, &TfrmMain::FileOpen);
+    recentFiles_ = new QMenu("Open &Recent", this);
+    recentFiles_->setObjectName("FileRecent1");
     connect(FileSaveSettings1_, &QAction::triggered, this, &TfrmMain::FileSaveSettings);
     connect(FileExit1_, &QAction::triggered, this, &TfrmMain::close);
     // Each Database command holds the schedule back while it uses the
@@ -208,8 +219,18 @@ void TfrmMain::CreateActions() {
         scheduler.Cancel();
         ShowProgress();
     });
-    connect(ExportPause1_, &QAction::triggered, this, [&scheduler] { scheduler.TogglePause(); });
-    connect(ExportStop1_, &QAction::triggered, this, [&scheduler] { scheduler.ToggleStop(); });
+    // Said in the status list too: a schedule that stays silent is otherwise
+    // told apart from a broken one only by a pressed button.
+    connect(ExportPause1_, &QAction::triggered, this, [this, &scheduler] {
+        scheduler.TogglePause();
+        core_.Status().PostStatus(scheduler.Paused() ? "Scheduled exports paused"
+                                                     : "Scheduled exports resumed");
+    });
+    connect(ExportStop1_, &QAction::triggered, this, [this, &scheduler] {
+        scheduler.ToggleStop();
+        core_.Status().PostStatus(scheduler.Stopped() ? "Scheduled exports stopped"
+                                                      : "Scheduled exports started again");
+    });
     connect(OptionsEditSetup1_, &QAction::triggered, this, &TfrmMain::EditSetupParameters);
     connect(OptionsQueries1_, &QAction::triggered, this, &TfrmMain::DatabaseQueries);
     connect(OptionsClearStatus1_, &QAction::triggered, this, [this] { core_.Status().Clear(); });
@@ -222,7 +243,9 @@ void TfrmMain::CreateActions() {
 void TfrmMain::CreateMenusAndToolbar() {
     QMenuBar* menus = menuBar();
     QMenu* file = menus->addMenu("&File");
-    file->addActions({FileOpen1_, FileSaveSettings1_});
+    file->addAction(FileOpen1_);
+    file->addMenu(recentFiles_);
+    file->addAction(FileSaveSettings1_);
     file->addSeparator();
     file->addAction(FileExit1_);
     QMenu* database = menus->addMenu("&Database");
@@ -277,8 +300,11 @@ void TfrmMain::CreateCentralWidget() {
     memoStatus_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chkErrorsOnly_ = new QCheckBox("Errors only");
     chkErrorsOnly_->setObjectName("chkErrorsOnly");
-    SetHint(chkErrorsOnly_, "Shows only the lines that report a failure.");
-    connect(chkErrorsOnly_, &QCheckBox::toggled, this, &TfrmMain::ShowStatusList);
+    SetHint(chkErrorsOnly_, "Shows only the lines that report a failure or a warning.");
+    connect(chkErrorsOnly_, &QCheckBox::toggled, this, [this](bool on) {
+        remembered_.SetErrorsOnly(on);
+        ShowStatusList();
+    });
 
     auto* heading = new QHBoxLayout;
     heading->addWidget(new QLabel("Status"));
@@ -318,8 +344,10 @@ void TfrmMain::CreateCentralWidget() {
         choices->addWidget(choice);
     }
     radDetail_->button(static_cast<int>(TDetailLevel::Medium))->setChecked(true);
-    connect(radDetail_, &QButtonGroup::idClicked, this,
-            [this](int id) { core_.Status().SetDetailLevel(static_cast<TDetailLevel>(id)); });
+    connect(radDetail_, &QButtonGroup::idClicked, this, [this](int id) {
+        core_.Status().SetDetailLevel(static_cast<TDetailLevel>(id));
+        remembered_.SetDetailLevel(id);
+    });
 
     auto* bottom = new QHBoxLayout;
     bottom->addLayout(next);
@@ -350,7 +378,57 @@ void TfrmMain::FileOpen() {
         TModalFacade::OpenFile(this, "Open ZU Rarezi Settings", QDir::currentPath().toStdString(),
                                "ZU Rarezi Ini files (*.nfg)|*.NFG", "nfg");
     if (file)
-        core_.OpenSettingsFile(*file);
+        OpenRecentFile(*file);
+}
+
+void TfrmMain::OpenRecentFile(const std::string& file) {
+    if (core_.OpenSettingsFile(file))
+        RememberSettingsFile();
+}
+
+void TfrmMain::RememberSettingsFile() {
+    if (QFileInfo::exists(QString::fromStdString(core_.SettingsFile())))
+        remembered_.AddRecentFile(core_.SettingsFile());
+    recentFiles_->clear();
+    int number = 0;
+    for (const std::string& file : remembered_.RecentFiles()) {
+        const QString caption = QString("&%1 %2").arg(++number).arg(QString::fromStdString(file));
+        connect(recentFiles_->addAction(caption), &QAction::triggered, this,
+                [this, file] { OpenRecentFile(file); });
+    }
+    recentFiles_->setEnabled(number > 0);
+}
+
+void TfrmMain::RestoreStatusOptions() {
+    const int detail = remembered_.DetailLevel(static_cast<int>(TDetailLevel::Medium));
+    if (QAbstractButton* choice = radDetail_->button(detail)) {
+        choice->setChecked(true);
+        core_.Status().SetDetailLevel(static_cast<TDetailLevel>(detail));
+    }
+    chkErrorsOnly_->setChecked(remembered_.ErrorsOnly());
+    // Logging that was on goes on into the same file, after its last line.
+    if (remembered_.LoggingOn() && !remembered_.LogFile().empty())
+        core_.Status().StartLogging(remembered_.LogFile(), true);
+}
+
+void TfrmMain::RestoreWindow() {
+    resize(900, 700);
+    const QScreen* screen = QApplication::primaryScreen();
+    if (screen != nullptr)
+        move(screen->availableGeometry().center() - rect().center());
+    if (const QByteArray geometry = remembered_.Geometry(); !geometry.isEmpty())
+        restoreGeometry(geometry);
+    restoreState(remembered_.DockState());
+    if (const QScreen* shown = QApplication::screenAt(geometry().center()))
+        screen = shown;
+    if (screen == nullptr)
+        return;
+    // The title bar is not part of the geometry yet; it must stay on screen.
+    const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    const QRect area = screen->availableGeometry().adjusted(0, titleBar, 0, 0);
+    const QRect placed = PlaceInside(geometry(), area);
+    resize(placed.size());
+    move(placed.topLeft());
 }
 
 void TfrmMain::FileSaveSettings() {
@@ -387,12 +465,14 @@ void TfrmMain::DatabaseQueries() {
 }
 
 void TfrmMain::LogStatusMessages() {
-    core_.Status().ToggleLogging(
+    TStatusLog& status = core_.Status();
+    status.ToggleLogging(
         [this] {
             return TModalFacade::SaveFile(this, "Log Status Messages", HomeFolder(),
                                           "Log Files|*.log|All Files|*.*", "log");
         },
         [this](const std::string& question) { return TModalFacade::Ask(this, question); });
+    remembered_.SetLogging(status.LoggingOn(), status.LogFileName());
 }
 
 void TfrmMain::About() {
@@ -407,6 +487,7 @@ void TfrmMain::ShowToOtherInstance() {
     show();
     raise();
     activateWindow();
+    tray_->FailureSeen();
 }
 
 bool TfrmMain::ConfirmExit() {
@@ -428,6 +509,7 @@ bool TfrmMain::ConfirmExit() {
 
 void TfrmMain::Shutdown() {
     shutDown_ = true;
+    remembered_.SetWindow(saveGeometry(), saveState());
     // No timer event may run on the cleared groups while the window closes.
     loop_.reset();
     core_.Shutdown(TAppCore::TShutdownSave::AllGroups);
@@ -454,18 +536,20 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     event->accept();
 }
 
-bool TfrmMain::StatusListKey(QEvent* event) {
-    // Ctrl+A is also Exit: inside the status list it selects all lines, and
-    // Ctrl+C copies the chosen ones.
+bool TfrmMain::ListKey(QObject* watched, QEvent* event) {
+    // Ctrl+A is also Exit: inside a list or table it selects all, and in the
+    // status list Ctrl+C copies the chosen lines.
     auto* key = static_cast<QKeyEvent*>(event);
     const bool selectAll = key->matches(QKeySequence::SelectAll);
-    const bool copy = key->matches(QKeySequence::Copy);
+    const bool copy = watched == memoStatus_ && key->matches(QKeySequence::Copy);
     if (!selectAll && !copy)
         return false;
     if (event->type() == QEvent::ShortcutOverride) {
         event->accept();
         return true;
     }
+    if (watched != memoStatus_)
+        return false;
     if (selectAll) {
         memoStatus_->selectAll();
     } else {
@@ -480,10 +564,19 @@ bool TfrmMain::StatusListKey(QEvent* event) {
     return true;
 }
 
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // Once laid out.
+    QTimer::singleShot(0, this, [this] { TakeDockShare(); });
+}
+
 bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == memoStatus_ &&
+    // The separator between the table and the list, moved by the operator.
+    if (watched == this && event->type() == QEvent::MouseButtonRelease)
+        TakeDockShare();
+    if (qobject_cast<QAbstractItemView*>(watched) != nullptr &&
         (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) &&
-        StatusListKey(event))
+        ListKey(watched, event))
         return true;
     // F1 in this window or in one of its dialogs: the topic of the nearest
     // control, or of its window, that names one.
@@ -527,15 +620,23 @@ void TfrmMain::ShowStatusList() {
     const int left = horizontal->value();
     const bool errorsOnly = chkErrorsOnly_->isChecked();
     const QIcon errorIcon = SetIcon("dialog-error", QStyle::SP_MessageBoxCritical);
+    const QIcon warningIcon = SetIcon("dialog-warning", QStyle::SP_MessageBoxWarning);
     memoStatus_->setUpdatesEnabled(false);
     memoStatus_->clear();
     for (const std::string& line : core_.Status().Lines()) {
         auto* item = new QListWidgetItem(QString::fromStdString(line), memoStatus_);
-        if (IsErrorLine(line)) {
+        switch (MessageSeverity(line)) {
+        case TMessageSeverity::Error:
             item->setIcon(errorIcon);
             item->setForeground(QColor(ErrorColour));
-        } else {
+            break;
+        case TMessageSeverity::Warning:
+            item->setIcon(warningIcon);
+            item->setForeground(QColor(WarningColour));
+            break;
+        case TMessageSeverity::Info:
             item->setHidden(errorsOnly);
+            break;
         }
     }
     memoStatus_->setUpdatesEnabled(true);
@@ -546,7 +647,10 @@ void TfrmMain::ShowStatusList() {
 void TfrmMain::ScheduleChanged() {
     const TScheduler& scheduler = core_.Scheduler();
     lblPollGroup_->setText(QString::fromStdString(scheduler.PollGroupText()));
-    lblPollTime_->setText(QString::fromStdString(scheduler.PollTimeText()));
+    // Exports that would fall due are skipped: no time is shown as if to come.
+    lblPollTime_->setText(scheduler.Stopped()  ? "Stopped"
+                          : scheduler.Paused() ? "Paused"
+                                               : QString::fromStdString(scheduler.PollTimeText()));
     ExportPause1_->setChecked(scheduler.Paused());
     ExportStop1_->setChecked(scheduler.Stopped());
     groupTable_->Refresh();
@@ -670,6 +774,37 @@ void TfrmMain::ExportingChanged() {
 void TfrmMain::ActivityChanged() {
     groupTable_->Refresh();
     tray_->Update();
+    if (isActiveWindow())
+        tray_->FailureSeen();
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        tray_->FailureSeen();
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The poll group table keeps its share of the window; left alone, the
+    // status list would take all that the window grows by.
+    if (dockShare_ <= 0 || dock_->isFloating())
+        return;
+    if (DockAcross() == Qt::Vertical)
+        resizeDocks({dock_}, {qRound(dockShare_ * height())}, Qt::Vertical);
+    else
+        resizeDocks({dock_}, {qRound(dockShare_ * width())}, Qt::Horizontal);
+}
+
+Qt::Orientation TfrmMain::DockAcross() const {
+    const Qt::DockWidgetArea area = dockWidgetArea(dock_);
+    return area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ? Qt::Horizontal
+                                                                             : Qt::Vertical;
+}
+
+void TfrmMain::TakeDockShare() {
+    dockShare_ = DockAcross() == Qt::Vertical ? double(dock_->height()) / height()
+                                              : double(dock_->width()) / width();
 }
 
 void TfrmMain::MinimiseRequested() {

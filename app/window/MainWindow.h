@@ -4,6 +4,7 @@
 #include "app/core/CoreEventLoop.h"
 #include "app/core/CoreObserver.h"
 #include "app/window/ExitConfirm.h"
+#include "app/window/WindowSettings.h"
 
 #include <QMainWindow>
 
@@ -14,7 +15,9 @@ class QAction;
 class QButtonGroup;
 class QLabel;
 class QCheckBox;
+class QDockWidget;
 class QListWidget;
+class QMenu;
 class QTimer;
 class TExportForm;
 class TExportLoginForm;
@@ -33,6 +36,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
 
     TAppCore& Core() { return core_; }
     TExportLoginForm& LoginForm() { return *login_; }
+    TTrayIcon& Tray() { return *tray_; }
     THelpViewer& Help();
     // How long the close confirmation waits for an answer.
     void SetExitTimeout(int milliseconds) { exitTimeout_ = milliseconds; }
@@ -41,6 +45,8 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
 
     // The commands of the menus and the toolbar.
     void FileOpen();
+    // Open, for a file chosen or taken from the list of files opened last.
+    void OpenRecentFile(const std::string& file);
     void FileSaveSettings();
     void ExportData();
     void EditSetupParameters();
@@ -51,7 +57,10 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void ShowToOtherInstance();
 
   protected:
+    void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -69,9 +78,20 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     static void ShowConnectionState(QLabel* label, const char* which, const std::string& alias,
                                     bool connected);
 
+    // Across the window when docked above or below, else along it.
+    Qt::Orientation DockAcross() const;
+    // The share of the window that the poll group table has now.
+    void TakeDockShare();
+    // The size, place and docks of the last run, inside the screen.
+    void RestoreWindow();
+    // The detail level, Errors only and the log of the last run.
+    void RestoreStatusOptions();
+    // The settings file just loaded heads the list of recent files.
+    void RememberSettingsFile();
+
     bool ConfirmExit();
-    // Select All and Copy inside the status list; true when handled.
-    bool StatusListKey(QEvent* event);
+    // Select All in a list or table, and Copy in the status list; true when handled.
+    bool ListKey(QObject* watched, QEvent* event);
     void Shutdown();
 
     void StatusListChanged() override;
@@ -83,6 +103,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void ExportingChanged() override;
     void ActivityChanged() override;
 
+    TWindowSettings remembered_;
     TAppCore core_;
     std::unique_ptr<TCoreEventLoop> loop_;
     TExportLoginForm* login_ = nullptr;
@@ -97,6 +118,10 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
 
     QListWidget* memoStatus_ = nullptr;
     TGroupTable* groupTable_ = nullptr;
+    QDockWidget* dock_ = nullptr;
+    // The poll group table's share of the window, kept as the window resizes.
+    double dockShare_ = 0;
+    QMenu* recentFiles_ = nullptr;
     TTrayIcon* tray_ = nullptr;
     QCheckBox* chkErrorsOnly_ = nullptr;
     QButtonGroup* radDetail_ = nullptr;

@@ -86,7 +86,7 @@ TEST_F(MainWindowTest, MenusHoldTheCommandsInOrder) {
         std::vector<std::string> captions;
     };
     const std::vector<TMenu> expected = {
-        {"&File", {"&Open", "&Save Settings", "-", "E&xit"}},
+        {"&File", {"&Open", "Open &Recent", "&Save Settings", "-", "E&xit"}},
         {"&Database",
          {"Primary &Connect", "Primary &Disconnect", "-", "Use Second Database",
           "Secondary Connect", "Secondary Disconnect"}},
@@ -276,13 +276,18 @@ TEST_F(MainWindowTest, StatusListMarksErrorsAndKeepsItsOwnKeys) {
     status.PostStatus("Error 1307: Primary database query failed for \"A.STAGE\": gone");
     status.PostStatus("\"NV\" database NOT connected");
     status.PostStatus("PollGroup 1:  Retrieving data..");
+    status.PostStatus("Error data: 01/05/2004 10:00:00 - A.Stage - 1.20.");
     QApplication::processEvents();
     auto* list = window.findChild<QListWidget*>("memoStatus");
     std::vector<bool> marked;
     for (int row = 0; row < list->count(); ++row)
         marked.push_back(!list->item(row)->icon().isNull());
-    EXPECT_EQ(marked, (std::vector<bool>{false, true, true, false}));
-    EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
+    EXPECT_EQ(marked, (std::vector<bool>{true, false, true, true, false}));
+    // Errors, warnings and the rest each in a colour of their own.
+    const auto colour = [list](int row) { return list->item(row)->foreground().color(); };
+    EXPECT_NE(colour(2), colour(1));
+    EXPECT_NE(colour(0), colour(1));
+    EXPECT_NE(colour(0), colour(2));
     EXPECT_EQ(list->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_EQ(list->horizontalScrollBar()->maximum(), 0);
     status.PostStatus(std::string(400, 'x'));
@@ -293,22 +298,24 @@ TEST_F(MainWindowTest, StatusListMarksErrorsAndKeepsItsOwnKeys) {
     status.PostStatus("Error 1307: Primary database query failed for \"A.STAGE\": gone");
     status.PostStatus("\"NV\" database NOT connected");
     status.PostStatus("PollGroup 1:  Retrieving data..");
+    status.PostStatus("Error data: 01/05/2004 10:00:00 - A.Stage - 1.20.");
     QApplication::processEvents();
 
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     EXPECT_FALSE(window.ShutDown());
-    EXPECT_EQ(list->selectedItems().size(), 4);
+    EXPECT_EQ(list->selectedItems().size(), 5);
 
     window.findChild<QCheckBox*>("chkErrorsOnly")->setChecked(true);
     std::vector<bool> hidden;
     for (int row = 0; row < list->count(); ++row)
         hidden.push_back(list->item(row)->isHidden());
-    EXPECT_EQ(hidden, (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(hidden, (std::vector<bool>{false, true, false, false, true}));
     list->setFocus();
     QTest::keyClick(list, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 1);
+    EXPECT_EQ(QApplication::clipboard()->text().count('\n'), 2);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains("Error data"));
     EXPECT_TRUE(QApplication::clipboard()->text().contains("Error 1307"));
 }
 
@@ -323,17 +330,34 @@ TEST_F(MainWindowTest, PauseAndStopToggleTheirCheckMarksAndTheLabels) {
     QLabel* group = Label(window, "lblPollGroup");
     EXPECT_EQ(group->text().toStdString(), "Daily");
 
+    QLabel* time = Label(window, "lblPollTime");
+    const std::string next = time->text().toStdString();
+    TTrayIcon& tray = window.Tray();
+    EXPECT_EQ(tray.State(), TTrayState::Running);
+    // Said where an operator looks: the next time, the status list, the tray.
     Command(window, "ExportPause1")->trigger();
     EXPECT_TRUE(Command(window, "ExportPause1")->isChecked());
     EXPECT_TRUE(window.Core().Scheduler().Paused());
-    Command(window, "ExportPause1")->trigger();
+    EXPECT_EQ(time->text().toStdString(), "Paused");
+    EXPECT_EQ(group->text().toStdString(), "Daily");
+    EXPECT_TRUE(window.Core().Status().Lines().front().ends_with("    Scheduled exports paused."));
+    EXPECT_EQ(tray.State(), TTrayState::Paused);
+    EXPECT_TRUE(Contains(tray.ToolTip(), "\nScheduled exports are paused\n")) << tray.ToolTip();
+    EXPECT_EQ(tray.Menu().findChild<QAction*>("trayPause")->text().toStdString(),
+              "&Resume Exports");
+    tray.Menu().findChild<QAction*>("trayPause")->trigger();
     EXPECT_FALSE(Command(window, "ExportPause1")->isChecked());
     EXPECT_FALSE(window.Core().Scheduler().Paused());
+    EXPECT_EQ(time->text().toStdString(), next);
+    EXPECT_TRUE(window.Core().Status().Lines().front().ends_with("    Scheduled exports resumed."));
+    EXPECT_EQ(tray.State(), TTrayState::Running);
 
     Command(window, "ExportStop1")->trigger();
     EXPECT_TRUE(Command(window, "ExportStop1")->isChecked());
     EXPECT_EQ(group->text().toStdString(), "Disabled");
-    EXPECT_EQ(Label(window, "lblPollTime")->text().toStdString(), "Disabled");
+    EXPECT_EQ(time->text().toStdString(), "Stopped");
+    EXPECT_EQ(tray.State(), TTrayState::Stopped);
+    EXPECT_TRUE(Contains(tray.ToolTip(), "\nScheduled exports are stopped\n")) << tray.ToolTip();
     Command(window, "ExportStop1")->trigger();
     EXPECT_FALSE(Command(window, "ExportStop1")->isChecked());
     EXPECT_EQ(group->text().toStdString(), "Daily");
@@ -764,7 +788,7 @@ TEST_F(MainWindowDatabaseTest, PollGroupTableFollowsTheExports) {
     EXPECT_EQ(row(1)[TGroupTable::Result].substr(0, 8), "Error 13");
     EXPECT_EQ(row(2)[TGroupTable::Result], "no data");
     // The tray's tool tip says the same in short.
-    const std::string tip = TTrayIcon::ToolTip(window.Core());
+    const std::string tip = window.Tray().ToolTip();
     EXPECT_NE(tip.find("\nNext: Disabled\nLast: 3, no data at "), std::string::npos) << tip;
 
     table->setCurrentCell(1, 0);
