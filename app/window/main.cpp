@@ -1,12 +1,16 @@
 #include "app/core/Version.h"
 #include "app/window/MainWindow.h"
 #include "app/window/SingleInstance.h"
+#include "app/window/WindowSettings.h"
 
 #include <QApplication>
 
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -14,10 +18,11 @@ constexpr const char* Usage =
     "Usage: zurarezi [QT-OPTION ...]\n"
     "       zurarezi --help | --version\n"
     "\n"
-    "The desktop program of ZURarezi: exports the poll groups of the settings\n"
-    "file Tools/ZURarezi.NFG in the suite's home folder on their schedule, and\n"
-    "makes and changes them. It needs a display ($DISPLAY or $WAYLAND_DISPLAY);\n"
-    "without one, zurarezi-cli exports the same settings files.\n"
+    "The desktop program of ZURarezi: exports the poll groups of a settings file\n"
+    "on their schedule, and makes and changes them. It opens the settings file\n"
+    "it had open when it last ended, or else Tools/ZURarezi.NFG in the suite's\n"
+    "home folder. It needs a display ($DISPLAY or $WAYLAND_DISPLAY); without\n"
+    "one, zurarezi-cli exports the same settings files.\n"
     "\n"
     "Options:\n"
     "  --help            this text\n"
@@ -30,6 +35,15 @@ bool Asked(int argc, char** argv, const char* option) {
             return true;
     }
     return false;
+}
+
+// The file of the last run goes on being exported after a restart; one
+// that has gone since gives way to the home folder's.
+std::string StartSettingsFile() {
+    const std::vector<std::string> recent = TWindowSettings().RecentFiles();
+    if (!recent.empty() && std::filesystem::is_regular_file(recent.front()))
+        return recent.front();
+    return TAppCore::DefaultSettingsFile();
 }
 
 } // namespace
@@ -63,7 +77,7 @@ int main(int argc, char** argv) {
                   << instance.LockFile() << '\n';
         return 1;
     }
-    TfrmMain main(TAppCore::DefaultSettingsFile());
+    TfrmMain main(StartSettingsFile());
     window = &main;
     if (main.Core().StartedMinimised())
         main.showMinimized();

@@ -1,4 +1,5 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/dbfixture/Process.h"
 #include "tests/window/WindowTestSupport.h"
 
 #include "app/window/MainWindow.h"
@@ -18,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -200,7 +205,7 @@ TEST_F(WindowStateTest, RecentFilesListTheSettingsFilesOpened) {
     EXPECT_EQ(MenuCaptions(recent), (std::vector<std::string>{"&1 " + settings_, "&2 " + other}));
 }
 
-class TrayStateTest : public SqliteDsnTest {
+class DesktopStateTest : public SqliteDsnTest {
   protected:
     void SetUp() override {
         SqliteDsnTest::SetUp();
@@ -213,7 +218,7 @@ class TrayStateTest : public SqliteDsnTest {
 
 // A failed export marks the tray icon until the window has been seen, even
 // when a later export succeeds; the menu offers the everyday commands.
-TEST_F(TrayStateTest, AFailureMarksTheIconUntilTheWindowIsSeen) {
+TEST_F(DesktopStateTest, AFailureMarksTheIconUntilTheWindowIsSeen) {
     const std::string blocked = folder_.File("blocked");
     WriteFileText(blocked, "a file where a folder should be");
     WriteFileText(
@@ -236,6 +241,36 @@ TEST_F(TrayStateTest, AFailureMarksTheIconUntilTheWindowIsSeen) {
     window.ShowToOtherInstance();
     EXPECT_EQ(tray.State(), TTrayState::Running);
     EXPECT_FALSE(Contains(tray.ToolTip(), "Failed since")) << tray.ToolTip();
+}
+
+// The program started again goes on where it was: exporting the settings
+// file it had open, logging into the same file.
+TEST_F(DesktopStateTest, TheProgramStartsWithTheSettingsFileAndLogOfItsLastRun) {
+    const std::string other = folder_.File("elsewhere.nfg");
+    const std::string output = folder_.File("out.txt");
+    WriteFileText(other, DatabaseText(Source()) +
+                             GroupsText({{"Soon", GroupKeys("ASCII", output, {"A.Stage"},
+                                                            {{"Enable", "YES"},
+                                                             {"TypeInterval", "6"},
+                                                             {"Interval", "2"}})}}));
+    const std::string config = folder_.File("config");
+    const std::string log = folder_.File("status.log");
+    std::filesystem::create_directories(config + "/Tamrik Corporation");
+    WriteFileText(config + "/Tamrik Corporation/ZURarezi.conf",
+                  "[Files]\nRecent=" + other + "\n[Log]\nOn=true\nFile=" + log + "\n");
+    WriteFileText(log, "kept\r\n");
+    const pid_t pid =
+        StartProcess({"env", "XDG_CONFIG_HOME=" + config, "XDG_RUNTIME_DIR=" + folder_.Path(),
+                      "QT_QPA_PLATFORM=offscreen", ZURAREZI_DESKTOP},
+                     {.output = folder_.File("program.txt"), .endWithParent = true});
+    for (int i = 0; i < 2000 && !std::filesystem::exists(output); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ::kill(pid, SIGKILL);
+    WaitProcess(pid, 60);
+    EXPECT_TRUE(std::filesystem::exists(output)) << ReadFileText(folder_.File("program.txt"));
+    const std::string logged = ReadFileText(log);
+    EXPECT_TRUE(logged.starts_with("kept\r\n")) << logged;
+    EXPECT_TRUE(Contains(logged, "    PollGroup Soon:  Retrieving data..\r\n")) << logged;
 }
 
 } // namespace
