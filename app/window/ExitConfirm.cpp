@@ -41,6 +41,8 @@ TfrmExitConfirm::TfrmExitConfirm(int timeoutMilliseconds)
     layout->addLayout(message);
     layout->addSpacing(8);
     layout->addLayout(buttons);
+    // Not resizable: window managers then offer no maximise button either.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(ok, &QPushButton::clicked, this, [this] { done(Ok); });
     connect(cancel, &QPushButton::clicked, this, [this] { done(Cancel); });

@@ -412,21 +412,24 @@ void TfrmMain::RestoreStatusOptions() {
 }
 
 void TfrmMain::RestoreWindow() {
-    resize(900, 700);
-    const QScreen* screen = QApplication::primaryScreen();
-    if (screen != nullptr)
-        move(screen->availableGeometry().center() - rect().center());
-    if (const QByteArray geometry = remembered_.Geometry(); !geometry.isEmpty())
+    const QByteArray geometry = remembered_.Geometry();
+    if (!geometry.isEmpty())
         restoreGeometry(geometry);
     restoreState(remembered_.DockState());
-    if (const QScreen* shown = QApplication::screenAt(geometry().center()))
-        screen = shown;
+    const QScreen* screen = QApplication::screenAt(this->geometry().center());
+    if (screen == nullptr)
+        screen = QApplication::primaryScreen();
     if (screen == nullptr)
         return;
+    const QRect available = screen->availableGeometry();
+    if (geometry.isEmpty()) {
+        // Room around it for the frame and the desktop's panels.
+        resize(QSize(900, 700).boundedTo(available.size() * 0.9));
+        move(available.center() - rect().center());
+    }
     // The title bar is not part of the geometry yet; it must stay on screen.
     const int titleBar = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    const QRect area = screen->availableGeometry().adjusted(0, titleBar, 0, 0);
-    const QRect placed = PlaceInside(geometry(), area);
+    const QRect placed = PlaceInside(this->geometry(), available.adjusted(0, titleBar, 0, 0));
     resize(placed.size());
     move(placed.topLeft());
 }
