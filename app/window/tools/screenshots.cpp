@@ -3,7 +3,8 @@
 // first two groups, the plot of the first group's export, the login dialog,
 // Export Data, Export Parameters (the first group, its first station opened
 // in the tree), SHEF Setup, ASCII Setup (the first group's options, with Use
-// Custom Header on), EXCEL Setup and the About box, as PNG files in FOLDER.
+// Custom Header on), EXCEL Setup, the About box and the tray icon in each of
+// its states, as PNG files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
@@ -15,6 +16,7 @@
 #include "app/window/MainWindow.h"
 #include "app/window/PlotWindow.h"
 #include "app/window/ShefForm.h"
+#include "app/window/TrayIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +28,7 @@
 #include <QEventLoop>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -99,6 +102,34 @@ bool PicturePlot(TfrmMain& window, const QDir& folder) {
     const bool ok = Save(plot, folder, "plot.png");
     plot->close();
     return ok;
+}
+
+// The tray icon as it looks running, paused, stopped and after a failure,
+// at the size of a tray and at twice that, each with its name below.
+bool PictureTrayStates(const QDir& folder) {
+    const std::pair<TTrayState, const char*> states[] = {{TTrayState::Running, "Running"},
+                                                         {TTrayState::Paused, "Paused"},
+                                                         {TTrayState::Stopped, "Stopped"},
+                                                         {TTrayState::Failed, "Failed"}};
+    constexpr int Cell = 110;
+    QPixmap picture(Cell * 4, 120);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    for (int i = 0; i < 4; ++i) {
+        const QIcon icon = TTrayIcon::StateIcon(states[i].first);
+        const int left = i * Cell;
+        painter.drawPixmap(left + 15, 20, icon.pixmap(24, 24));
+        painter.drawPixmap(left + 50, 8, icon.pixmap(48, 48));
+        painter.drawText(QRect(left, 70, Cell, 30), Qt::AlignCenter, states[i].second);
+    }
+    painter.end();
+    const QString path = folder.filePath("tray-states.png");
+    if (!picture.save(path, "PNG")) {
+        std::cerr << "Cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    std::cout << path.toStdString() << '\n';
+    return true;
 }
 
 } // namespace
@@ -175,6 +206,7 @@ int main(int argc, char** argv) {
     PictureWhenShown("TAboutBox", folder, "about.png", about);
     window.About();
 
+    const bool tray = PictureTrayStates(folder);
     const bool all = ok && plot && login && exportData && parameters && shef && ascii && excel;
-    return all && about ? 0 : 1;
+    return all && about && tray ? 0 : 1;
 }
