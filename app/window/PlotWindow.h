@@ -45,6 +45,7 @@ class TPlotWindow : public QWidget {
     struct TScale {
         QString sensor;
         QValueAxis* axis = nullptr;
+        // The axis's whole range, rounded, that Reset Zoom goes back to.
         double lowest = 0.0;
         double highest = 0.0;
     };
