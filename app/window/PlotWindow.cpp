@@ -8,12 +8,14 @@
 #include <QDateTime>
 #include <QDateTimeAxis>
 #include <QGraphicsLineItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -21,6 +23,8 @@
 #include <cmath>
 #include <functional>
 #include <iterator>
+#include <limits>
+#include <set>
 #include <utility>
 
 namespace {
@@ -52,6 +56,13 @@ double TimeOfChart(double chartTime) {
     return EncodeTimeValue(date.year(), date.month(), date.day(), time.hour(), time.minute(),
                            time.second()) +
            time.msec() / 1000.0;
+}
+
+// The sensor of a "SITE.SENSOR" label; station codes hold no dot, sensor
+// names may.
+QString SensorOf(const std::string& label) {
+    const size_t dot = label.find('.');
+    return QString::fromStdString(dot == std::string::npos ? label : label.substr(dot + 1));
 }
 
 QString TimeText(TimeValue t) {
@@ -261,6 +272,9 @@ TPlotWindow::TPlotWindow(const std::string& group, TimeValue from, TimeValue to,
     cursor_ = new QLabel;
     cursor_->setObjectName("lblCursor");
     cursor_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // Long lines wrap rather than widen the window past the screen.
+    window_->setWordWrap(true);
+    cursor_->setWordWrap(true);
     resetZoom_ = new QPushButton("&Reset Zoom");
     resetZoom_->setObjectName("btnResetZoom");
     connect(resetZoom_, &QPushButton::clicked, this, &TPlotWindow::ResetZoom);
@@ -292,50 +306,87 @@ TPlotWindow::TPlotWindow(const std::string& group, TimeValue from, TimeValue to,
                              .arg(TimeText(from), TimeText(to)));
     } else {
         hint_ = "Point at the chart for the readings at that time; drag over it or turn the mouse "
-                "wheel to zoom in.";
+                "wheel to zoom in; click a name below the chart to hide or show its line.";
         ClearReadings();
     }
-    resize(960, 600);
+    PlaceOnParent();
 }
 
 void TPlotWindow::BuildChart(int32_t dataInterval) {
     chart_->legend()->setAlignment(Qt::AlignBottom);
     chart_->setMargins(QMargins(4, 4, 4, 4));
     timeAxis_ = new QDateTimeAxis;
-    valueAxis_ = new QValueAxis;
     chart_->addAxis(timeAxis_, Qt::AlignBottom);
-    chart_->addAxis(valueAxis_, Qt::AlignLeft);
     marker_ = new QGraphicsLineItem(chart_);
     marker_->setPen(QPen(QColor(0, 0, 0, 110), 1));
     marker_->setZValue(1000);
     marker_->hide();
 
-    double lowest = 0.0;
-    double highest = 0.0;
-    bool any = false;
     for (size_t i = 0; i < lines_.size(); ++i) {
         TLine& line = lines_[i];
         line.gap = GapOf(line.data.Points, dataInterval);
         line.reach = line.gap / 2;
         line.colour = QColor(Colours[i % std::size(Colours)]);
+    }
+    BuildScales();
+    for (TLine& line : lines_) {
         AddPiece(line);
+        for (QLegendMarker* entry : chart_->legend()->markers(line.pieces.front()))
+            connect(entry, &QLegendMarker::clicked, this, [this, &line] { ToggleLine(line); });
+    }
+    timeAxis_->setRange(first_, last_);
+    redraw_.setSingleShot(true);
+    redraw_.setInterval(0);
+    connect(&redraw_, &QTimer::timeout, this, &TPlotWindow::Redraw);
+    const auto later = [this] { redraw_.start(); };
+    connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, later);
+    connect(chart_, &QChart::plotAreaChanged, this, later);
+    Redraw();
+}
+
+void TPlotWindow::BuildScales() {
+    constexpr double Infinity = std::numeric_limits<double>::infinity();
+    std::vector<size_t> lineCounts;
+    for (TLine& line : lines_) {
+        const QString sensor = SensorOf(line.data.Label);
+        const auto same = std::find_if(scales_.begin(), scales_.end(),
+                                       [&sensor](const TScale& s) { return s.sensor == sensor; });
+        line.scale = static_cast<size_t>(same - scales_.begin());
+        if (same == scales_.end()) {
+            scales_.push_back({sensor, nullptr, Infinity, -Infinity});
+            lineCounts.push_back(0);
+        }
+        TScale& scale = scales_[line.scale];
+        ++lineCounts[line.scale];
         for (const TSeriesPoint& point : line.data.Points) {
             if (std::isnan(point.Value))
                 continue;
-            lowest = any ? std::min(lowest, point.Value) : point.Value;
-            highest = any ? std::max(highest, point.Value) : point.Value;
-            any = true;
+            scale.lowest = std::min(scale.lowest, point.Value);
+            scale.highest = std::max(scale.highest, point.Value);
         }
     }
-    const TValueRange values = RoundValues(lowest, highest);
-    valueAxis_->setRange(values.min, values.max);
-    valueAxis_->setTickCount(values.ticks);
-    lowest_ = values.min;
-    highest_ = values.max;
-    timeAxis_->setRange(first_, last_);
-    connect(timeAxis_, &QDateTimeAxis::rangeChanged, this, &TPlotWindow::Redraw);
-    connect(chart_, &QChart::plotAreaChanged, this, &TPlotWindow::Redraw);
-    Redraw();
+    for (size_t k = 0; k < scales_.size(); ++k) {
+        TScale& scale = scales_[k];
+        const TValueRange values = scale.lowest <= scale.highest
+                                       ? RoundValues(scale.lowest, scale.highest)
+                                       : RoundValues(0.0, 0.0);
+        scale.lowest = values.min;
+        scale.highest = values.max;
+        scale.axis = new QValueAxis;
+        scale.axis->setTitleText(scale.sensor);
+        scale.axis->setRange(values.min, values.max);
+        scale.axis->setTickCount(values.ticks);
+        // The grid of one axis only: the others' lines would cross it.
+        scale.axis->setGridLineVisible(k == 0);
+        chart_->addAxis(scale.axis, k % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+    }
+    // An axis of a single line takes its colour, to tell which is which.
+    for (const TLine& line : lines_) {
+        if (lineCounts[line.scale] == 1) {
+            scales_[line.scale].axis->setLabelsColor(line.colour);
+            scales_[line.scale].axis->setTitleBrush(line.colour);
+        }
+    }
 }
 
 void TPlotWindow::AddPiece(TLine& line) {
@@ -343,9 +394,10 @@ void TPlotWindow::AddPiece(TLine& line) {
     piece->setName(QString::fromStdString(line.data.Label));
     chart_->addSeries(piece);
     piece->attachAxis(timeAxis_);
-    piece->attachAxis(valueAxis_);
+    piece->attachAxis(scales_[line.scale].axis);
     piece->setPen(QPen(line.colour, 1.6));
     piece->setMarkerSize(5);
+    piece->setVisible(line.shown);
     // One legend entry per site-sensor: its first piece's.
     if (!line.pieces.empty()) {
         for (QLegendMarker* entry : chart_->legend()->markers(piece))
@@ -354,14 +406,42 @@ void TPlotWindow::AddPiece(TLine& line) {
     line.pieces.push_back(piece);
 }
 
+void TPlotWindow::ToggleLine(TLine& line) {
+    line.shown = !line.shown;
+    for (QLineSeries* piece : line.pieces)
+        piece->setVisible(line.shown);
+    ShowLegendEntry(line);
+    // An axis shows while any of its lines does.
+    scales_[line.scale].axis->setVisible(
+        std::any_of(lines_.begin(), lines_.end(), [&line](const TLine& other) {
+            return other.shown && other.scale == line.scale;
+        }));
+}
+
+// Qt hides and shows a series' legend entry with it: the line's first piece
+// keeps its entry, greyed while the line is hidden so that a click shows it
+// again, and the other pieces have none.
+void TPlotWindow::ShowLegendEntry(const TLine& line) {
+    const std::set<const QAbstractSeries*> rest(line.pieces.begin() + 1, line.pieces.end());
+    for (QLegendMarker* entry : chart_->legend()->markers()) {
+        if (rest.count(entry->series()) != 0) {
+            entry->setVisible(false);
+        } else if (entry->series() == line.pieces.front()) {
+            entry->setVisible(true);
+            QColor colour = line.colour;
+            colour.setAlpha(line.shown ? 255 : 60);
+            entry->setBrush(colour);
+            entry->setLabelBrush(line.shown ? chart_->legend()->labelBrush() : QBrush(Qt::gray));
+        }
+    }
+}
+
 void TPlotWindow::Redraw() {
-    if (redrawing_)
-        return;
-    redrawing_ = true;
     const QDateTime earliest = timeAxis_->min();
     const QDateTime latest = timeAxis_->max();
-    const double valueMin = valueAxis_->min();
-    const double valueMax = valueAxis_->max();
+    std::vector<std::pair<double, double>> values;
+    for (const TScale& scale : scales_)
+        values.emplace_back(scale.axis->min(), scale.axis->max());
     const double lo = TimeOfChart(static_cast<double>(earliest.toMSecsSinceEpoch()));
     const double hi = TimeOfChart(static_cast<double>(latest.toMSecsSinceEpoch()));
     const int buckets = std::max(100, static_cast<int>(chart_->plotArea().width()));
@@ -385,9 +465,11 @@ void TPlotWindow::Redraw() {
     }
     // Series added on the way may have moved the axes.
     timeAxis_->setRange(earliest, latest);
-    valueAxis_->setRange(valueMin, valueMax);
+    for (size_t k = 0; k < scales_.size(); ++k)
+        scales_[k].axis->setRange(values[k].first, values[k].second);
     FitTimeFormat();
-    redrawing_ = false;
+    // The changes this pass made itself need no other.
+    redraw_.stop();
 }
 
 void TPlotWindow::FitTimeFormat() {
@@ -425,9 +507,11 @@ void TPlotWindow::ShowReadingsAt(const QPointF& viewPosition) {
     // Near enough is also a few pixels, for lone readings shown as dots.
     const double pixels = 3 * shown / area.width();
     QStringList parts{TimeText(static_cast<TimeValue>(std::llround(t)))};
-    for (const TLine& line : lines_)
-        parts << QString::fromStdString(line.data.Label) + " " +
-                     ReadingAt(line.data.Points, t, std::max(line.reach, pixels));
+    for (const TLine& line : lines_) {
+        if (line.shown)
+            parts << QString::fromStdString(line.data.Label) + " " +
+                         ReadingAt(line.data.Points, t, std::max(line.reach, pixels));
+    }
     cursor_->setText(parts.join(" | "));
     marker_->setLine(at.x(), area.top(), at.x(), area.bottom());
     marker_->show();
@@ -443,5 +527,31 @@ void TPlotWindow::ClearReadings() {
 void TPlotWindow::ResetZoom() {
     chart_->zoomReset();
     timeAxis_->setRange(first_, last_);
-    valueAxis_->setRange(lowest_, highest_);
+    for (const TScale& scale : scales_)
+        scale.axis->setRange(scale.lowest, scale.highest);
+}
+
+// Over the middle of the window it was opened from, at most three quarters of
+// the screen each way and inside it: a window of its own is otherwise put in
+// the screen's corner, and at a large scale would run off it.
+void TPlotWindow::PlaceOnParent() {
+    const QWidget* owner = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner != nullptr ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect room = screen->availableGeometry();
+    // The window manager's frame, taken to be as wide as the owner's.
+    QMargins frame;
+    if (owner != nullptr) {
+        const QRect inner = owner->geometry();
+        const QRect outer = owner->frameGeometry();
+        frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                         outer.right() - inner.right(), outer.bottom() - inner.bottom());
+    }
+    const QSize size = QSize(960, 600).boundedTo(room.size() * 3 / 4);
+    resize(size);
+    QRect outer(QPoint(), size.grownBy(frame));
+    outer.moveCenter(owner != nullptr ? owner->frameGeometry().center() : room.center());
+    // Where it cannot be wholly inside, its title bar is.
+    outer.moveLeft(std::max(room.left(), std::min(outer.left(), room.right() + 1 - outer.width())));
+    outer.moveTop(std::max(room.top(), std::min(outer.top(), room.bottom() + 1 - outer.height())));
+    move(outer.topLeft());
 }

@@ -11,13 +11,17 @@
 #include <QChartView>
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QGraphicsTextItem>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
+#include <QTest>
 #include <QValueAxis>
 #include <QWheelEvent>
 
@@ -82,6 +86,42 @@ std::vector<std::string> PieceTexts(QWidget* plot) {
     return texts;
 }
 
+// The value axis a line is drawn against.
+QValueAxis* AxisOf(QLineSeries* piece) {
+    for (QAbstractAxis* axis : piece->attachedAxes()) {
+        if (axis->orientation() == Qt::Vertical)
+            return qobject_cast<QValueAxis*>(axis);
+    }
+    return nullptr;
+}
+
+// The names the legend shows, in the order of the lines.
+std::vector<std::string> LegendEntries(QWidget* plot) {
+    std::vector<std::string> names;
+    for (QLegendMarker* entry : ChartOf(plot)->legend()->markers()) {
+        if (entry->isVisible())
+            names.push_back(entry->label().toStdString());
+    }
+    return names;
+}
+
+// Where a legend entry's name shows in the chart view's viewport.
+QPoint LegendEntryPoint(QWidget* plot, const QString& name) {
+    auto* view = plot->findChild<QChartView*>();
+    std::vector<QGraphicsItem*> items{ChartOf(plot)->legend()};
+    while (!items.empty()) {
+        QGraphicsItem* item = items.back();
+        items.pop_back();
+        const auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (text != nullptr && text->isVisible() && text->toPlainText() == name)
+            return view->mapFromScene(text->sceneBoundingRect().center());
+        for (QGraphicsItem* child : item->childItems())
+            items.push_back(child);
+    }
+    ADD_FAILURE() << "no legend entry " << name.toStdString();
+    return {};
+}
+
 // Lets the window lay its chart out at its final size.
 void Settle(QWidget* plot) {
     EXPECT_TRUE(WaitFor([plot] { return ChartOf(plot)->plotArea().width() > 300; }));
@@ -97,6 +137,14 @@ QPointF ViewPoint(QWidget* plot, double x, double y) {
     auto* view = plot->findChild<QChartView*>();
     const QPointF position = chart->mapToPosition(QPointF(x, y), chart->series().front());
     return chart->mapToScene(position) - view->mapToScene(QPoint(0, 0));
+}
+
+// The chart time at a position in the chart view's viewport.
+double TimeAt(QWidget* plot, const QPointF& at) {
+    QChart* chart = ChartOf(plot);
+    auto* view = plot->findChild<QChartView*>();
+    const QPointF position = chart->mapFromScene(view->mapToScene(QPoint(0, 0)) + at);
+    return chart->mapToValue(position, chart->series().front()).x();
 }
 
 void SendMouse(QWidget* plot, QEvent::Type type, const QPointF& at, Qt::MouseButton button,
@@ -228,16 +276,11 @@ TEST_F(PlotTest, ALinePerSiteSensorBrokenWhereReadingsAreMissing) {
                                     "B.Flow: 13:00 4.2",
                                 }));
     std::map<QString, std::set<QRgb>> colours;
-    std::vector<std::string> legend;
     for (QLineSeries* piece : Pieces(plot)) {
         colours[piece->name()].insert(piece->pen().color().rgb());
         EXPECT_EQ(piece->pointsVisible(), piece->count() == 1) << piece->name().toStdString();
-        for (QLegendMarker* entry : ChartOf(plot)->legend()->markers(piece)) {
-            if (entry->isVisible())
-                legend.push_back(entry->label().toStdString());
-        }
     }
-    EXPECT_EQ(legend, (std::vector<std::string>{"A.Stage", "A.Rain", "B.Flow"}));
+    EXPECT_EQ(LegendEntries(plot), (std::vector<std::string>{"A.Stage", "A.Rain", "B.Flow"}));
     std::set<QRgb> distinct;
     for (const auto& [name, rgb] : colours) {
         EXPECT_EQ(rgb.size(), 1u) << name.toStdString();
@@ -343,6 +386,115 @@ TEST_F(PlotTest, WheelAndRubberBandZoomAndResetZoomRestoresTheAxes) {
     }
 }
 
+// A drag released at once, as a quick hand makes it, zooms in; the lines are
+// drawn anew for the zoomed window once the events are handled, and Reset
+// Zoom brings the whole window back. Every drag lies in the first hour, where
+// each line is one piece: the pieces beyond are removed while Qt zooms.
+TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
+    TfrmMain window(settings_);
+    TPlotWindow* plot = ExportAndPlot(window);
+    ASSERT_NE(plot, nullptr);
+    // The screen's width, so that a drag of 130 pixels stays inside the hour.
+    plot->resize(800, 600);
+    Settle(plot);
+    QWidget* viewport = plot->findChild<QChartView*>()->viewport();
+    const std::vector<std::string> whole = PieceTexts(plot);
+    const std::vector<std::string> firstHour = {"A.Stage: 10:00 1.2, 11:00 1.3",
+                                                "A.Rain: 10:00 0, 11:00 2.5",
+                                                "B.Flow: 10:00 5.1, 11:00 5.25"};
+    const double top = ValueAxis(plot)->max();
+    struct Case {
+        const char* name;
+        int minute;
+        QPoint size;
+        bool clickFirst;
+    };
+    const std::vector<Case> cases = {
+        {"130 by 90", 2, {130, 90}, false},
+        {"2 pixels after a click", 30, {2, 2}, true},
+        {"10 by 5", 20, {10, 5}, false},
+        {"to the left and down", 58, {-130, 90}, false},
+    };
+    for (const Case& c : cases) {
+        const QPoint from = ViewPoint(plot, ChartX(10, c.minute), top).toPoint() + QPoint(0, 5);
+        const QPoint to = from + c.size;
+        std::map<int, double> times;
+        for (const int x : {from.x(), to.x()})
+            times[x] = TimeAt(plot, QPoint(x, from.y()));
+        if (c.clickFirst)
+            QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(viewport, (from + to) / 2);
+        QTest::mouseMove(viewport, to);
+        // Qt walks every series' domain while it handles the release: no line
+        // may go meanwhile, only once the events are handled.
+        int destroyed = 0;
+        QObject watch;
+        for (QAbstractSeries* series : ChartOf(plot)->series())
+            QObject::connect(series, &QObject::destroyed, &watch, [&destroyed] { ++destroyed; });
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+        EXPECT_EQ(destroyed, 0) << c.name;
+        // The time axis now runs between the drag's ends, to a pixel or two.
+        const double pixel = (ChartX(14) - ChartX(10)) / ChartOf(plot)->plotArea().width();
+        EXPECT_NEAR(static_cast<double>(TimeAxis(plot)->min().toMSecsSinceEpoch()),
+                    times[std::min(from.x(), to.x())], 2 * pixel)
+            << c.name;
+        EXPECT_NEAR(static_cast<double>(TimeAxis(plot)->max().toMSecsSinceEpoch()),
+                    times[std::max(from.x(), to.x())], 2 * pixel)
+            << c.name;
+        EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == firstHour; })) << c.name;
+        Click(plot, "btnResetZoom");
+        EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == whole; })) << c.name;
+    }
+}
+
+// A click on a line's legend entry hides all its pieces, those drawn later
+// too, and its axis when no other line uses it, and leaves it out of the line
+// below; its entry stays, so that a second click shows it again.
+TEST_F(PlotTest, ALegendEntryClickedHidesAndShowsItsLine) {
+    TfrmMain window(settings_);
+    TPlotWindow* plot = ExportAndPlot(window);
+    ASSERT_NE(plot, nullptr);
+    QWidget* viewport = plot->findChild<QChartView*>()->viewport();
+    const std::vector<std::string> whole = PieceTexts(plot);
+    struct Step {
+        const char* click;
+        std::set<QString> hidden;
+        const char* readings;
+    };
+    const std::vector<Step> steps = {
+        {"A.Rain", {"A.Rain"}, "01/05/2004 12:00:00 | A.Stage 1.4 | B.Flow -"},
+        {"B.Flow", {"A.Rain", "B.Flow"}, "01/05/2004 12:00:00 | A.Stage 1.4"},
+        {"A.Rain", {"B.Flow"}, "01/05/2004 12:00:00 | A.Stage 1.4 | A.Rain 1"},
+        {"B.Flow", {}, "01/05/2004 12:00:00 | A.Stage 1.4 | A.Rain 1 | B.Flow -"},
+    };
+    for (const Step& step : steps) {
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier,
+                          LegendEntryPoint(plot, step.click));
+        // Zoomed in, where each line is one piece, and out again: the pieces
+        // beyond are drawn anew.
+        TimeAxis(plot)->setRange(QDateTime(QDate(2004, 1, 5), QTime(10, 10)),
+                                 QDateTime(QDate(2004, 1, 5), QTime(10, 50)));
+        EXPECT_TRUE(WaitFor([&] { return Pieces(plot).size() == 3; })) << step.click;
+        Click(plot, "btnResetZoom");
+        EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == whole; })) << step.click;
+
+        for (QLineSeries* piece : Pieces(plot)) {
+            const bool hidden = step.hidden.count(piece->name()) != 0;
+            EXPECT_EQ(piece->isVisible(), !hidden)
+                << step.click << " " << piece->name().toStdString();
+            EXPECT_EQ(AxisOf(piece)->isVisible(), !hidden)
+                << step.click << " " << piece->name().toStdString();
+        }
+        // Qt's legend hides all its entries for a moment while it lays them out.
+        EXPECT_TRUE(WaitFor([plot] {
+            return LegendEntries(plot) == std::vector<std::string>{"A.Stage", "A.Rain", "B.Flow"};
+        })) << step.click;
+        MoveMouse(plot, ViewPoint(plot, ChartX(12), ValueAxis(plot)->min()));
+        EXPECT_EQ(CursorText(plot).toStdString(), step.readings) << step.click;
+    }
+}
+
 TEST_F(PlotTest, AWindowWithoutReadingsSaysSo) {
     TfrmMain window(settings_);
     window.Core().Scheduler().ExportNow({"1"});
@@ -377,6 +529,106 @@ TEST(PlotDrawingTest, TimeAxisTicksReadDifferently) {
                 QDateTime::fromMSecsSinceEpoch(first + k * step).toString(axis->format()));
         EXPECT_EQ(labels.size(), static_cast<size_t>(axis->tickCount()))
             << hours << " hours, " << axis->format().toStdString();
+    }
+}
+
+// Readings of very different ranges each fill their own axis: one per
+// sensor, shared by its sites; the axes alternate between left and right.
+TEST(PlotDrawingTest, EachSensorHasAValueAxisOfItsOwn) {
+    const TimeValue start = At(2004, 1, 5, 0, 0, 0);
+    struct TSeries {
+        const char* label;
+        double low;
+        double high;
+        const char* axis;
+    };
+    struct Case {
+        const char* name;
+        std::vector<TSeries> series;
+    };
+    const std::vector<Case> cases = {
+        {"stage, rain and temperature",
+         {{"A.Stage", 1.2, 1.6, "Stage"},
+          {"A.Rain", 0, 25, "Rain"},
+          {"A.Temp", -5, 30, "Temp"},
+          {"B.Stage", 2, 3, "Stage"}}},
+        {"one sensor at two sites", {{"A.Flow", 5, 6, "Flow"}, {"B.Flow", 100, 200, "Flow"}}},
+        {"labels without a site or with a dotted sensor",
+         {{"Level", 1, 2, "Level"},
+          {"X.Level", 3, 4, "Level"},
+          {"A.Air.Temp", 10, 11, "Air.Temp"}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TSiteSensorSeries> series;
+        for (const TSeries& one : c.series)
+            series.push_back({one.label, {{start, one.low}, {start + 3600, one.high}}});
+        TPlotWindow plot("axes", start, start + 3600, 0, series);
+        plot.show();
+        Settle(&plot);
+        std::map<std::string, QValueAxis*> axes;
+        const std::vector<QLineSeries*> pieces = Pieces(&plot);
+        ASSERT_EQ(pieces.size(), c.series.size()) << c.name;
+        for (size_t k = 0; k < pieces.size(); ++k) {
+            const TSeries& one = c.series[k];
+            ASSERT_EQ(pieces[k]->name().toStdString(), one.label) << c.name;
+            QValueAxis* axis = AxisOf(pieces[k]);
+            ASSERT_NE(axis, nullptr) << c.name << " " << one.label;
+            EXPECT_EQ(axis->titleText().toStdString(), one.axis) << c.name << " " << one.label;
+            EXPECT_EQ(axes.emplace(one.axis, axis).first->second, axis)
+                << c.name << " " << one.label;
+            EXPECT_LE(axis->min(), one.low) << c.name << " " << one.label;
+            EXPECT_GE(axis->max(), one.high) << c.name << " " << one.label;
+        }
+        // Each axis spans little more than its own sensor's readings.
+        for (const auto& [title, axis] : axes) {
+            double low = std::numeric_limits<double>::infinity();
+            double high = -low;
+            for (const TSeries& one : c.series) {
+                if (one.axis == title) {
+                    low = std::min(low, one.low);
+                    high = std::max(high, one.high);
+                }
+            }
+            EXPECT_LT(axis->max() - axis->min(), 2 * (high - low)) << c.name << " " << title;
+        }
+        const QList<QAbstractAxis*> vertical = ChartOf(&plot)->axes(Qt::Vertical);
+        ASSERT_EQ(static_cast<size_t>(vertical.size()), axes.size()) << c.name;
+        for (qsizetype k = 0; k < vertical.size(); ++k)
+            EXPECT_EQ(vertical[k]->alignment(), k % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight)
+                << c.name << " " << k;
+    }
+}
+
+// The plot opens over the middle of the window it was opened from, as far as
+// the screen lets it: three quarters of the offscreen platform's 800 by 800
+// screen wide, and wholly on it.
+TEST(PlotPlacementTest, OverTheMiddleOfItsOwnerInsideTheScreen) {
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 800, 800));
+    const TimeValue start = At(2004, 1, 5, 0, 0, 0);
+    const TSiteSensorSeries series{"S.V", {{start, 1.0}, {start + 3600, 2.0}}};
+    struct Case {
+        const char* name;
+        QPoint owner;
+        QPoint expected;
+    };
+    // The owner is 400 by 300, the plot 600 by 600, each in a frame of 2
+    // pixels on this platform: where the plot's frame begins.
+    const std::vector<Case> cases = {
+        {"owner in the middle", {200, 250}, {98, 98}},
+        {"owner at the bottom right", {500, 600}, {196, 196}},
+        {"owner partly off the top left", {-150, -100}, {0, 0}},
+        {"owner at the left edge", {0, 300}, {0, 148}},
+    };
+    for (const Case& c : cases) {
+        QWidget owner;
+        owner.setGeometry(QRect(c.owner, QSize(400, 300)));
+        // Opened from a widget inside the owner, as from the main window's table.
+        auto* table = new QWidget(&owner);
+        owner.show();
+        auto* plot = new TPlotWindow("placed", start, start + 3600, 0, {series}, table);
+        plot->show();
+        EXPECT_EQ(plot->size(), QSize(600, 600)) << c.name;
+        EXPECT_EQ(plot->frameGeometry(), QRect(c.expected, QSize(604, 604))) << c.name;
     }
 }
 
@@ -432,10 +684,13 @@ TEST(PlotDrawingTest, LongSeriesAreThinnedForDrawingKeepingGapsAndExtremes) {
     // Minute 600,000 is 02/20/2005 16:00.
     TimeAxis(&plot)->setRange(QDateTime(QDate(2005, 2, 20), QTime(15, 0)),
                               QDateTime(QDate(2005, 2, 20), QTime(17, 0)));
-    sizes.clear();
-    for (const QLineSeries* piece : Pieces(&plot))
-        sizes.push_back(piece->count());
-    EXPECT_EQ(sizes, (std::vector<qsizetype>{61, 61}));
+    const auto zoomedSizes = [&plot] {
+        std::vector<qsizetype> counts;
+        for (const QLineSeries* piece : Pieces(&plot))
+            counts.push_back(piece->count());
+        return counts;
+    };
+    EXPECT_TRUE(WaitFor([&] { return zoomedSizes() == std::vector<qsizetype>{61, 61}; }));
 }
 
 } // namespace
