@@ -2,6 +2,7 @@
 
 #include "support/Format.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QChart>
 #include <QChartView>
@@ -15,6 +16,7 @@
 #include <QLineSeries>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRubberBand>
 #include <QScreen>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -219,6 +221,21 @@ class TChartCanvas : public QChartView {
     }
 
   protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        pressedAt_ = event->position();
+        QChartView::mousePressEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        // A click that slipped a pixel or two is no zoom into a sliver: with
+        // its band hidden, the view takes the release as a plain one.
+        const bool slipped =
+            (event->position() - pressedAt_).manhattanLength() < QApplication::startDragDistance();
+        if (event->button() == Qt::LeftButton && slipped) {
+            if (auto* band = findChild<QRubberBand*>())
+                band->hide();
+        }
+        QChartView::mouseReleaseEvent(event);
+    }
     void mouseMoveEvent(QMouseEvent* event) override {
         QChartView::mouseMoveEvent(event);
         moved_(event->position());
@@ -241,6 +258,7 @@ class TChartCanvas : public QChartView {
   private:
     std::function<void(const QPointF&)> moved_;
     std::function<void()> left_;
+    QPointF pressedAt_;
 };
 
 } // namespace

@@ -408,12 +408,14 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
         int minute;
         QPoint size;
         bool clickFirst;
+        // A click that slips less than a drag is no zoom.
+        bool zooms;
     };
     const std::vector<Case> cases = {
-        {"130 by 90", 2, {130, 90}, false},
-        {"2 pixels after a click", 30, {2, 2}, true},
-        {"10 by 5", 20, {10, 5}, false},
-        {"to the left and down", 58, {-130, 90}, false},
+        {"130 by 90", 2, {130, 90}, false, true},
+        {"2 pixels after a click", 30, {2, 2}, true, false},
+        {"10 by 5", 20, {10, 5}, false, true},
+        {"to the left and down", 58, {-130, 90}, false, true},
     };
     for (const Case& c : cases) {
         const QPoint from = ViewPoint(plot, ChartX(10, c.minute), top).toPoint() + QPoint(0, 5);
@@ -434,6 +436,10 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
             QObject::connect(series, &QObject::destroyed, &watch, [&destroyed] { ++destroyed; });
         QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
         EXPECT_EQ(destroyed, 0) << c.name;
+        if (!c.zooms) {
+            EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == whole; })) << c.name;
+            continue;
+        }
         // The time axis now runs between the drag's ends, to a pixel or two.
         const double pixel = (ChartX(14) - ChartX(10)) / ChartOf(plot)->plotArea().width();
         EXPECT_NEAR(static_cast<double>(TimeAxis(plot)->min().toMSecsSinceEpoch()),
