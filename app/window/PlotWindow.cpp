@@ -223,6 +223,11 @@ class TChartCanvas : public QChartView {
   protected:
     void mousePressEvent(QMouseEvent* event) override {
         pressedAt_ = event->position();
+        // Qt's chart view takes an item under the press for granted.
+        if (itemAt(event->position().toPoint()) == nullptr) {
+            QGraphicsView::mousePressEvent(event);
+            return;
+        }
         QChartView::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent* event) override {

@@ -449,6 +449,15 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
                     times[std::max(from.x(), to.x())], 2 * pixel)
             << c.name;
         EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == firstHour; })) << c.name;
+        // Zoomed in again, and a press where the chart has no item, which Qt's
+        // own view does not expect.
+        const QPoint middle = ChartOf(plot)->plotArea().center().toPoint();
+        const QDateTime zoomedTo = TimeAxis(plot)->max();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseMove(viewport, middle + QPoint(60, 40));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, middle + QPoint(60, 40));
+        EXPECT_TRUE(WaitFor([&] { return TimeAxis(plot)->max() < zoomedTo; })) << c.name;
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
         Click(plot, "btnResetZoom");
         EXPECT_TRUE(WaitFor([&] { return PieceTexts(plot) == whole; })) << c.name;
     }
