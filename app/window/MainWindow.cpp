@@ -296,6 +296,9 @@ void TfrmMain::CreateCentralWidget() {
     memoStatus_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     // Long lines scroll sideways rather than being cut short.
     memoStatus_->setTextElideMode(Qt::ElideNone);
+    // Marked lines as high as the others.
+    const int line = memoStatus_->fontMetrics().height();
+    memoStatus_->setIconSize(QSize(line, line));
     memoStatus_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memoStatus_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     chkErrorsOnly_ = new QCheckBox("Errors only");

@@ -31,6 +31,10 @@
 
 namespace {
 
+// The narrowest a zoom goes: seconds of time, and the value axes' span.
+constexpr int64_t MinimumTimeSpan = 60;
+constexpr double MinimumValueSpan = 0.001;
+
 // Round lengths of time between the time axis's ticks, in seconds.
 constexpr int64_t TickSteps[] = {1,       2,       5,       10,       15,      30,     60,
                                  120,     300,     600,     900,      1800,    3600,   7200,
@@ -460,11 +464,20 @@ void TPlotWindow::ShowLegendEntry(const TLine& line) {
 }
 
 void TPlotWindow::Redraw() {
-    const QDateTime earliest = timeAxis_->min();
-    const QDateTime latest = timeAxis_->max();
+    // Zooms in a row stop at a minute and a thousandth: below, the axes
+    // only repeat one label and the lines have long left the view.
+    QDateTime earliest = timeAxis_->min();
+    QDateTime latest = timeAxis_->max();
+    if (earliest.secsTo(latest) < MinimumTimeSpan) {
+        earliest = earliest.addMSecs(earliest.msecsTo(latest) / 2 - MinimumTimeSpan * 500);
+        latest = earliest.addSecs(MinimumTimeSpan);
+    }
     std::vector<std::pair<double, double>> values;
-    for (const TScale& scale : scales_)
-        values.emplace_back(scale.axis->min(), scale.axis->max());
+    for (const TScale& scale : scales_) {
+        const double middle = (scale.axis->min() + scale.axis->max()) / 2;
+        const double half = std::max(scale.axis->max() - middle, MinimumValueSpan / 2);
+        values.emplace_back(middle - half, middle + half);
+    }
     const double lo = TimeOfChart(static_cast<double>(earliest.toMSecsSinceEpoch()));
     const double hi = TimeOfChart(static_cast<double>(latest.toMSecsSinceEpoch()));
     const int buckets = std::max(100, static_cast<int>(chart_->plotArea().width()));

@@ -463,6 +463,25 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
     }
 }
 
+// Zooms in a row stop at a minute of time and a thousandth of a value.
+TEST_F(PlotTest, ZoomsInARowStopAtAMinute) {
+    TfrmMain window(settings_);
+    TPlotWindow* plot = ExportAndPlot(window);
+    ASSERT_NE(plot, nullptr);
+    plot->resize(800, 600);
+    Settle(plot);
+    QWidget* viewport = plot->findChild<QChartView*>()->viewport();
+    for (int i = 0; i < 25; ++i) {
+        const QPoint middle = ChartOf(plot)->plotArea().center().toPoint();
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, middle);
+        QTest::mouseMove(viewport, middle + QPoint(60, 40));
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, middle + QPoint(60, 40));
+        QTest::qWait(20);
+    }
+    EXPECT_GE(TimeAxis(plot)->min().secsTo(TimeAxis(plot)->max()), 59);
+    EXPECT_GE(ValueAxis(plot)->max() - ValueAxis(plot)->min(), 0.00099);
+}
+
 // A click on a line's legend entry hides all its pieces, those drawn later
 // too, and its axis when no other line uses it, and leaves it out of the line
 // below; its entry stays, so that a second click shows it again.
