@@ -393,7 +393,7 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     return true;
 }
 
-void TGroupEditor::CommitSave(int index, TIniRecord& record) {
+bool TGroupEditor::CommitSave(int index, TIniRecord& record) {
     const size_t i = static_cast<size_t>(index);
     const size_t count = table_.Names.size();
     table_.Records.resize(count);
@@ -413,6 +413,8 @@ void TGroupEditor::CommitSave(int index, TIniRecord& record) {
     HandOverGroups();
     saved_ = true;
     newGroup_ = false;
+    // On disk at once: a program killed before its window closes keeps the group.
+    return WriteSavedGroups();
 }
 
 void TGroupEditor::HandOverGroups() {
@@ -431,10 +433,7 @@ bool TGroupEditor::Save() {
     TIniRecord record = static_cast<size_t>(shown_) < table_.Records.size()
                             ? table_.Records[static_cast<size_t>(shown_)]
                             : TIniRecord{};
-    if (!TakeFields(shown_, record))
-        return false;
-    CommitSave(shown_, record);
-    return true;
+    return TakeFields(shown_, record) && CommitSave(shown_, record);
 }
 
 bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections) {
@@ -448,7 +447,26 @@ bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections)
         return setup_.FlushSettings() && opened;
     });
     if (!ok)
-        prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+        ReportNotWritten();
+    return ok;
+}
+
+void TGroupEditor::ReportNotWritten() {
+    prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+}
+
+bool TGroupEditor::WriteSavedGroups() {
+    if (savedNames_.empty())
+        return true;
+    std::vector<std::string> sections;
+    for (const std::string& name : savedNames_)
+        sections.push_back(SectionOf(name));
+    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
+                                     JoinNames(savedNames_)};
+    const bool ok = host_.WriteSettings(
+        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
+    if (!ok)
+        ReportNotWritten();
     return ok;
 }
 
@@ -536,16 +554,7 @@ bool TGroupEditor::Close() {
 }
 
 bool TGroupEditor::Closing() {
-    if (savedNames_.empty())
-        return true;
-    std::vector<std::string> sections;
-    for (const std::string& name : savedNames_)
-        sections.push_back(SectionOf(name));
-    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
-                                     JoinNames(savedNames_)};
-    // The window is gone by now: only the command line reports a failure.
-    return host_.WriteSettings(
-        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
+    return WriteSavedGroups();
 }
 
 void TGroupEditor::ChooseFormat(const std::string& format) {

@@ -1,6 +1,9 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/window/EditorChild.h"
 #include "tests/window/WindowTestSupport.h"
 
+#include "app/core/AppCore.h"
 #include "app/core/MainThread.h"
 #include "app/core/SettingsLock.h"
 #include "app/window/ExportForm.h"
@@ -28,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -417,7 +421,8 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
         {"Cancel changes nothing", 1,
          [&] {
              TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
-             o.Separator = ";";
+             // A string, not a literal: GCC 12 warns falsely (-Wrestrict) on the literal.
+             o.Separator = std::string(";");
              store.PutAsciiOptions(o, 1, "ASCII");
          },
          "TAsciiForm",
@@ -746,6 +751,60 @@ TEST_F(ExportFormTest, DeletionWaitsForTheSettingsFilesLock) {
     EXPECT_EQ(after.find("[Pollgroup:1]"), std::string::npos) << after;
     EXPECT_NE(after.find("PollGroups=2"), std::string::npos) << after;
     EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"2"});
+}
+
+// A saved group is on disk at once: a program killed with the window still
+// open, after a copy was saved and another group deleted, leaves a file that
+// lists the copy and holds its section.
+TEST_F(ExportFormTest, SavedCopyIsOnDiskWhenTheProgramIsKilledWithTheWindowOpen) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})},
+                 {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    ProcessOptions options;
+    options.output = folder_.File("child.log");
+    options.endWithParent = true;
+    const pid_t child = StartProcess({"/proc/self/exe", EditorChildOption, settings_}, options);
+    const bool ready = WaitFor(
+        [&] { return ReadFileText(options.output).find(EditorChildReady) != std::string::npos; },
+        60000);
+    kill(child, SIGKILL);
+    WaitProcess(child, 10);
+    const std::string log = ReadFileText(options.output);
+    ASSERT_TRUE(ready) << log;
+    EXPECT_NE(log.find(std::string(EditorChildReady) +
+                       " [Are you sure you want to delete this Poll Group?]\n"),
+              std::string::npos)
+        << log;
+
+    const std::string file = ReadFileText(settings_);
+    EXPECT_NE(file.find("[Pollgroup:3]"), std::string::npos) << file;
+    EXPECT_EQ(file.find("[Pollgroup:2]"), std::string::npos) << file;
+    TAppCore restarted;
+    ASSERT_TRUE(restarted.LoadSettings(settings_));
+    EXPECT_EQ(restarted.Table().Names, (std::vector<std::string>{"1", "3"}));
+    ASSERT_EQ(restarted.Table().Records.size(), 2u);
+    EXPECT_EQ(restarted.Table().Records[1].TotalSites, 1);
+}
+
+// A save whose settings file cannot be written says so at once, and so does
+// closing the window.
+TEST_F(ExportFormTest, SaveThatCannotWriteTheSettingsFileSaysSo) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    // The file's place taken by a folder that is not empty: no save can replace it.
+    std::filesystem::remove(settings_);
+    std::filesystem::create_directories(settings_ + "/held");
+    const std::string refused = "The settings file \"" + settings_ + "\" could not be written.";
+    answers_.Script({});
+    SetText(form.get(), "edtRun", "notify");
+    Press(form.get(), "btnSave");
+    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    EXPECT_EQ(answers_.requests.at(0).kind, TModalRequest::TKind::Error);
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "notify");
+    answers_.Script({});
+    form->reject();
+    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    std::filesystem::remove_all(settings_);
 }
 
 // A hint's text shows in the window's status bar while the pointer is over
