@@ -21,7 +21,6 @@ namespace {
 
 constexpr const char* ExcelLabelText = "Excel holds only 66500 records.";
 constexpr const char* AllSavedQuestion = "Are all current poll group parameters saved?";
-constexpr const char* NotConnectedText = "Database is not connected.";
 constexpr const char* NoFreeNameText =
     "Every poll group name from 1 to 99 is taken, so no new poll group can be made.";
 
@@ -69,12 +68,15 @@ TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TI
 }
 
 void TGroupEditor::Shown(bool connected) {
-    connected_ = connected;
-    if (!connected)
-        prompts_.ShowError(NotConnectedText);
-    else if (!table_.Names.empty())
+    connected_ = connected || OfferReconnect();
+    if (connected_ && !table_.Names.empty())
         host_.ReloadSites(fields_.FilterFile, DataTableName());
     saved_ = true;
+}
+
+bool TGroupEditor::OfferReconnect() {
+    connected_ = prompts_.AskReconnect(NotConnectedText) && host_.Reconnect();
+    return connected_;
 }
 
 void TGroupEditor::SetEntries(std::vector<std::string> entries) {
@@ -671,10 +673,8 @@ bool TGroupEditor::LeaveTimeBox(const std::string& text, TEditorControl control)
 }
 
 void TGroupEditor::LeaveFilterFile() {
-    if (connected_)
+    if (connected_ || OfferReconnect())
         host_.ReloadSites(fields_.FilterFile, DataTableName());
-    else
-        prompts_.ShowError(NotConnectedText);
 }
 
 void TGroupEditor::Configure(const TOptionDialogs& dialogs) {

@@ -108,6 +108,9 @@ class TGroupEditor {
 
   private:
     bool AddNewGroup(const std::string& name);
+    // The message that the database is not connected, with the offer to
+    // connect it again; whether it is connected afterwards.
+    bool OfferReconnect();
     bool CopyInto(const std::function<bool()>& newGroup);
     void ShowRecord(const TIniRecord& record, int optionsIndex, bool reload);
     void ShowGroup(int index, bool reload);

@@ -119,6 +119,7 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     setProperty("HelpContext", HelpContext);
     setContextMenuPolicy(Qt::CustomContextMenu);
     editor_.SetSecondDatabaseInUse(core.Databases().UseSecondDatabase());
+    core_.KeepPrimaryConnected(true);
 
     auto* close = Button("Close", "btnClose", "Closes the window; the poll groups are written.");
     auto* help = Button("Help", "btnHelp", "Help");
@@ -155,6 +156,10 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     connect(help, &QPushButton::clicked, this, [this] { showHelpContents_(); });
     Connect();
     ShowFields();
+}
+
+TExportForm::~TExportForm() {
+    core_.KeepPrimaryConnected(false);
 }
 
 QLayout* TExportForm::MakeGroupRow() {
@@ -416,10 +421,8 @@ void TExportForm::Opened() {
     const TScheduler::THold hold(core_.Scheduler());
     TDatabases& databases = core_.Databases();
     const bool connected = databases.Primary().IsConnected() || databases.ConnectPrimary();
-    if (connected) {
-        dialogFolder_ = HomeFolder();
-        frame_->FillViews();
-    }
+    if (connected)
+        UseConnection();
     editor_.Shown(connected);
     ShowFields();
 }
@@ -599,10 +602,9 @@ void TExportForm::FilterFileLeft() {
 
 void TExportForm::ReloadSites(const std::string& filterFile, const std::string& dataTable) {
     const TScheduler::THold hold(core_.Scheduler());
-    if (!core_.Databases().Primary().IsConnected()) {
-        prompts_.ShowError("Database is not connected.");
+    if (!core_.Databases().Primary().IsConnected() &&
+        !(prompts_.AskReconnect(NotConnectedText) && Reconnect()))
         return;
-    }
     const TLoadResult result =
         LoadOfferedSites(core_.Engine(), core_.Databases().Primary().Alias, filterFile, dataTable,
                          editor_.Names().empty(), frame_->Catalogue());
@@ -618,6 +620,21 @@ void TExportForm::ReloadSites(const std::string& filterFile, const std::string& 
         prompts_.ShowError(result.Message);
         break;
     }
+}
+
+bool TExportForm::Reconnect() {
+    const TScheduler::THold hold(core_.Scheduler());
+    if (!core_.Databases().ConnectPrimary())
+        return false;
+    UseConnection();
+    editor_.SetConnected(true);
+    return true;
+}
+
+void TExportForm::UseConnection() {
+    dialogFolder_ = HomeFolder();
+    if (frame_->Views() == 0)
+        frame_->FillViews();
 }
 
 void TExportForm::HandOver(const TPollGroupTable& groups) {
@@ -669,6 +686,7 @@ void TExportForm::BrowseFilterFile() {
 void TExportForm::reject() {
     if (!editor_.Close())
         return;
+    core_.KeepPrimaryConnected(false);
     TDatabases& databases = core_.Databases();
     if (databases.Primary().IsConnected()) {
         const TScheduler::THold hold(core_.Scheduler());

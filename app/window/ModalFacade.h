@@ -18,6 +18,8 @@ struct TModalRequest {
         Question,
         YesNo,
         OkCancel,
+        // An error with the buttons Reconnect and Close.
+        Reconnect,
         OpenFile,
         SaveFile,
         Folder
@@ -56,6 +58,8 @@ class TModalFacade {
     static bool AskInformation(QWidget* parent, const std::string& question);
     // An information box with the buttons OK and Cancel; true for OK.
     static bool AskOkCancel(QWidget* parent, const std::string& question);
+    // An error that offers Reconnect beside Close; true for Reconnect.
+    static bool AskReconnect(QWidget* parent, const std::string& text);
     static std::optional<std::string> OpenFile(QWidget* parent, const std::string& title,
                                                const std::string& folder, const std::string& filter,
                                                const std::string& defaultSuffix,

@@ -129,6 +129,10 @@ void TSiteSensorFrame::FillViews() {
     cbxView_->setCurrentIndex(0);
 }
 
+int TSiteSensorFrame::Views() const {
+    return cbxView_->count();
+}
+
 void TSiteSensorFrame::BuildTree() {
     const int choice = cbxView_->currentIndex();
     const TSiteView view =

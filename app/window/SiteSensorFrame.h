@@ -35,6 +35,7 @@ class TSiteSensorFrame : public QGroupBox {
 
     // The views are offered once the database is connected.
     void FillViews();
+    int Views() const;
     TStationSensorCache& Catalogue() { return catalogue_; }
     // Arranges the catalogue as the chosen view's tree; nothing is queried.
     void BuildTree();

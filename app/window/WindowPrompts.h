@@ -19,6 +19,9 @@ class TWindowPrompts : public TEditorPrompts {
     }
     void ShowError(const std::string& text) override { TModalFacade::ShowError(parent_, text); }
     void ShowWarning(const std::string& text) override { TModalFacade::ShowWarning(parent_, text); }
+    bool AskReconnect(const std::string& text) override {
+        return TModalFacade::AskReconnect(parent_, text);
+    }
     bool AskCreateFolder(const std::string& text) override {
         return TModalFacade::Ask(parent_, text);
     }

@@ -859,6 +859,55 @@ TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("unsaved.txt")));
 }
 
+// A scheduled export while the window is open leaves the primary database
+// connected for the window; a connection lost otherwise is made again from
+// the message's Reconnect, with the stored login.
+TEST_F(ExportFormTest, PrimaryStaysConnectedWhileOpenAndALostOneReconnects) {
+    const std::string first = folder_.File("first.txt");
+    WriteGroups({{"1", Hourly("ASCII", first, {"A.Stage"}, {{"Enable", "YES"}})},
+                 {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    TNVDatabase& primary = window.Core().Databases().Primary();
+    now_ = At(2026, 12, 13, 10, 0, 1);
+    window.Core().Scheduler().TimerEvent();
+    ASSERT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(primary.IsConnected());
+    answers_.Script({});
+    SetChoice(f, "cbxGroup", "2");
+    Press(f, "btnNew");
+    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    EXPECT_EQ(TreeText(f), "A\n  Rain\n  Stage\nB\n  Flow\n");
+
+    struct TCase {
+        std::string name;
+        bool reconnect;
+        bool connected;
+    };
+    const std::vector<TCase> cases = {{"Close keeps it lost", false, false},
+                                      {"Reconnect connects it", true, true}};
+    for (const TCase& c : cases) {
+        // Lost as the main window's Disconnect or a server's restart loses it.
+        if (primary.IsConnected())
+            window.Core().Databases().PrimaryDisconnect();
+        Get<QTreeWidget>(f, "tvwLeftTree")->clear();
+        answers_.Script({{true, {}}, {c.reconnect, {}}});
+        SetChoice(f, "cbxGroup", "1");
+        const std::vector<std::string> asked = {
+            "Current poll group parameters are not saved. Changes will be lost. Continue?",
+            "Database is not connected."};
+        EXPECT_EQ(Asked(), asked) << c.name;
+        EXPECT_EQ(answers_.requests.back().kind, TModalRequest::TKind::Reconnect) << c.name;
+        EXPECT_EQ(primary.IsConnected(), c.connected) << c.name;
+        EXPECT_EQ(TreeText(f), c.connected ? "A\n  Rain\n  Stage\nB\n  Flow\n" : "") << c.name;
+        Press(f, "btnNew");
+    }
+    answers_.Script({{true, {}}});
+    form->reject();
+    EXPECT_FALSE(primary.IsConnected());
+}
+
 // Tabbing through the start and stop boxes leaves their texts as stored,
 // whatever their letter case.
 TEST_F(ExportFormTest, TabbingThroughTheTimeBoxesKeepsTheirTexts) {
