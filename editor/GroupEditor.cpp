@@ -13,13 +13,15 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-constexpr const char* ExcelLabelText = "Excel holds only 66500 records.";
+// Excel 97-2003 opened 65,536 rows of a sheet; 2007 and later open 1,048,576.
+constexpr const char* ExcelLabelText = "Excel opens at most 1,048,576 rows (65,536 before 2007).";
 constexpr const char* AllSavedQuestion = "Are all current poll group parameters saved?";
 constexpr const char* NoFreeNameText =
     "Every poll group name from 1 to 99 is taken, so no new poll group can be made.";
@@ -37,6 +39,18 @@ std::string SiteNumbers(int32_t totalSites) {
         numbers += std::to_string(n);
     }
     return numbers;
+}
+
+// A copy's output file: the source's, named after the copy. Two groups
+// writing one file would overwrite or interleave each other's records without
+// a word; a file of its own shows in the box before the save and can still be
+// changed there.
+std::string CopyOutputFile(const std::string& source, const std::string& copyName) {
+    const std::filesystem::path path(source);
+    if (!path.has_stem())
+        return source;
+    const std::string file = path.stem().string() + "_" + copyName + path.extension().string();
+    return (path.parent_path() / file).string();
 }
 
 bool UsesAsciiOptions(const std::string& upperFormat) {
@@ -259,6 +273,8 @@ bool TGroupEditor::CopyInto(const std::function<bool()>& newGroup) {
     const size_t from = static_cast<size_t>(source);
     const TIniRecord& record = table_.Records[from];
     ShowRecord(record, source, false);
+    fields_.OutputFile =
+        CopyOutputFile(record.OutputFile, table_.Names[static_cast<size_t>(shown_)]);
     const std::string format = AsciiUpper(record.Format);
     if (UsesAsciiOptions(format))
         store_.PutAsciiOptions(store_.GetAsciiOptions(source, format), shown_, format);
@@ -307,7 +323,9 @@ bool TGroupEditor::CheckBoxTexts() {
 // the record, the store and the main window's group set as they were.
 bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     const TGroupFields& f = fields_;
-    if (!CheckBoxTexts())
+    // The checks of leaving the boxes once more: a box left for a button
+    // outside the fields is not checked on leaving.
+    if (!CheckBoxTexts() || !LeaveStartTime() || !LeaveStopTime())
         return false;
     record.Enable = f.Enable;
     record.Format = f.Format;
@@ -320,8 +338,10 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     // empty interval of "00:00:00".
     if (asEntered && f.IntervalTime == NoTimeText && days == 0)
         return Fail(IntervalZeroText, TEditorControl::IntervalTime);
+    // The time box is disabled unless "As Entered:" is chosen; the other
+    // choices are periods of their own and keep no interval.
     const int64_t interval =
-        int64_t{DurationSeconds(f.IntervalTime)} + int64_t{days} * SecondsPerDay;
+        asEntered ? int64_t{DurationSeconds(f.IntervalTime)} + int64_t{days} * SecondsPerDay : 0;
     if (interval > std::numeric_limits<int32_t>::max())
         return Fail(InvalidDayValueText, TEditorControl::DayCount);
     record.Interval = static_cast<int32_t>(interval);
@@ -362,10 +382,9 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.Use24Hour = f.Use24Hour;
 
     const TimeValue now = CurrentTime();
-    if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now)) {
-        prompts_.ShowError("Start time must be earlier than Stop time.");
-        focus_ = TEditorControl::StartTime;
-    }
+    // An export would find an empty window every time: refused, not saved with a warning.
+    if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now))
+        return Fail("Start time must be earlier than Stop time.", TEditorControl::StartTime);
     record.FilterFile = f.FilterFile;
     record.AllData = f.DataFlag != GoodDataText;
 
@@ -474,7 +493,8 @@ bool TGroupEditor::WriteSavedGroups() {
 
 bool TGroupEditor::Delete() {
     if (shown_ < 0 ||
-        !prompts_.AskConfirmationYesNo("Are you sure you want to delete this Poll Group?"))
+        !prompts_.AskConfirmationYesNo("Are you sure you want to delete the Poll Group \"" +
+                                       table_.Names[static_cast<size_t>(shown_)] + "\"?"))
         return false;
     const int index = shown_;
     const size_t i = static_cast<size_t>(index);

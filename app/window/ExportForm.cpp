@@ -10,6 +10,7 @@
 #include "editor/OfferedSites.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -585,6 +587,12 @@ void TExportForm::Leave(const std::function<void()>& check) {
     // The message box takes the focus, which would leave the box once more.
     if (leaving_ || showing_)
         return;
+    // Not checked when the focus goes to a button outside the group's fields:
+    // a box that took the focus back from Close would keep the window from
+    // closing. Save checks the boxes again.
+    const auto* next = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+    if (next != nullptr && next->window() == this && !gbxDetails_->isAncestorOf(next))
+        return;
     leaving_ = true;
     check();
     FocusOn(editor_.TakeFocus());
@@ -684,6 +692,8 @@ void TExportForm::BrowseFilterFile() {
 }
 
 void TExportForm::reject() {
+    // Nor while closing: the question Close may ask takes the focus from a box.
+    const QScopedValueRollback<bool> closing(leaving_, true);
     if (!editor_.Close())
         return;
     core_.KeepPrimaryConnected(false);

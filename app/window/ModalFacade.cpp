@@ -91,6 +91,11 @@ TModalAnswer TModalFacade::Show(QWidget* parent, const TModalRequest& request) {
         return {Answered(QMessageBox::question(parent, BoxTitle(request), Text(request.text),
                                                QMessageBox::Yes | QMessageBox::No)),
                 {}};
+    case TModalRequest::TKind::Confirmation:
+        return {
+            Answered(QMessageBox::question(parent, BoxTitle(request), Text(request.text),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)),
+            {}};
     case TModalRequest::TKind::YesNo:
         return {Answered(QMessageBox::information(parent, BoxTitle(request), Text(request.text),
                                                   QMessageBox::Yes | QMessageBox::No)),
@@ -128,6 +133,10 @@ bool TModalFacade::Ask(QWidget* parent, const std::string& question) {
 
 bool TModalFacade::AskReconnect(QWidget* parent, const std::string& text) {
     return Show(parent, {TModalRequest::TKind::Reconnect, {}, text, {}, {}, {}}).accepted;
+}
+
+bool TModalFacade::Confirm(QWidget* parent, const std::string& question) {
+    return Show(parent, {TModalRequest::TKind::Confirmation, {}, question, {}, {}, {}}).accepted;
 }
 
 bool TModalFacade::AskInformation(QWidget* parent, const std::string& question) {

@@ -12,7 +12,7 @@ class TWindowPrompts : public TEditorPrompts {
         return TModalFacade::AskInformation(parent_, text);
     }
     bool AskConfirmationYesNo(const std::string& text) override {
-        return TModalFacade::Ask(parent_, text);
+        return TModalFacade::Confirm(parent_, text);
     }
     bool AskOkCancel(const std::string& text) override {
         return TModalFacade::AskOkCancel(parent_, text);

@@ -272,6 +272,15 @@ TEST_F(ExportFormTest, RefusedSaveKeepsTheFocusOnTheControlAndChangesNothing) {
          "Add Missing records checked, but Data Interval is 00:00:00. \r\nPlease specify a Data "
          "Interval.",
          "edtDataInterval"},
+        {"stop before start",
+         [](QWidget* f) {
+             SetChoice(f, "cbxDateFrom", "Now");
+             SetChoice(f, "cbxDateTo", "Yesterday");
+         },
+         "Start time must be earlier than Stop time.", "cbxDateFrom"},
+        {"a start that is no time",
+         [](QWidget* f) { SetChoice(f, "cbxDateFrom", "13/45/2004 10:00:00"); },
+         "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.", "cbxDateFrom"},
         {"a line feed in the run box",
          [](QWidget* f) { SetText(f, "edtRun", "notify\n[Pollgroup:2]\nRun=touch MARK"); },
          "\"Run\" cannot hold a line feed (0x0A).", "edtRun"},
@@ -575,7 +584,7 @@ TEST_F(ExportFormTest, SelectionCommandsAndPopUpMenus) {
     answers_.Script({{false, {}}});
     MenuItem(f, "mnuGroups", "Delete")->trigger();
     EXPECT_EQ(Asked(),
-              std::vector<std::string>{"Are you sure you want to delete this Poll Group?"});
+              std::vector<std::string>{"Are you sure you want to delete the Poll Group \"1\"?"});
     EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"1"});
     EXPECT_FALSE(form->Editor().IsSaved());
 }
@@ -686,7 +695,7 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
     EXPECT_TRUE(Get<QWidget>(f, "edtIntervalDay")->isEnabled());
     SetChoice(f, "cbxFormat", "EXCEL");
     EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(),
-              "Excel holds only 66500 records.");
+              "Excel opens at most 1,048,576 rows (65,536 before 2007).");
     SetChoice(f, "cbxFormat", "ASCII");
     EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(), "");
     SetText(f, "edtDataInterval", "00:15:00");
@@ -771,7 +780,7 @@ TEST_F(ExportFormTest, SavedCopyIsOnDiskWhenTheProgramIsKilledWithTheWindowOpen)
     const std::string log = ReadFileText(options.output);
     ASSERT_TRUE(ready) << log;
     EXPECT_NE(log.find(std::string(EditorChildReady) +
-                       " [Are you sure you want to delete this Poll Group?]\n"),
+                       " [Are you sure you want to delete the Poll Group \"2\"?]\n"),
               std::string::npos)
         << log;
 
@@ -906,6 +915,143 @@ TEST_F(ExportFormTest, PrimaryStaysConnectedWhileOpenAndALostOneReconnects) {
     answers_.Script({{true, {}}});
     form->reject();
     EXPECT_FALSE(primary.IsConnected());
+}
+
+// With "As Entered:" and an empty interval in its box, Close and Escape
+// still reach the window: the interval's check waits for Save.
+TEST_F(ExportFormTest, EmptyEnteredIntervalDoesNotHoldTheWindowOpen) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    const std::vector<std::pair<std::string, std::function<void(QWidget*)>>> cases = {
+        {"Close",
+         [](QWidget* f) { QTest::mouseClick(Get<QPushButton>(f, "btnClose"), Qt::LeftButton); }},
+        {"Escape", [](QWidget* f) { QTest::keyClick(f->focusWidget(), Qt::Key_Escape); }},
+    };
+    for (const auto& [name, close] : cases) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        QWidget* f = form.get();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f)) << name;
+        SetChoice(f, "cbxInterval", "As Entered:");
+        auto* box = Get<QLineEdit>(f, "edtInterval");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "000000");
+        ASSERT_EQ(f->focusWidget(), box) << name;
+        // Yes to whether all is saved.
+        answers_.Script({{true, {}}});
+        close(f);
+        EXPECT_TRUE(WaitFor([f] { return !f->isVisible(); }, 2000)) << name;
+        EXPECT_EQ(Asked(), std::vector<std::string>{"Are all current poll group parameters saved?"})
+            << name;
+    }
+    // Within the fields the check still holds the focus.
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    SetChoice(f, "cbxInterval", "As Entered:");
+    auto* box = Get<QLineEdit>(f, "edtInterval");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "000000");
+    answers_.Script({});
+    Get<QLineEdit>(f, "edtDataOffset")->setFocus();
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Export Interval must be greater than zero."});
+    EXPECT_EQ(f->focusWidget(), box);
+    answers_.Script({{true, {}}});
+    form->reject();
+}
+
+// The EXCEL and MIKE11 presets are date formats their Setup offers, so that
+// OK takes them as they are.
+TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    for (const char* format : {"EXCEL", "MIKE11"}) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        SetChoice(form.get(), "cbxFormat", format);
+        std::string shown;
+        OnWindow("TAsciiForm", [&](QWidget* dialog) {
+            shown = Current(dialog, "cbxDateFormat");
+            Ok(dialog);
+        });
+        answers_.Script({});
+        Press(form.get(), "btnConfigure");
+        EXPECT_EQ(shown, "YYYY-MM-DD") << format;
+        EXPECT_TRUE(Asked().empty()) << format << ": " << Asked().front();
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetAsciiOptions(0, format).DateFormat,
+                  "YYYY-MM-DD")
+            << format;
+        answers_.Script({{true, {}}});
+        form->reject();
+    }
+}
+
+// What cannot be undone asks with No as the default, and the deletion of a
+// group names it.
+TEST_F(ExportFormTest, DeletionsAskWithNoAsTheDefault) {
+    WriteGroups({{"North", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    Get<QListWidget>(f, "lbxSiteSensor")->setCurrentRow(0);
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[f] { Press(f, "btnDelete"); },
+         "Are you sure you want to delete the Poll Group \"North\"?"},
+        {[f] { Press(f, "btnDeleteAll"); }, "Are you sure you want to delete all the Poll Groups?"},
+        {[f] { MenuItem(f, "mnuSiteSensor", "Delete")->trigger(); },
+         "Are you sure you want to delete this Site and Sensor?"},
+    };
+    for (const auto& [ask, text] : cases) {
+        answers_.Script({});
+        ask();
+        ASSERT_EQ(Asked(), std::vector<std::string>{text});
+        EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Confirmation) << text;
+    }
+    EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"North"});
+    EXPECT_EQ(Entries(f), std::vector<std::string>{"A.Stage"});
+}
+
+// A copy writes a file of its own, named after it, not its source's.
+TEST_F(ExportFormTest, CopyWritesAFileOfItsOwn) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    Press(form.get(), "btnCopy");
+    EXPECT_EQ(Get<QLineEdit>(form.get(), "edtOutputFile")->text().toStdString(),
+              folder_.File("one_2.txt"));
+    Press(form.get(), "btnSave");
+    const TPollGroupTable& table = window.Core().Table();
+    ASSERT_EQ(table.Names, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(table.Records[0].OutputFile, folder_.File("one.txt"));
+    EXPECT_EQ(table.Records[1].OutputFile, folder_.File("one_2.txt"));
+}
+
+// The interval box is disabled unless "As Entered:" is chosen, and then
+// feeds nothing into the stored interval.
+TEST_F(ExportFormTest, OnlyAnEnteredIntervalIsStored) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    SetChoice(f, "cbxInterval", "As Entered:");
+    Get<QSpinBox>(f, "edtIntervalDay")->setValue(1);
+    SetText(f, "edtInterval", "02:00:00");
+    const struct {
+        const char* choice;
+        uint8_t type;
+        int32_t interval;
+    } cases[] = {{"1 Hour", 0, 0}, {"6 Hours", 1, 0}, {"12 Hours", 2, 0},       {"Daily", 3, 0},
+                 {"Weekly", 4, 0}, {"Monthly", 5, 0}, {"As Entered:", 6, 93600}};
+    for (const auto& c : cases) {
+        answers_.Script({});
+        SetChoice(f, "cbxInterval", c.choice);
+        Press(f, "btnSave");
+        EXPECT_TRUE(Asked().empty()) << c.choice << ": " << Asked().front();
+        EXPECT_EQ(window.Core().Table().Records[0].TypeInterval, c.type) << c.choice;
+        EXPECT_EQ(window.Core().Table().Records[0].Interval, c.interval) << c.choice;
+    }
 }
 
 // Tabbing through the start and stop boxes leaves their texts as stored,
