@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -75,10 +76,13 @@ std::string Current(QWidget* window, const char* box) {
     return Get<QComboBox>(window, box)->currentText().toStdString();
 }
 
-// The texts of the tree, a line per node, indented by level.
+// The texts of the tree, a line per node, indented by level; the nodes a
+// filter hides are left out.
 std::string TreeText(QWidget* form) {
     std::string text;
     const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* item, int level) {
+        if (item->isHidden())
+            return;
         text +=
             std::string(static_cast<size_t>(level) * 2, ' ') + item->text(0).toStdString() + "\n";
         for (int i = 0; i < item->childCount(); ++i)
@@ -1052,6 +1056,84 @@ TEST_F(ExportFormTest, OnlyAnEnteredIntervalIsStored) {
         EXPECT_EQ(window.Core().Table().Records[0].TypeInterval, c.type) << c.choice;
         EXPECT_EQ(window.Core().Table().Records[0].Interval, c.interval) << c.choice;
     }
+}
+
+// The filter box above the tree finds sites and sensors by a part of their
+// names in any letter case, in every view, and keeps the way to them.
+TEST_F(ExportFormTest, TreeFilterFindsSitesAndSensorsInAnyLetterCase) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    const struct {
+        const char* filter;
+        int view;
+        const char* tree;
+    } cases[] = {
+        {"", 0, "A\n  Rain\n  Stage\nB\n  Flow\n"},
+        {"STAGE", 0, "A\n  Stage\n"},
+        {"b", 0, "B\n  Flow\n"},
+        {"a", 0, "A\n  Rain\n  Stage\n"},
+        {"  ow ", 0, "B\n  Flow\n"},
+        {"nothing", 0, ""},
+        {"rain", 1, "Rain\n  A\n"},
+        {"vale", 2, "Upper Vale\n  A\n    Rain\n    Stage\n"},
+        {"", 2, "Nero\n  B\n    Flow\nUpper Vale\n  A\n    Rain\n    Stage\n"},
+    };
+    for (const auto& c : cases) {
+        Get<QComboBox>(f, "cbxView")->setCurrentIndex(c.view);
+        SetText(f, "edtTreeFilter", c.filter);
+        EXPECT_EQ(TreeText(f), c.tree) << c.filter << " in view " << c.view;
+    }
+    EXPECT_TRUE(Asked().empty());
+}
+
+// Enter and Space on a tree node add it, Delete in the selection list removes
+// the selected entries, and nodes dragged from the tree onto the list are added.
+TEST_F(ExportFormTest, KeysAndDragAddAndRemoveEntries) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    auto* tree = Get<QTreeWidget>(f, "tvwLeftTree");
+    auto* list = Get<QListWidget>(f, "lbxSiteSensor");
+    const struct {
+        const char* site;
+        int sensor;
+        Qt::Key key;
+        std::vector<std::string> entries;
+    } adds[] = {{"A", 1, Qt::Key_Return, {"B.Flow", "A.Stage"}},
+                {"A", 0, Qt::Key_Space, {"B.Flow", "A.Stage", "A.Rain"}}};
+    for (const auto& a : adds) {
+        tree->setCurrentItem(TreeItem(f, a.site)->child(a.sensor));
+        QTest::keyClick(tree, a.key);
+        EXPECT_EQ(Entries(f), a.entries) << a.key;
+    }
+    EXPECT_FALSE(form->Editor().IsSaved());
+
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"A.Stage", "A.Rain"}));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Entries(f), std::vector<std::string>{"A.Rain"});
+
+    // What the tree's drag carries, dropped on the list: a site adds its sensors.
+    tree->setCurrentItem(TreeItem(f, "B"));
+    const std::unique_ptr<QMimeData> dragged(
+        tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
+    QMimeData foreign;
+    foreign.setText("B.Flow");
+    const QPoint at = list->viewport()->rect().center();
+    const QMimeData* drops[] = {&foreign, dragged.get()};
+    for (const QMimeData* data : drops) {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), data == dragged.get());
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+    }
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"A.Rain", "B.Flow"}));
+    EXPECT_TRUE(Asked().empty());
 }
 
 // Tabbing through the start and stop boxes leaves their texts as stored,
