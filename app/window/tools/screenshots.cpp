@@ -2,8 +2,9 @@
 // the environment names: the main window after connecting and exporting its
 // first two groups, the plot of the first group's export, the login dialog,
 // Export Data, Export Parameters (the first group, its first station opened
-// in the tree), SHEF Setup, ASCII Setup (the first group's options, with Use
-// Custom Header on), EXCEL Setup and the About box, as PNG files in FOLDER.
+// in the tree; then the tree filtered by the first station's first sensor), SHEF Setup, ASCII Setup
+// (the first group's options, with Use Custom Header on), EXCEL Setup and the About box, as PNG
+// files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
@@ -24,6 +25,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTableWidget>
@@ -153,6 +155,18 @@ int main(int argc, char** argv) {
                      });
     window.EditSetupParameters();
 
+    bool treeFilter = false;
+    PictureWhenShown(
+        "TExportForm", folder, "export-parameters-filter.png", treeFilter, [](QDialog* dialog) {
+            // Every station that has the first station's first sensor.
+            auto* tree = dialog->findChild<QTreeWidget*>("tvwLeftTree");
+            Settle(300);
+            const QTreeWidgetItem* first = tree->topLevelItem(0);
+            if (first != nullptr && first->childCount() > 0)
+                dialog->findChild<QLineEdit*>("edtTreeFilter")->setText(first->child(0)->text(0));
+        });
+    window.EditSetupParameters();
+
     TGroupStore& store = window.Core().Engine().GroupStore();
     bool shef = false;
     PictureWhenShown("TShefForm", folder, "shef-setup.png", shef);
@@ -175,6 +189,7 @@ int main(int argc, char** argv) {
     PictureWhenShown("TAboutBox", folder, "about.png", about);
     window.About();
 
-    const bool all = ok && plot && login && exportData && parameters && shef && ascii && excel;
+    const bool all =
+        ok && plot && login && exportData && parameters && treeFilter && shef && ascii && excel;
     return all && about ? 0 : 1;
 }
