@@ -239,6 +239,8 @@ QLayout* TExportForm::MakeTimingFields() {
     auto* configure = Button("Configure...", "btnConfigure", "Options of the chosen format.");
     connect(configure, &QPushButton::clicked, this, &TExportForm::Configure);
     lblExcelMsg_ = Named(new QLabel, "lblExcelMsg");
+    // Wrapped, so that the note does not widen the column of fields.
+    lblExcelMsg_->setWordWrap(true);
 
     auto* interval = new QHBoxLayout;
     interval->addWidget(edtIntervalDay_);

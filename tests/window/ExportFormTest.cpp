@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -974,7 +975,13 @@ TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
     TfrmMain& window = Window();
     for (const char* format : {"EXCEL", "MIKE11"}) {
         std::unique_ptr<TExportForm> form = Open(window);
+        // The Excel note wraps rather than widen the fields beyond the window.
+        const QWidget* content = form->findChild<QScrollArea*>()->widget();
+        const int width = content->minimumSizeHint().width();
         SetChoice(form.get(), "cbxFormat", format);
+        // The layouts take the new text once the posted layout requests are handled.
+        QApplication::processEvents();
+        EXPECT_LE(content->minimumSizeHint().width(), width) << format;
         std::string shown;
         OnWindow("TAsciiForm", [&](QWidget* dialog) {
             shown = Current(dialog, "cbxDateFormat");
