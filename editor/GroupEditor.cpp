@@ -374,7 +374,15 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.AppendFile = f.AlwaysAppend;
     record.Run = f.Run;
     record.Stop = f.Stop;
-    record.Start = f.Start;
+    // A start box left as it was shown stands for the group's current start,
+    // which an export while the window is open may have moved since.
+    if (f.Start != record.Start || index >= store_.GroupCount()) {
+        record.Start = f.Start;
+    } else {
+        const TIniRecord current = store_.GetGroup(index);
+        record.Start = current.Start;
+        record.StartKey = current.StartKey;
+    }
     record.TimeBoundary = f.TimeBoundary;
     record.AddMissingRecords = f.AddMissingRecords;
     record.MissingData = f.MissingData;
@@ -428,8 +436,13 @@ bool TGroupEditor::CommitSave(int index, TIniRecord& record) {
     record.Poll = SiteNumbers(record.TotalSites);
     store_.PutSiteList(siteList, index);
     store_.PutGroup(record, index);
-    table_.Records[i] = record;
+    // The other groups as the store holds them now: an export while the
+    // window is open moves their start times there, and handing back older
+    // copies would export the same readings again.
+    for (size_t j = 0; j < count; ++j)
+        table_.Records[j] = j == i ? record : store_.GetGroup(static_cast<int>(j));
     table_.SiteLists[i] = siteList;
+    fields_.Start = record.Start;
     savedNames_ = table_.Names;
     HandOverGroups();
     saved_ = true;

@@ -1143,6 +1143,38 @@ TEST_F(ExportFormTest, KeysAndDragAddAndRemoveEntries) {
     EXPECT_TRUE(Asked().empty());
 }
 
+// A save after a scheduled export hands back the start time that export
+// moved, in the program and in the file: an old one would export the same
+// readings again.
+TEST_F(ExportFormTest, SaveAfterAScheduledExportKeepsTheStartItMoved) {
+    WriteGroups(
+        {{"1", Hourly("ASCII", folder_.File("first.txt"), {"A.Stage"}, {{"Enable", "YES"}})},
+         {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    const std::string before = window.Core().Table().Records[0].Start;
+    now_ = At(2026, 12, 13, 10, 0, 1);
+    window.Core().Scheduler().TimerEvent();
+    const std::string moved = window.Core().Table().Records[0].Start;
+    ASSERT_NE(moved, before);
+    // Another group saved, then the exported one itself with its start box as shown.
+    for (const char* saved : {"2", "1"}) {
+        SetChoice(form.get(), "cbxGroup", saved);
+        SetText(form.get(), "edtRun", "notify");
+        Press(form.get(), "btnSave");
+        EXPECT_EQ(window.Core().Table().Records[0].Start, moved) << saved;
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetGroup(0).Start, moved) << saved;
+        const std::string file = ReadFileText(settings_);
+        const std::string group = file.substr(file.find("[Pollgroup:1]"));
+        EXPECT_NE(group.find("\r\nStart=" + moved + "\r\n"), std::string::npos) << group;
+    }
+    EXPECT_EQ(Current(form.get(), "cbxDateFrom"), moved);
+    // A start typed into the box is taken as typed.
+    SetChoice(form.get(), "cbxDateFrom", "01/05/2004 11:00:00");
+    Press(form.get(), "btnSave");
+    EXPECT_EQ(window.Core().Table().Records[0].Start, "01/05/2004 11:00:00");
+}
+
 // Tabbing through the start and stop boxes leaves their texts as stored,
 // whatever their letter case.
 TEST_F(ExportFormTest, TabbingThroughTheTimeBoxesKeepsTheirTexts) {
