@@ -2,6 +2,8 @@
 
 #include <string>
 
+inline constexpr const char* NotConnectedText = "Database is not connected.";
+
 // Every question and message of the poll group editor. The window answers
 // with message boxes, the command line from its options, tests from a script.
 class TEditorPrompts {
@@ -14,6 +16,12 @@ class TEditorPrompts {
     // An information box with OK and Cancel; true for OK.
     virtual bool AskOkCancel(const std::string& text) = 0;
     virtual void ShowError(const std::string& text) = 0;
+    // An error about the database's connection that offers to connect it
+    // again; true when that was chosen.
+    virtual bool AskReconnect(const std::string& text) {
+        ShowError(text);
+        return false;
+    }
     virtual void ShowWarning(const std::string& text) = 0;
     // The output folder check's question whether to create a missing folder.
     virtual bool AskCreateFolder(const std::string& text) = 0;

@@ -13,15 +13,16 @@
 #include "support/TimeValue.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 
 namespace {
 
-constexpr const char* ExcelLabelText = "Excel holds only 66500 records.";
+// Excel 97-2003 opened 65,536 rows of a sheet; 2007 and later open 1,048,576.
+constexpr const char* ExcelLabelText = "Excel opens at most 1,048,576 rows (65,536 before 2007).";
 constexpr const char* AllSavedQuestion = "Are all current poll group parameters saved?";
-constexpr const char* NotConnectedText = "Database is not connected.";
 constexpr const char* NoFreeNameText =
     "Every poll group name from 1 to 99 is taken, so no new poll group can be made.";
 
@@ -38,6 +39,18 @@ std::string SiteNumbers(int32_t totalSites) {
         numbers += std::to_string(n);
     }
     return numbers;
+}
+
+// A copy's output file: the source's, named after the copy. Two groups
+// writing one file would overwrite or interleave each other's records without
+// a word; a file of its own shows in the box before the save and can still be
+// changed there.
+std::string CopyOutputFile(const std::string& source, const std::string& copyName) {
+    const std::filesystem::path path(source);
+    if (!path.has_stem())
+        return source;
+    const std::string file = path.stem().string() + "_" + copyName + path.extension().string();
+    return (path.parent_path() / file).string();
 }
 
 bool UsesAsciiOptions(const std::string& upperFormat) {
@@ -69,12 +82,15 @@ TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TI
 }
 
 void TGroupEditor::Shown(bool connected) {
-    connected_ = connected;
-    if (!connected)
-        prompts_.ShowError(NotConnectedText);
-    else if (!table_.Names.empty())
+    connected_ = connected || OfferReconnect();
+    if (connected_ && !table_.Names.empty())
         host_.ReloadSites(fields_.FilterFile, DataTableName());
     saved_ = true;
+}
+
+bool TGroupEditor::OfferReconnect() {
+    connected_ = prompts_.AskReconnect(NotConnectedText) && host_.Reconnect();
+    return connected_;
 }
 
 void TGroupEditor::SetEntries(std::vector<std::string> entries) {
@@ -257,6 +273,8 @@ bool TGroupEditor::CopyInto(const std::function<bool()>& newGroup) {
     const size_t from = static_cast<size_t>(source);
     const TIniRecord& record = table_.Records[from];
     ShowRecord(record, source, false);
+    fields_.OutputFile =
+        CopyOutputFile(record.OutputFile, table_.Names[static_cast<size_t>(shown_)]);
     const std::string format = AsciiUpper(record.Format);
     if (UsesAsciiOptions(format))
         store_.PutAsciiOptions(store_.GetAsciiOptions(source, format), shown_, format);
@@ -305,7 +323,9 @@ bool TGroupEditor::CheckBoxTexts() {
 // the record, the store and the main window's group set as they were.
 bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     const TGroupFields& f = fields_;
-    if (!CheckBoxTexts())
+    // The checks of leaving the boxes once more: a box left for a button
+    // outside the fields is not checked on leaving.
+    if (!CheckBoxTexts() || !LeaveStartTime() || !LeaveStopTime())
         return false;
     record.Enable = f.Enable;
     record.Format = f.Format;
@@ -318,8 +338,10 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     // empty interval of "00:00:00".
     if (asEntered && f.IntervalTime == NoTimeText && days == 0)
         return Fail(IntervalZeroText, TEditorControl::IntervalTime);
+    // The time box is disabled unless "As Entered:" is chosen; the other
+    // choices are periods of their own and keep no interval.
     const int64_t interval =
-        int64_t{DurationSeconds(f.IntervalTime)} + int64_t{days} * SecondsPerDay;
+        asEntered ? int64_t{DurationSeconds(f.IntervalTime)} + int64_t{days} * SecondsPerDay : 0;
     if (interval > std::numeric_limits<int32_t>::max())
         return Fail(InvalidDayValueText, TEditorControl::DayCount);
     record.Interval = static_cast<int32_t>(interval);
@@ -352,7 +374,15 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.AppendFile = f.AlwaysAppend;
     record.Run = f.Run;
     record.Stop = f.Stop;
-    record.Start = f.Start;
+    // A start box left as it was shown stands for the group's current start,
+    // which an export while the window is open may have moved since.
+    if (f.Start != record.Start || index >= store_.GroupCount()) {
+        record.Start = f.Start;
+    } else {
+        const TIniRecord current = store_.GetGroup(index);
+        record.Start = current.Start;
+        record.StartKey = current.StartKey;
+    }
     record.TimeBoundary = f.TimeBoundary;
     record.AddMissingRecords = f.AddMissingRecords;
     record.MissingData = f.MissingData;
@@ -360,10 +390,9 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.Use24Hour = f.Use24Hour;
 
     const TimeValue now = CurrentTime();
-    if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now)) {
-        prompts_.ShowError("Start time must be earlier than Stop time.");
-        focus_ = TEditorControl::StartTime;
-    }
+    // An export would find an empty window every time: refused, not saved with a warning.
+    if (ParseTimeText(f.Stop, now) < ParseTimeText(f.Start, now))
+        return Fail("Start time must be earlier than Stop time.", TEditorControl::StartTime);
     record.FilterFile = f.FilterFile;
     record.AllData = f.DataFlag != GoodDataText;
 
@@ -393,7 +422,7 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     return true;
 }
 
-void TGroupEditor::CommitSave(int index, TIniRecord& record) {
+bool TGroupEditor::CommitSave(int index, TIniRecord& record) {
     const size_t i = static_cast<size_t>(index);
     const size_t count = table_.Names.size();
     table_.Records.resize(count);
@@ -407,12 +436,19 @@ void TGroupEditor::CommitSave(int index, TIniRecord& record) {
     record.Poll = SiteNumbers(record.TotalSites);
     store_.PutSiteList(siteList, index);
     store_.PutGroup(record, index);
-    table_.Records[i] = record;
+    // The other groups as the store holds them now: an export while the
+    // window is open moves their start times there, and handing back older
+    // copies would export the same readings again.
+    for (size_t j = 0; j < count; ++j)
+        table_.Records[j] = j == i ? record : store_.GetGroup(static_cast<int>(j));
     table_.SiteLists[i] = siteList;
+    fields_.Start = record.Start;
     savedNames_ = table_.Names;
     HandOverGroups();
     saved_ = true;
     newGroup_ = false;
+    // On disk at once: a program killed before its window closes keeps the group.
+    return WriteSavedGroups();
 }
 
 void TGroupEditor::HandOverGroups() {
@@ -431,10 +467,7 @@ bool TGroupEditor::Save() {
     TIniRecord record = static_cast<size_t>(shown_) < table_.Records.size()
                             ? table_.Records[static_cast<size_t>(shown_)]
                             : TIniRecord{};
-    if (!TakeFields(shown_, record))
-        return false;
-    CommitSave(shown_, record);
-    return true;
+    return TakeFields(shown_, record) && CommitSave(shown_, record);
 }
 
 bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections) {
@@ -448,13 +481,33 @@ bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections)
         return setup_.FlushSettings() && opened;
     });
     if (!ok)
-        prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+        ReportNotWritten();
+    return ok;
+}
+
+void TGroupEditor::ReportNotWritten() {
+    prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+}
+
+bool TGroupEditor::WriteSavedGroups() {
+    if (savedNames_.empty())
+        return true;
+    std::vector<std::string> sections;
+    for (const std::string& name : savedNames_)
+        sections.push_back(SectionOf(name));
+    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
+                                     JoinNames(savedNames_)};
+    const bool ok = host_.WriteSettings(
+        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
+    if (!ok)
+        ReportNotWritten();
     return ok;
 }
 
 bool TGroupEditor::Delete() {
     if (shown_ < 0 ||
-        !prompts_.AskConfirmationYesNo("Are you sure you want to delete this Poll Group?"))
+        !prompts_.AskConfirmationYesNo("Are you sure you want to delete the Poll Group \"" +
+                                       table_.Names[static_cast<size_t>(shown_)] + "\"?"))
         return false;
     const int index = shown_;
     const size_t i = static_cast<size_t>(index);
@@ -536,16 +589,7 @@ bool TGroupEditor::Close() {
 }
 
 bool TGroupEditor::Closing() {
-    if (savedNames_.empty())
-        return true;
-    std::vector<std::string> sections;
-    for (const std::string& name : savedNames_)
-        sections.push_back(SectionOf(name));
-    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
-                                     JoinNames(savedNames_)};
-    // The window is gone by now: only the command line reports a failure.
-    return host_.WriteSettings(
-        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
+    return WriteSavedGroups();
 }
 
 void TGroupEditor::ChooseFormat(const std::string& format) {
@@ -662,10 +706,8 @@ bool TGroupEditor::LeaveTimeBox(const std::string& text, TEditorControl control)
 }
 
 void TGroupEditor::LeaveFilterFile() {
-    if (connected_)
+    if (connected_ || OfferReconnect())
         host_.ReloadSites(fields_.FilterFile, DataTableName());
-    else
-        prompts_.ShowError(NotConnectedText);
 }
 
 void TGroupEditor::Configure(const TOptionDialogs& dialogs) {

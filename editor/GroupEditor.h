@@ -66,6 +66,8 @@ class TGroupEditor {
     bool Copy();
     // Copy under a name of the caller's, refused as New(name) refuses it.
     bool Copy(const std::string& name);
+    // Takes the fields into the shown group, hands the set back and writes
+    // the settings file; false after the message when a check or the write failed.
     bool Save();
     bool Delete();
     bool DeleteAll();
@@ -74,8 +76,8 @@ class TGroupEditor {
     // False when the user keeps the window open; otherwise it has closed and
     // the caller disconnects the primary database.
     bool Close();
-    // Closing the window in any way: the saved groups go to the settings file;
-    // false when they could not be written.
+    // Closing the window in any way: the saved groups go to the settings file
+    // once more; false, after the message, when they could not be written.
     bool Closing();
 
     // A change of any fields; the rules of the changed ones run.
@@ -106,6 +108,9 @@ class TGroupEditor {
 
   private:
     bool AddNewGroup(const std::string& name);
+    // The message that the database is not connected, with the offer to
+    // connect it again; whether it is connected afterwards.
+    bool OfferReconnect();
     bool CopyInto(const std::function<bool()>& newGroup);
     void ShowRecord(const TIniRecord& record, int optionsIndex, bool reload);
     void ShowGroup(int index, bool reload);
@@ -119,7 +124,11 @@ class TGroupEditor {
     // False, after the message, when a box holds a text the file cannot hold.
     bool CheckBoxTexts();
     bool TakeFields(int index, TIniRecord& record);
-    void CommitSave(int index, TIniRecord& record);
+    // False, after the message, when the settings file could not be written.
+    bool CommitSave(int index, TIniRecord& record);
+    // The saved groups into the settings file; false after the message.
+    bool WriteSavedGroups();
+    void ReportNotWritten();
     void HandOverGroups();
     bool WriteDeletion(const std::vector<std::string>& erasedSections);
     std::string DataTableName() const;

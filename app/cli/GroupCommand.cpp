@@ -213,15 +213,8 @@ class TGroupCommand {
         return SaveAndWrite();
     }
 
-    int SaveAndWrite() {
-        if (!editor_.Save())
-            return ExitRefused;
-        if (!editor_.Closing()) {
-            Say("the settings file \"" + settingsFile_ + "\" could not be written");
-            return ExitRefused;
-        }
-        return 0;
-    }
+    // A save writes the settings file itself and says so when it cannot.
+    int SaveAndWrite() { return editor_.Save() ? 0 : ExitRefused; }
 
     // The record's keys given become changes of the fields that show them,
     // so that the editor's rules of those fields run as for a person.

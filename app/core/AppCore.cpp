@@ -263,6 +263,11 @@ bool TAppCore::WithSettingsLock(const std::function<bool()>& write) {
     return write();
 }
 
+void TAppCore::DisconnectPrimary() {
+    if (!keepPrimary_)
+        databases_.Primary().Disconnect();
+}
+
 void TAppCore::SetMessagePump(std::function<void()> pump) {
     pump_ = pump;
     engine_.SetMessagePump(std::move(pump));

@@ -12,6 +12,7 @@
 #include "settings/PollGroupTable.h"
 #include "shef/ShefExport.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <string>
@@ -66,6 +67,10 @@ class TAppCore : private TSchedulerHost {
     // "Error 1314".
     void SaveStartTimes() override;
     void ExportGroup(int index) override;
+    // While the Export Parameters window is open it reads the catalogue
+    // through the primary database: the end of an export pass then leaves it
+    // connected instead of pulling it from under the window.
+    void KeepPrimaryConnected(bool keep) { keepPrimary_ = keep; }
     // The engine's pump, also run while waiting for another program to give
     // the settings file free, so that the window stays alive.
     void SetMessagePump(std::function<void()> pump);
@@ -113,7 +118,7 @@ class TAppCore : private TSchedulerHost {
     void TakeMovedStartTimes(const TIniFile& file);
     void WriteStarts();
     bool UseSecondDatabase() const override { return databases_.UseSecondDatabase(); }
-    void DisconnectPrimary() override { databases_.Primary().Disconnect(); }
+    void DisconnectPrimary() override;
     void DisconnectSecondary() override { databases_.Secondary().Disconnect(); }
 
     // After the run of group i: its activity, its start, and its Run program.
@@ -143,6 +148,8 @@ class TAppCore : private TSchedulerHost {
     std::function<void()> pump_;
     TSettingsLock lock_;
     bool passLocked_ = false;
+    // Read by a pass on another thread.
+    std::atomic<bool> keepPrimary_ = false;
     TUndoLog undoLog_;
     // By group name, the exact start key last read from or written to the
     // record beside the settings file.

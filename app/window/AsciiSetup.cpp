@@ -40,9 +40,13 @@ const std::array<const char*, 36> HeaderParameterCaptions = {"Site ID",
                                                              "Shef ID"};
 
 const std::vector<const char*> DateFormats = {
-    "MM/DD/YY", "MM/DD/YYYY", "MM/YYYY",  "DD/MM/YY", "DD/MM/YYYY", "YYYY",     "YYYY/DD/MM",
-    "YYYY/MM",  "YYYY/MM/DD", "YY/MM/DD", "YY/DD/MM", "DDD",        "MMDDYY",   "MMDDYYYY",
-    "MMYYYY",   "DDMMYY",     "DDMMYYYY", "YYYYDDMM", "YYYYMM",     "YYYYMMDD", "YYDDMM"};
+    "MM/DD/YY", "MM/DD/YYYY", "MM/YYYY", "DD/MM/YY", "DD/MM/YYYY", "YYYY", "YYYY/DD/MM", "YYYY/MM",
+    "YYYY/MM/DD", "YY/MM/DD", "YY/DD/MM", "DDD", "MMDDYY", "MMDDYYYY", "MMYYYY", "DDMMYY",
+    "DDMMYYYY", "YYYYDDMM", "YYYYMM", "YYYYMMDD", "YYDDMM",
+    // Every layout an export writes is offered, the dashed ones too: EXCEL and
+    // MIKE11 groups start with "YYYY-MM-DD".
+    "MM-DD-YY", "MM-DD-YYYY", "MM-YYYY", "DD-MM-YY", "DD-MM-YYYY", "YYYY-DD-MM", "YYYY-MM",
+    "YYYY-MM-DD", "YY-DD-MM", "YY-MM-DD"};
 
 const std::vector<const char*> TimeFormats = {"HH:MM:SS", "HH",     "HH:MM", "HHHH",
                                               "MMMM",     "HHMMSS", "HHMM"};

@@ -10,6 +10,7 @@
 #include "editor/OfferedSites.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -26,6 +27,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QScrollArea>
 #include <QSpinBox>
@@ -119,6 +121,7 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     setProperty("HelpContext", HelpContext);
     setContextMenuPolicy(Qt::CustomContextMenu);
     editor_.SetSecondDatabaseInUse(core.Databases().UseSecondDatabase());
+    core_.KeepPrimaryConnected(true);
 
     auto* close = Button("Close", "btnClose", "Closes the window; the poll groups are written.");
     auto* help = Button("Help", "btnHelp", "Help");
@@ -155,6 +158,10 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     connect(help, &QPushButton::clicked, this, [this] { showHelpContents_(); });
     Connect();
     ShowFields();
+}
+
+TExportForm::~TExportForm() {
+    core_.KeepPrimaryConnected(false);
 }
 
 QLayout* TExportForm::MakeGroupRow() {
@@ -232,6 +239,8 @@ QLayout* TExportForm::MakeTimingFields() {
     auto* configure = Button("Configure...", "btnConfigure", "Options of the chosen format.");
     connect(configure, &QPushButton::clicked, this, &TExportForm::Configure);
     lblExcelMsg_ = Named(new QLabel, "lblExcelMsg");
+    // Wrapped, so that the note does not widen the column of fields.
+    lblExcelMsg_->setWordWrap(true);
 
     auto* interval = new QHBoxLayout;
     interval->addWidget(edtIntervalDay_);
@@ -416,10 +425,8 @@ void TExportForm::Opened() {
     const TScheduler::THold hold(core_.Scheduler());
     TDatabases& databases = core_.Databases();
     const bool connected = databases.Primary().IsConnected() || databases.ConnectPrimary();
-    if (connected) {
-        dialogFolder_ = HomeFolder();
-        frame_->FillViews();
-    }
+    if (connected)
+        UseConnection();
     editor_.Shown(connected);
     ShowFields();
 }
@@ -582,6 +589,12 @@ void TExportForm::Leave(const std::function<void()>& check) {
     // The message box takes the focus, which would leave the box once more.
     if (leaving_ || showing_)
         return;
+    // Not checked when the focus goes to a button outside the group's fields:
+    // a box that took the focus back from Close would keep the window from
+    // closing. Save checks the boxes again.
+    const auto* next = qobject_cast<const QAbstractButton*>(QApplication::focusWidget());
+    if (next != nullptr && next->window() == this && !gbxDetails_->isAncestorOf(next))
+        return;
     leaving_ = true;
     check();
     FocusOn(editor_.TakeFocus());
@@ -599,10 +612,9 @@ void TExportForm::FilterFileLeft() {
 
 void TExportForm::ReloadSites(const std::string& filterFile, const std::string& dataTable) {
     const TScheduler::THold hold(core_.Scheduler());
-    if (!core_.Databases().Primary().IsConnected()) {
-        prompts_.ShowError("Database is not connected.");
+    if (!core_.Databases().Primary().IsConnected() &&
+        !(prompts_.AskReconnect(NotConnectedText) && Reconnect()))
         return;
-    }
     const TLoadResult result =
         LoadOfferedSites(core_.Engine(), core_.Databases().Primary().Alias, filterFile, dataTable,
                          editor_.Names().empty(), frame_->Catalogue());
@@ -618,6 +630,21 @@ void TExportForm::ReloadSites(const std::string& filterFile, const std::string& 
         prompts_.ShowError(result.Message);
         break;
     }
+}
+
+bool TExportForm::Reconnect() {
+    const TScheduler::THold hold(core_.Scheduler());
+    if (!core_.Databases().ConnectPrimary())
+        return false;
+    UseConnection();
+    editor_.SetConnected(true);
+    return true;
+}
+
+void TExportForm::UseConnection() {
+    dialogFolder_ = HomeFolder();
+    if (frame_->Views() == 0)
+        frame_->FillViews();
 }
 
 void TExportForm::HandOver(const TPollGroupTable& groups) {
@@ -667,8 +694,11 @@ void TExportForm::BrowseFilterFile() {
 }
 
 void TExportForm::reject() {
+    // Nor while closing: the question Close may ask takes the focus from a box.
+    const QScopedValueRollback<bool> closing(leaving_, true);
     if (!editor_.Close())
         return;
+    core_.KeepPrimaryConnected(false);
     TDatabases& databases = core_.Databases();
     if (databases.Primary().IsConnected()) {
         const TScheduler::THold hold(core_.Scheduler());

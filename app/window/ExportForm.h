@@ -34,6 +34,7 @@ class TExportForm : public QDialog, private TEditorHost {
     static constexpr int HelpContext = 3;
 
     TExportForm(QWidget* parent, TAppCore& core, std::function<void()> showHelpContents);
+    ~TExportForm() override;
 
     TGroupEditor& Editor() { return editor_; }
     TSiteSensorFrame& SiteSensors() { return *frame_; }
@@ -50,6 +51,9 @@ class TExportForm : public QDialog, private TEditorHost {
     void ReloadSites(const std::string& filterFile, const std::string& dataTable) override;
     void HandOver(const TPollGroupTable& groups) override;
     bool WriteSettings(const std::function<bool()>& write) override;
+    bool Reconnect() override;
+    // The views and the folders of a connected database.
+    void UseConnection();
 
     QLayout* MakeGroupRow();
     QGroupBox* MakeDetails();

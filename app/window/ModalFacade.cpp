@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QString>
 #include <QStringList>
 
@@ -54,6 +55,15 @@ TModalAnswer ShowFolderDialog(QWidget* parent, const TModalRequest& request) {
     return {true, folder.toStdString()};
 }
 
+bool ShowReconnect(QWidget* parent, const TModalRequest& request) {
+    QMessageBox box(QMessageBox::Critical, BoxTitle(request), Text(request.text),
+                    QMessageBox::Close, parent);
+    QPushButton* reconnect = box.addButton("Reconnect", QMessageBox::AcceptRole);
+    box.setDefaultButton(reconnect);
+    box.exec();
+    return box.clickedButton() == reconnect;
+}
+
 bool Answered(QMessageBox::StandardButton button) {
     return button == QMessageBox::Yes || button == QMessageBox::Ok;
 }
@@ -81,6 +91,11 @@ TModalAnswer TModalFacade::Show(QWidget* parent, const TModalRequest& request) {
         return {Answered(QMessageBox::question(parent, BoxTitle(request), Text(request.text),
                                                QMessageBox::Yes | QMessageBox::No)),
                 {}};
+    case TModalRequest::TKind::Confirmation:
+        return {
+            Answered(QMessageBox::question(parent, BoxTitle(request), Text(request.text),
+                                           QMessageBox::Yes | QMessageBox::No, QMessageBox::No)),
+            {}};
     case TModalRequest::TKind::YesNo:
         return {Answered(QMessageBox::information(parent, BoxTitle(request), Text(request.text),
                                                   QMessageBox::Yes | QMessageBox::No)),
@@ -89,6 +104,8 @@ TModalAnswer TModalFacade::Show(QWidget* parent, const TModalRequest& request) {
         return {Answered(QMessageBox::information(parent, BoxTitle(request), Text(request.text),
                                                   QMessageBox::Ok | QMessageBox::Cancel)),
                 {}};
+    case TModalRequest::TKind::Reconnect:
+        return {ShowReconnect(parent, request), {}};
     case TModalRequest::TKind::OpenFile:
     case TModalRequest::TKind::SaveFile:
         return ShowFileDialog(parent, request);
@@ -112,6 +129,14 @@ void TModalFacade::ShowInformation(QWidget* parent, const std::string& text) {
 
 bool TModalFacade::Ask(QWidget* parent, const std::string& question) {
     return Show(parent, {TModalRequest::TKind::Question, {}, question, {}, {}, {}}).accepted;
+}
+
+bool TModalFacade::AskReconnect(QWidget* parent, const std::string& text) {
+    return Show(parent, {TModalRequest::TKind::Reconnect, {}, text, {}, {}, {}}).accepted;
+}
+
+bool TModalFacade::Confirm(QWidget* parent, const std::string& question) {
+    return Show(parent, {TModalRequest::TKind::Confirmation, {}, question, {}, {}, {}}).accepted;
 }
 
 bool TModalFacade::AskInformation(QWidget* parent, const std::string& question) {

@@ -18,6 +18,10 @@ struct TModalRequest {
         Question,
         YesNo,
         OkCancel,
+        // A question with Yes and No whose default is No.
+        Confirmation,
+        // An error with the buttons Reconnect and Close.
+        Reconnect,
         OpenFile,
         SaveFile,
         Folder
@@ -54,8 +58,12 @@ class TModalFacade {
     static bool Ask(QWidget* parent, const std::string& question);
     // The same with the information icon.
     static bool AskInformation(QWidget* parent, const std::string& question);
+    // Yes and No with No the default, for what cannot be undone; true for Yes.
+    static bool Confirm(QWidget* parent, const std::string& question);
     // An information box with the buttons OK and Cancel; true for OK.
     static bool AskOkCancel(QWidget* parent, const std::string& question);
+    // An error that offers Reconnect beside Close; true for Reconnect.
+    static bool AskReconnect(QWidget* parent, const std::string& text);
     static std::optional<std::string> OpenFile(QWidget* parent, const std::string& title,
                                                const std::string& folder, const std::string& filter,
                                                const std::string& defaultSuffix,

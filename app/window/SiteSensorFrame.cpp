@@ -8,14 +8,19 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -30,6 +35,65 @@ QPushButton* IconButton(const char* name, const char* icon, QStyle::StandardPixm
     return button;
 }
 
+// The place of an item in its tree: its index under each parent, from the top.
+QString ItemPlace(QTreeWidgetItem* item) {
+    QStringList indexes;
+    for (; item != nullptr; item = item->parent()) {
+        QTreeWidgetItem* parent = item->parent();
+        const int index = parent != nullptr ? parent->indexOfChild(item)
+                                            : item->treeWidget()->indexOfTopLevelItem(item);
+        indexes.prepend(QString::number(index));
+    }
+    return indexes.join('/');
+}
+
+QTreeWidgetItem* ItemAt(const QTreeWidget& tree, const QString& place) {
+    QTreeWidgetItem* item = nullptr;
+    for (const QString& text : place.split('/')) {
+        bool number = false;
+        const int index = text.toInt(&number);
+        if (!number)
+            return nullptr;
+        item = item == nullptr ? tree.topLevelItem(index) : item->child(index);
+        if (item == nullptr)
+            return nullptr;
+    }
+    return item;
+}
+
+// The tree whose drag carries the places of the dragged nodes, so that the
+// selection list finds them again on the drop.
+class TSiteTreeWidget : public QTreeWidget {
+  protected:
+    QStringList mimeTypes() const override { return {TSiteSensorFrame::NodeDragFormat}; }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override {
+        QStringList places;
+        for (QTreeWidgetItem* item : items)
+            places << ItemPlace(item);
+        auto* data = new QMimeData;
+        data->setData(TSiteSensorFrame::NodeDragFormat, places.join('\n').toUtf8());
+        return data;
+    }
+};
+
+// Shows the items that hold the text, the way to them and what lies below
+// them; whether any item under parent stays shown.
+bool FilterItems(QTreeWidgetItem* parent, const QString& text, bool parentShown) {
+    bool anyShown = false;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem* item = parent->child(i);
+        const bool holds = item->text(0).contains(text, Qt::CaseInsensitive);
+        const bool below = FilterItems(item, text, parentShown || holds);
+        const bool shown = parentShown || holds || below;
+        item->setHidden(!shown);
+        // Found below: opened, so that the finds show.
+        if (below && !text.isEmpty())
+            item->setExpanded(true);
+        anyShown = anyShown || shown;
+    }
+    return anyShown;
+}
+
 } // namespace
 
 TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts, QWidget* parent)
@@ -40,17 +104,27 @@ TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts
     btnFilterFile_ = Named(new QPushButton("Browse..."), "btnFilterFile", "Choose a filter file.");
 
     cbxView_ = Named(new QComboBox, "cbxView", "How the sites and sensors offered are arranged.");
-    tvwLeftTree_ = Named(new QTreeWidget, "tvwLeftTree",
+    edtTreeFilter_ = Named(new QLineEdit, "edtTreeFilter",
+                           "Shows only the sites and sensors whose names hold this text.");
+    edtTreeFilter_->setPlaceholderText("Find a site or sensor");
+    edtTreeFilter_->setClearButtonEnabled(true);
+    tvwLeftTree_ = Named(new TSiteTreeWidget, "tvwLeftTree",
                          "Sites and sensors of the database; a double-click adds the selected "
                          "one to the poll group.");
     tvwLeftTree_->setHeaderHidden(true);
     tvwLeftTree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tvwLeftTree_->setMinimumSize(220, 200);
+    tvwLeftTree_->setDragEnabled(true);
+    tvwLeftTree_->setDragDropMode(QAbstractItemView::DragOnly);
+    tvwLeftTree_->installEventFilter(this);
     lbxSiteSensor_ = Named(new QListWidget, "lbxSiteSensor",
                            "Sites and sensors that this poll group exports, in output order.");
     lbxSiteSensor_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lbxSiteSensor_->setContextMenuPolicy(Qt::CustomContextMenu);
     lbxSiteSensor_->setMinimumSize(200, 200);
+    lbxSiteSensor_->installEventFilter(this);
+    lbxSiteSensor_->viewport()->setAcceptDrops(true);
+    lbxSiteSensor_->viewport()->installEventFilter(this);
 
     auto* down =
         IconButton("btnMoveDown", "go-down", QStyle::SP_ArrowDown, "Move the selected entry down.");
@@ -69,18 +143,20 @@ TSiteSensorFrame::TSiteSensorFrame(TGroupEditor& editor, TEditorPrompts& prompts
     auto* layout = new QGridLayout(this);
     layout->addLayout(filter, 0, 0, 1, 4);
     layout->addWidget(cbxView_, 1, 0);
-    layout->addWidget(tvwLeftTree_, 2, 0);
-    layout->addWidget(MakeListButtons(), 2, 1);
+    layout->addWidget(edtTreeFilter_, 2, 0);
+    layout->addWidget(tvwLeftTree_, 3, 0);
+    layout->addWidget(MakeListButtons(), 2, 1, 2, 1);
     layout->addWidget(LabelFor("Selected:", lbxSiteSensor_), 1, 2);
-    layout->addWidget(lbxSiteSensor_, 2, 2);
-    layout->addLayout(order, 2, 3);
+    layout->addWidget(lbxSiteSensor_, 2, 2, 2, 1);
+    layout->addLayout(order, 2, 3, 2, 1);
     layout->setColumnStretch(0, 1);
     layout->setColumnStretch(2, 1);
-    layout->setRowStretch(2, 1);
+    layout->setRowStretch(3, 1);
 
     connect(up, &QPushButton::clicked, this, [this] { Move(-1); });
     connect(down, &QPushButton::clicked, this, [this] { Move(1); });
     connect(cbxView_, &QComboBox::currentIndexChanged, this, &TSiteSensorFrame::BuildTree);
+    connect(edtTreeFilter_, &QLineEdit::textChanged, this, &TSiteSensorFrame::ApplyTreeFilter);
     connect(tvwLeftTree_, &QTreeWidget::currentItemChanged, this, [](QTreeWidgetItem* current) {
         if (current != nullptr)
             current->setExpanded(true);
@@ -129,6 +205,10 @@ void TSiteSensorFrame::FillViews() {
     cbxView_->setCurrentIndex(0);
 }
 
+int TSiteSensorFrame::Views() const {
+    return cbxView_->count();
+}
+
 void TSiteSensorFrame::BuildTree() {
     const int choice = cbxView_->currentIndex();
     const TSiteView view =
@@ -136,6 +216,78 @@ void TSiteSensorFrame::BuildTree() {
     tvwLeftTree_->clear();
     roots_ = BuildSiteTree(catalogue_, view);
     AddTreeItems(nullptr, roots_);
+    ApplyTreeFilter();
+}
+
+void TSiteSensorFrame::ApplyTreeFilter() {
+    const QString text = edtTreeFilter_->text().trimmed();
+    FilterItems(tvwLeftTree_->invisibleRootItem(), text, text.isEmpty());
+}
+
+bool TSiteSensorFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (watched == tvwLeftTree_)
+            return TreeKey(key);
+        if (watched == lbxSiteSensor_)
+            return ListKey(key);
+    }
+    if (watched == lbxSiteSensor_->viewport())
+        return ListDrop(event);
+    return QGroupBox::eventFilter(watched, event);
+}
+
+// Enter and Space add the node, as a double-click does.
+bool TSiteSensorFrame::TreeKey(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Return && key.key() != Qt::Key_Enter && key.key() != Qt::Key_Space)
+        return false;
+    RunCommand([this](TSiteSelection& s) { return s.Add(SelectedNode()); });
+    return true;
+}
+
+// Delete removes the selected entries, as the remove button does; the entry
+// that takes the first one's place is selected, so that Delete goes on.
+bool TSiteSensorFrame::ListKey(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Delete)
+        return false;
+    const std::vector<size_t> selected = SelectedEntries();
+    if (selected.empty())
+        return true;
+    RunCommand([&selected](TSiteSelection& s) { return s.Remove(selected); });
+    lbxSiteSensor_->setCurrentRow(
+        std::min(static_cast<int>(selected.front()), lbxSiteSensor_->count() - 1));
+    return true;
+}
+
+bool TSiteSensorFrame::ListDrop(QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::DragEnter && type != QEvent::DragMove && type != QEvent::Drop)
+        return false;
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (!drop->mimeData()->hasFormat(NodeDragFormat)) {
+        drop->ignore();
+        return true;
+    }
+    drop->setDropAction(Qt::CopyAction);
+    drop->accept();
+    if (type != QEvent::Drop)
+        return true;
+    const QStringList places =
+        QString::fromUtf8(drop->mimeData()->data(NodeDragFormat)).split('\n');
+    RunCommand([&](TSiteSelection& s) {
+        TSelectionChange all;
+        for (const QString& place : places) {
+            const QTreeWidgetItem* item = ItemAt(*tvwLeftTree_, place);
+            if (item == nullptr)
+                continue;
+            const TSelectionChange change = s.Add(
+                reinterpret_cast<const TSiteTreeNode*>(item->data(0, NodeRole).value<quintptr>()));
+            all.Changed = all.Changed || change.Changed;
+            all.ClearsSaved = all.ClearsSaved || change.ClearsSaved;
+        }
+        return all;
+    });
+    return true;
 }
 
 void TSiteSensorFrame::AddTreeItems(QTreeWidgetItem* parent,

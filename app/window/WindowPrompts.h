@@ -12,13 +12,16 @@ class TWindowPrompts : public TEditorPrompts {
         return TModalFacade::AskInformation(parent_, text);
     }
     bool AskConfirmationYesNo(const std::string& text) override {
-        return TModalFacade::Ask(parent_, text);
+        return TModalFacade::Confirm(parent_, text);
     }
     bool AskOkCancel(const std::string& text) override {
         return TModalFacade::AskOkCancel(parent_, text);
     }
     void ShowError(const std::string& text) override { TModalFacade::ShowError(parent_, text); }
     void ShowWarning(const std::string& text) override { TModalFacade::ShowWarning(parent_, text); }
+    bool AskReconnect(const std::string& text) override {
+        return TModalFacade::AskReconnect(parent_, text);
+    }
     bool AskCreateFolder(const std::string& text) override {
         return TModalFacade::Ask(parent_, text);
     }

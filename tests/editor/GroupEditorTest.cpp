@@ -372,19 +372,20 @@ TEST_F(GroupEditorTest, StartAndStopOutsideTheTimesHandled) {
     }
 }
 
-TEST_F(GroupEditorTest, StopBeforeStartWarnsAndSaves) {
+TEST_F(GroupEditorTest, StopBeforeStartIsRefused) {
     Open({Group("1")});
+    const TIniRecord before = store.GetGroup(0);
     Edit([](TGroupFields& f) {
         f.Start = "Now";
         f.Stop = "Yesterday";
     });
-    EXPECT_TRUE(editor->Save());
+    EXPECT_FALSE(editor->Save());
     EXPECT_EQ(
         prompts.Shown(),
         (std::vector<TPrompt>{{TPromptKind::Error, "Start time must be earlier than Stop time."}}));
     EXPECT_EQ(editor->Focus(), TEditorControl::StartTime);
-    EXPECT_EQ(store.GetGroup(0).Start, "Now");
-    EXPECT_EQ(store.GetGroup(0).Stop, "Yesterday");
+    EXPECT_EQ(store.GetGroup(0), before);
+    EXPECT_FALSE(editor->IsSaved());
 }
 
 TEST_F(GroupEditorTest, ShefDataIntervalRules) {
@@ -449,7 +450,8 @@ TEST_F(GroupEditorTest, ExcelForcesItsAsciiOptions) {
     group.ascii.OutputLatitude = true;
     Open({group});
     editor->ChooseFormat("EXCEL");
-    EXPECT_EQ(editor->States().ExcelLabel, "Excel holds only 66500 records.");
+    EXPECT_EQ(editor->States().ExcelLabel,
+              "Excel opens at most 1,048,576 rows (65,536 before 2007).");
     EXPECT_FALSE(editor->IsSaved());
     const TASCIIRec options = store.GetAsciiOptions(0, "EXCEL");
     EXPECT_EQ(options.DateFormat, "YYYY-MM-DD");
@@ -537,7 +539,7 @@ TEST_F(GroupEditorTest, DeleteTheOnlyGroupOnTheFile) {
     Open({Group("1")});
     prompts.Answer(TPromptKind::ConfirmationYesNo, true);
     ASSERT_TRUE(editor->Delete());
-    EXPECT_EQ(prompts.Shown().at(0).text, "Are you sure you want to delete this Poll Group?");
+    EXPECT_EQ(prompts.Shown().at(0).text, "Are you sure you want to delete the Poll Group \"1\"?");
     EXPECT_TRUE(editor->Names().empty());
     EXPECT_EQ(editor->ShownGroup(), -1);
     EXPECT_FALSE(editor->States().DetailsEnabled);
@@ -614,8 +616,13 @@ TEST_F(GroupEditorTest, CopyMakesAnUnsavedGroupWithTheSourcesSettings) {
     source.record.DataInterval = 900;
     source.ascii.CustomText1 = "Stage export";
     Open({source, Group("2")});
-    const TGroupFields shown = editor->Fields();
+    TGroupFields shown = editor->Fields();
     ASSERT_TRUE(editor->Copy());
+    // The copy writes a file of its own, named after it.
+    const std::filesystem::path sourceFile(shown.OutputFile);
+    shown.OutputFile = (sourceFile.parent_path() /
+                        (sourceFile.stem().string() + "_3" + sourceFile.extension().string()))
+                           .string();
     EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(editor->ShownGroup(), 2);
     EXPECT_TRUE(editor->IsNewGroup());
@@ -626,6 +633,9 @@ TEST_F(GroupEditorTest, CopyMakesAnUnsavedGroupWithTheSourcesSettings) {
     EXPECT_EQ(store.GroupCount(), 2);
     ASSERT_TRUE(editor->Save());
     TIniRecord expected = store.GetGroup(0);
+    expected.OutputFile = shown.OutputFile;
+    // An hourly group keeps no interval of its own: the source's 3600 is not taken.
+    expected.Interval = 0;
     EXPECT_EQ(store.GetGroup(2), expected);
     EXPECT_NE(store.GetSiteList(2), store.GetSiteList(0));
     EXPECT_EQ(*store.GetSiteList(2), *store.GetSiteList(0));

@@ -1,6 +1,9 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/dbfixture/Process.h"
+#include "tests/window/EditorChild.h"
 #include "tests/window/WindowTestSupport.h"
 
+#include "app/core/AppCore.h"
 #include "app/core/MainThread.h"
 #include "app/core/SettingsLock.h"
 #include "app/window/ExportForm.h"
@@ -18,8 +21,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTest>
@@ -28,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -71,10 +77,13 @@ std::string Current(QWidget* window, const char* box) {
     return Get<QComboBox>(window, box)->currentText().toStdString();
 }
 
-// The texts of the tree, a line per node, indented by level.
+// The texts of the tree, a line per node, indented by level; the nodes a
+// filter hides are left out.
 std::string TreeText(QWidget* form) {
     std::string text;
     const std::function<void(QTreeWidgetItem*, int)> add = [&](QTreeWidgetItem* item, int level) {
+        if (item->isHidden())
+            return;
         text +=
             std::string(static_cast<size_t>(level) * 2, ' ') + item->text(0).toStdString() + "\n";
         for (int i = 0; i < item->childCount(); ++i)
@@ -268,6 +277,15 @@ TEST_F(ExportFormTest, RefusedSaveKeepsTheFocusOnTheControlAndChangesNothing) {
          "Add Missing records checked, but Data Interval is 00:00:00. \r\nPlease specify a Data "
          "Interval.",
          "edtDataInterval"},
+        {"stop before start",
+         [](QWidget* f) {
+             SetChoice(f, "cbxDateFrom", "Now");
+             SetChoice(f, "cbxDateTo", "Yesterday");
+         },
+         "Start time must be earlier than Stop time.", "cbxDateFrom"},
+        {"a start that is no time",
+         [](QWidget* f) { SetChoice(f, "cbxDateFrom", "13/45/2004 10:00:00"); },
+         "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.", "cbxDateFrom"},
         {"a line feed in the run box",
          [](QWidget* f) { SetText(f, "edtRun", "notify\n[Pollgroup:2]\nRun=touch MARK"); },
          "\"Run\" cannot hold a line feed (0x0A).", "edtRun"},
@@ -417,7 +435,8 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
         {"Cancel changes nothing", 1,
          [&] {
              TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
-             o.Separator = ";";
+             // A string, not a literal: GCC 12 warns falsely (-Wrestrict) on the literal.
+             o.Separator = std::string(";");
              store.PutAsciiOptions(o, 1, "ASCII");
          },
          "TAsciiForm",
@@ -570,7 +589,7 @@ TEST_F(ExportFormTest, SelectionCommandsAndPopUpMenus) {
     answers_.Script({{false, {}}});
     MenuItem(f, "mnuGroups", "Delete")->trigger();
     EXPECT_EQ(Asked(),
-              std::vector<std::string>{"Are you sure you want to delete this Poll Group?"});
+              std::vector<std::string>{"Are you sure you want to delete the Poll Group \"1\"?"});
     EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"1"});
     EXPECT_FALSE(form->Editor().IsSaved());
 }
@@ -681,7 +700,7 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
     EXPECT_TRUE(Get<QWidget>(f, "edtIntervalDay")->isEnabled());
     SetChoice(f, "cbxFormat", "EXCEL");
     EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(),
-              "Excel holds only 66500 records.");
+              "Excel opens at most 1,048,576 rows (65,536 before 2007).");
     SetChoice(f, "cbxFormat", "ASCII");
     EXPECT_EQ(Get<QLabel>(f, "lblExcelMsg")->text().toStdString(), "");
     SetText(f, "edtDataInterval", "00:15:00");
@@ -748,6 +767,60 @@ TEST_F(ExportFormTest, DeletionWaitsForTheSettingsFilesLock) {
     EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"2"});
 }
 
+// A saved group is on disk at once: a program killed with the window still
+// open, after a copy was saved and another group deleted, leaves a file that
+// lists the copy and holds its section.
+TEST_F(ExportFormTest, SavedCopyIsOnDiskWhenTheProgramIsKilledWithTheWindowOpen) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})},
+                 {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    ProcessOptions options;
+    options.output = folder_.File("child.log");
+    options.endWithParent = true;
+    const pid_t child = StartProcess({"/proc/self/exe", EditorChildOption, settings_}, options);
+    const bool ready = WaitFor(
+        [&] { return ReadFileText(options.output).find(EditorChildReady) != std::string::npos; },
+        60000);
+    kill(child, SIGKILL);
+    WaitProcess(child, 10);
+    const std::string log = ReadFileText(options.output);
+    ASSERT_TRUE(ready) << log;
+    EXPECT_NE(log.find(std::string(EditorChildReady) +
+                       " [Are you sure you want to delete the Poll Group \"2\"?]\n"),
+              std::string::npos)
+        << log;
+
+    const std::string file = ReadFileText(settings_);
+    EXPECT_NE(file.find("[Pollgroup:3]"), std::string::npos) << file;
+    EXPECT_EQ(file.find("[Pollgroup:2]"), std::string::npos) << file;
+    TAppCore restarted;
+    ASSERT_TRUE(restarted.LoadSettings(settings_));
+    EXPECT_EQ(restarted.Table().Names, (std::vector<std::string>{"1", "3"}));
+    ASSERT_EQ(restarted.Table().Records.size(), 2u);
+    EXPECT_EQ(restarted.Table().Records[1].TotalSites, 1);
+}
+
+// A save whose settings file cannot be written says so at once, and so does
+// closing the window.
+TEST_F(ExportFormTest, SaveThatCannotWriteTheSettingsFileSaysSo) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    // The file's place taken by a folder that is not empty: no save can replace it.
+    std::filesystem::remove(settings_);
+    std::filesystem::create_directories(settings_ + "/held");
+    const std::string refused = "The settings file \"" + settings_ + "\" could not be written.";
+    answers_.Script({});
+    SetText(form.get(), "edtRun", "notify");
+    Press(form.get(), "btnSave");
+    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    EXPECT_EQ(answers_.requests.at(0).kind, TModalRequest::TKind::Error);
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "notify");
+    answers_.Script({});
+    form->reject();
+    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    std::filesystem::remove_all(settings_);
+}
+
 // A hint's text shows in the window's status bar while the pointer is over
 // its control.
 TEST_F(ExportFormTest, HintsShowInTheStatusBar) {
@@ -798,6 +871,308 @@ TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
     EXPECT_FALSE(std::filesystem::exists(first));
     EXPECT_TRUE(std::filesystem::exists(second));
     EXPECT_FALSE(std::filesystem::exists(folder_.File("unsaved.txt")));
+}
+
+// A scheduled export while the window is open leaves the primary database
+// connected for the window; a connection lost otherwise is made again from
+// the message's Reconnect, with the stored login.
+TEST_F(ExportFormTest, PrimaryStaysConnectedWhileOpenAndALostOneReconnects) {
+    const std::string first = folder_.File("first.txt");
+    WriteGroups({{"1", Hourly("ASCII", first, {"A.Stage"}, {{"Enable", "YES"}})},
+                 {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    TNVDatabase& primary = window.Core().Databases().Primary();
+    now_ = At(2026, 12, 13, 10, 0, 1);
+    window.Core().Scheduler().TimerEvent();
+    ASSERT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(primary.IsConnected());
+    answers_.Script({});
+    SetChoice(f, "cbxGroup", "2");
+    Press(f, "btnNew");
+    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    EXPECT_EQ(TreeText(f), "A\n  Rain\n  Stage\nB\n  Flow\n");
+
+    struct TCase {
+        std::string name;
+        bool reconnect;
+        bool connected;
+    };
+    const std::vector<TCase> cases = {{"Close keeps it lost", false, false},
+                                      {"Reconnect connects it", true, true}};
+    for (const TCase& c : cases) {
+        // Lost as the main window's Disconnect or a server's restart loses it.
+        if (primary.IsConnected())
+            window.Core().Databases().PrimaryDisconnect();
+        Get<QTreeWidget>(f, "tvwLeftTree")->clear();
+        answers_.Script({{true, {}}, {c.reconnect, {}}});
+        SetChoice(f, "cbxGroup", "1");
+        const std::vector<std::string> asked = {
+            "Current poll group parameters are not saved. Changes will be lost. Continue?",
+            "Database is not connected."};
+        EXPECT_EQ(Asked(), asked) << c.name;
+        EXPECT_EQ(answers_.requests.back().kind, TModalRequest::TKind::Reconnect) << c.name;
+        EXPECT_EQ(primary.IsConnected(), c.connected) << c.name;
+        EXPECT_EQ(TreeText(f), c.connected ? "A\n  Rain\n  Stage\nB\n  Flow\n" : "") << c.name;
+        Press(f, "btnNew");
+    }
+    answers_.Script({{true, {}}});
+    form->reject();
+    EXPECT_FALSE(primary.IsConnected());
+}
+
+// With "As Entered:" and an empty interval in its box, Close and Escape
+// still reach the window: the interval's check waits for Save.
+TEST_F(ExportFormTest, EmptyEnteredIntervalDoesNotHoldTheWindowOpen) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    const std::vector<std::pair<std::string, std::function<void(QWidget*)>>> cases = {
+        {"Close",
+         [](QWidget* f) { QTest::mouseClick(Get<QPushButton>(f, "btnClose"), Qt::LeftButton); }},
+        {"Escape", [](QWidget* f) { QTest::keyClick(f->focusWidget(), Qt::Key_Escape); }},
+    };
+    for (const auto& [name, close] : cases) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        QWidget* f = form.get();
+        f->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(f)) << name;
+        SetChoice(f, "cbxInterval", "As Entered:");
+        auto* box = Get<QLineEdit>(f, "edtInterval");
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "000000");
+        ASSERT_EQ(f->focusWidget(), box) << name;
+        // Yes to whether all is saved.
+        answers_.Script({{true, {}}});
+        close(f);
+        EXPECT_TRUE(WaitFor([f] { return !f->isVisible(); }, 2000)) << name;
+        EXPECT_EQ(Asked(), std::vector<std::string>{"Are all current poll group parameters saved?"})
+            << name;
+    }
+    // Within the fields the check still holds the focus.
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    f->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f));
+    SetChoice(f, "cbxInterval", "As Entered:");
+    auto* box = Get<QLineEdit>(f, "edtInterval");
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "000000");
+    answers_.Script({});
+    Get<QLineEdit>(f, "edtDataOffset")->setFocus();
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Export Interval must be greater than zero."});
+    EXPECT_EQ(f->focusWidget(), box);
+    answers_.Script({{true, {}}});
+    form->reject();
+}
+
+// The EXCEL and MIKE11 presets are date formats their Setup offers, so that
+// OK takes them as they are.
+TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    for (const char* format : {"EXCEL", "MIKE11"}) {
+        std::unique_ptr<TExportForm> form = Open(window);
+        // The Excel note wraps rather than widen the fields beyond the window.
+        const QWidget* content = form->findChild<QScrollArea*>()->widget();
+        const int width = content->minimumSizeHint().width();
+        SetChoice(form.get(), "cbxFormat", format);
+        // The layouts take the new text once the posted layout requests are handled.
+        QApplication::processEvents();
+        EXPECT_LE(content->minimumSizeHint().width(), width) << format;
+        std::string shown;
+        OnWindow("TAsciiForm", [&](QWidget* dialog) {
+            shown = Current(dialog, "cbxDateFormat");
+            Ok(dialog);
+        });
+        answers_.Script({});
+        Press(form.get(), "btnConfigure");
+        EXPECT_EQ(shown, "YYYY-MM-DD") << format;
+        EXPECT_TRUE(Asked().empty()) << format << ": " << Asked().front();
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetAsciiOptions(0, format).DateFormat,
+                  "YYYY-MM-DD")
+            << format;
+        answers_.Script({{true, {}}});
+        form->reject();
+    }
+}
+
+// What cannot be undone asks with No as the default, and the deletion of a
+// group names it.
+TEST_F(ExportFormTest, DeletionsAskWithNoAsTheDefault) {
+    WriteGroups({{"North", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    Get<QListWidget>(f, "lbxSiteSensor")->setCurrentRow(0);
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[f] { Press(f, "btnDelete"); },
+         "Are you sure you want to delete the Poll Group \"North\"?"},
+        {[f] { Press(f, "btnDeleteAll"); }, "Are you sure you want to delete all the Poll Groups?"},
+        {[f] { MenuItem(f, "mnuSiteSensor", "Delete")->trigger(); },
+         "Are you sure you want to delete this Site and Sensor?"},
+    };
+    for (const auto& [ask, text] : cases) {
+        answers_.Script({});
+        ask();
+        ASSERT_EQ(Asked(), std::vector<std::string>{text});
+        EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::Confirmation) << text;
+    }
+    EXPECT_EQ(window.Core().Table().Names, std::vector<std::string>{"North"});
+    EXPECT_EQ(Entries(f), std::vector<std::string>{"A.Stage"});
+}
+
+// A copy writes a file of its own, named after it, not its source's.
+TEST_F(ExportFormTest, CopyWritesAFileOfItsOwn) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    Press(form.get(), "btnCopy");
+    EXPECT_EQ(Get<QLineEdit>(form.get(), "edtOutputFile")->text().toStdString(),
+              folder_.File("one_2.txt"));
+    Press(form.get(), "btnSave");
+    const TPollGroupTable& table = window.Core().Table();
+    ASSERT_EQ(table.Names, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(table.Records[0].OutputFile, folder_.File("one.txt"));
+    EXPECT_EQ(table.Records[1].OutputFile, folder_.File("one_2.txt"));
+}
+
+// The interval box is disabled unless "As Entered:" is chosen, and then
+// feeds nothing into the stored interval.
+TEST_F(ExportFormTest, OnlyAnEnteredIntervalIsStored) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    SetChoice(f, "cbxInterval", "As Entered:");
+    Get<QSpinBox>(f, "edtIntervalDay")->setValue(1);
+    SetText(f, "edtInterval", "02:00:00");
+    const struct {
+        const char* choice;
+        uint8_t type;
+        int32_t interval;
+    } cases[] = {{"1 Hour", 0, 0}, {"6 Hours", 1, 0}, {"12 Hours", 2, 0},       {"Daily", 3, 0},
+                 {"Weekly", 4, 0}, {"Monthly", 5, 0}, {"As Entered:", 6, 93600}};
+    for (const auto& c : cases) {
+        answers_.Script({});
+        SetChoice(f, "cbxInterval", c.choice);
+        Press(f, "btnSave");
+        EXPECT_TRUE(Asked().empty()) << c.choice << ": " << Asked().front();
+        EXPECT_EQ(window.Core().Table().Records[0].TypeInterval, c.type) << c.choice;
+        EXPECT_EQ(window.Core().Table().Records[0].Interval, c.interval) << c.choice;
+    }
+}
+
+// The filter box above the tree finds sites and sensors by a part of their
+// names in any letter case, in every view, and keeps the way to them.
+TEST_F(ExportFormTest, TreeFilterFindsSitesAndSensorsInAnyLetterCase) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    const struct {
+        const char* filter;
+        int view;
+        const char* tree;
+    } cases[] = {
+        {"", 0, "A\n  Rain\n  Stage\nB\n  Flow\n"},
+        {"STAGE", 0, "A\n  Stage\n"},
+        {"b", 0, "B\n  Flow\n"},
+        {"a", 0, "A\n  Rain\n  Stage\n"},
+        {"  ow ", 0, "B\n  Flow\n"},
+        {"nothing", 0, ""},
+        {"rain", 1, "Rain\n  A\n"},
+        {"vale", 2, "Upper Vale\n  A\n    Rain\n    Stage\n"},
+        {"", 2, "Nero\n  B\n    Flow\nUpper Vale\n  A\n    Rain\n    Stage\n"},
+    };
+    for (const auto& c : cases) {
+        Get<QComboBox>(f, "cbxView")->setCurrentIndex(c.view);
+        SetText(f, "edtTreeFilter", c.filter);
+        EXPECT_EQ(TreeText(f), c.tree) << c.filter << " in view " << c.view;
+    }
+    EXPECT_TRUE(Asked().empty());
+}
+
+// Enter and Space on a tree node add it, Delete in the selection list removes
+// the selected entries, and nodes dragged from the tree onto the list are added.
+TEST_F(ExportFormTest, KeysAndDragAddAndRemoveEntries) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    auto* tree = Get<QTreeWidget>(f, "tvwLeftTree");
+    auto* list = Get<QListWidget>(f, "lbxSiteSensor");
+    const struct {
+        const char* site;
+        int sensor;
+        Qt::Key key;
+        std::vector<std::string> entries;
+    } adds[] = {{"A", 1, Qt::Key_Return, {"B.Flow", "A.Stage"}},
+                {"A", 0, Qt::Key_Space, {"B.Flow", "A.Stage", "A.Rain"}}};
+    for (const auto& a : adds) {
+        tree->setCurrentItem(TreeItem(f, a.site)->child(a.sensor));
+        QTest::keyClick(tree, a.key);
+        EXPECT_EQ(Entries(f), a.entries) << a.key;
+    }
+    EXPECT_FALSE(form->Editor().IsSaved());
+
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"A.Stage", "A.Rain"}));
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(Entries(f), std::vector<std::string>{"A.Rain"});
+
+    // What the tree's drag carries, dropped on the list: a site adds its sensors.
+    tree->setCurrentItem(TreeItem(f, "B"));
+    const std::unique_ptr<QMimeData> dragged(
+        tree->model()->mimeData(tree->selectionModel()->selectedIndexes()));
+    QMimeData foreign;
+    foreign.setText("B.Flow");
+    const QPoint at = list->viewport()->rect().center();
+    const QMimeData* drops[] = {&foreign, dragged.get()};
+    for (const QMimeData* data : drops) {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        EXPECT_EQ(enter.isAccepted(), data == dragged.get());
+        QDropEvent drop(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
+    }
+    EXPECT_EQ(Entries(f), (std::vector<std::string>{"A.Rain", "B.Flow"}));
+    EXPECT_TRUE(Asked().empty());
+}
+
+// A save after a scheduled export hands back the start time that export
+// moved, in the program and in the file: an old one would export the same
+// readings again.
+TEST_F(ExportFormTest, SaveAfterAScheduledExportKeepsTheStartItMoved) {
+    WriteGroups(
+        {{"1", Hourly("ASCII", folder_.File("first.txt"), {"A.Stage"}, {{"Enable", "YES"}})},
+         {"2", Hourly("ASCII", folder_.File("two.txt"), {"B.Flow"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    const std::string before = window.Core().Table().Records[0].Start;
+    now_ = At(2026, 12, 13, 10, 0, 1);
+    window.Core().Scheduler().TimerEvent();
+    const std::string moved = window.Core().Table().Records[0].Start;
+    ASSERT_NE(moved, before);
+    // Another group saved, then the exported one itself with its start box as shown.
+    for (const char* saved : {"2", "1"}) {
+        SetChoice(form.get(), "cbxGroup", saved);
+        SetText(form.get(), "edtRun", "notify");
+        Press(form.get(), "btnSave");
+        EXPECT_EQ(window.Core().Table().Records[0].Start, moved) << saved;
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetGroup(0).Start, moved) << saved;
+        const std::string file = ReadFileText(settings_);
+        const std::string group = file.substr(file.find("[Pollgroup:1]"));
+        EXPECT_NE(group.find("\r\nStart=" + moved + "\r\n"), std::string::npos) << group;
+    }
+    EXPECT_EQ(Current(form.get(), "cbxDateFrom"), moved);
+    // A start typed into the box is taken as typed.
+    SetChoice(form.get(), "cbxDateFrom", "01/05/2004 11:00:00");
+    Press(form.get(), "btnSave");
+    EXPECT_EQ(window.Core().Table().Records[0].Start, "01/05/2004 11:00:00");
 }
 
 // Tabbing through the start and stop boxes leaves their texts as stored,

@@ -4,6 +4,7 @@
 #include "app/window/AsciiSetup.h"
 #include "app/window/ShefForm.h"
 #include "app/window/ShefSetup.h"
+#include "engine/DateTimeFields.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -456,7 +458,7 @@ TEST(AsciiFormTest, ShowsItsControlsCaptionsAndLists) {
             const char* first;
             const char* last;
             bool editable;
-        } lists[] = {{"cbxDateFormat", 21, "MM/DD/YY", "YYDDMM", false},
+        } lists[] = {{"cbxDateFormat", 31, "MM/DD/YY", "YY-MM-DD", false},
                      {"cbxTimeFormat", 7, "HH:MM:SS", "HHMM", false},
                      {"cbxSeparator", 5, "COMMA", "\\", true},
                      {"cbxBlank", 15, "1", "15", true}};
@@ -466,6 +468,14 @@ TEST(AsciiFormTest, ShowsItsControlsCaptionsAndLists) {
             EXPECT_EQ(box->itemText(0).toStdString(), l.first) << l.name;
             EXPECT_EQ(box->itemText(l.count - 1).toStdString(), l.last) << l.name;
             EXPECT_EQ(box->isEditable(), l.editable) << l.name;
+        }
+        // Every layout an export writes can be chosen, and so kept by OK.
+        for (const std::string_view layout : DateLayouts) {
+            EXPECT_GE(Find<QComboBox>(dialog, "cbxDateFormat")
+                          ->findText(QString::fromUtf8(layout.data(),
+                                                       static_cast<qsizetype>(layout.size()))),
+                      0)
+                << layout;
         }
         EXPECT_EQ(Current(dialog, "cbxDateFormat"), "YYYY/MM/DD");
         EXPECT_EQ(Current(dialog, "cbxTimeFormat"), "HH:MM");

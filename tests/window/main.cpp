@@ -1,3 +1,5 @@
+#include "tests/window/EditorChild.h"
+
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -5,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -23,6 +26,8 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZURarezi");
+    if (argc == 3 && std::strcmp(argv[1], EditorChildOption) == 0)
+        return RunEditorChild(argv[2]);
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new TForgetWindowSettings);
     return RUN_ALL_TESTS();

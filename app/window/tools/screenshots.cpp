@@ -2,9 +2,10 @@
 // the environment names: the main window after connecting and exporting its
 // first two groups, the plot of the first group's export, the login dialog,
 // Export Data, Export Parameters (the first group, its first station opened
-// in the tree), SHEF Setup, ASCII Setup (the first group's options, with Use
-// Custom Header on), EXCEL Setup, the About box and the tray icon in each of
-// its states, as PNG files in FOLDER.
+// in the tree; then the tree filtered by the first station's first sensor),
+// SHEF Setup, ASCII Setup (the first group's options, with Use Custom Header
+// on), EXCEL Setup, the About box and the tray icon in each of its states, as
+// PNG files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
@@ -26,6 +27,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPainter>
@@ -184,6 +186,18 @@ int main(int argc, char** argv) {
                      });
     window.EditSetupParameters();
 
+    bool treeFilter = false;
+    PictureWhenShown(
+        "TExportForm", folder, "export-parameters-filter.png", treeFilter, [](QDialog* dialog) {
+            // Every station that has the first station's first sensor.
+            auto* tree = dialog->findChild<QTreeWidget*>("tvwLeftTree");
+            Settle(300);
+            const QTreeWidgetItem* first = tree->topLevelItem(0);
+            if (first != nullptr && first->childCount() > 0)
+                dialog->findChild<QLineEdit*>("edtTreeFilter")->setText(first->child(0)->text(0));
+        });
+    window.EditSetupParameters();
+
     TGroupStore& store = window.Core().Engine().GroupStore();
     bool shef = false;
     PictureWhenShown("TShefForm", folder, "shef-setup.png", shef);
@@ -207,6 +221,7 @@ int main(int argc, char** argv) {
     window.About();
 
     const bool tray = PictureTrayStates(folder);
-    const bool all = ok && plot && login && exportData && parameters && shef && ascii && excel;
+    const bool all =
+        ok && plot && login && exportData && parameters && treeFilter && shef && ascii && excel;
     return all && about && tray ? 0 : 1;
 }
