@@ -73,6 +73,13 @@ std::vector<QLineSeries*> Pieces(QWidget* plot) {
     return pieces;
 }
 
+// A rubber band drawn at once, as a quick hand does.
+void Drag(QWidget* viewport, const QPoint& from, const QPoint& to) {
+    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 // Each piece of line drawn: its name and its points as "hh:mm value".
 std::vector<std::string> PieceTexts(QWidget* plot) {
     std::vector<std::string> texts;
@@ -199,6 +206,16 @@ class PlotTest : public SqliteDsnTest {
         }
         Settle(plots.front());
         return plots.front();
+    }
+    // The same at the screen's width, where a drag of 130 pixels stays inside
+    // the first hour.
+    TPlotWindow* ExportAndPlotWide(TfrmMain& window) {
+        TPlotWindow* plot = ExportAndPlot(window);
+        if (plot != nullptr) {
+            plot->resize(800, 600);
+            Settle(plot);
+        }
+        return plot;
     }
 
     TempFolder folder_;
@@ -392,11 +409,8 @@ TEST_F(PlotTest, WheelAndRubberBandZoomAndResetZoomRestoresTheAxes) {
 // each line is one piece: the pieces beyond are removed while Qt zooms.
 TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
     TfrmMain window(settings_);
-    TPlotWindow* plot = ExportAndPlot(window);
+    TPlotWindow* plot = ExportAndPlotWide(window);
     ASSERT_NE(plot, nullptr);
-    // The screen's width, so that a drag of 130 pixels stays inside the hour.
-    plot->resize(800, 600);
-    Settle(plot);
     QWidget* viewport = plot->findChild<QChartView*>()->viewport();
     const std::vector<std::string> whole = PieceTexts(plot);
     const std::vector<std::string> firstHour = {"A.Stage: 10:00 1.2, 11:00 1.3",
@@ -453,9 +467,7 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
         // own view does not expect.
         const QPoint middle = ChartOf(plot)->plotArea().center().toPoint();
         const QDateTime zoomedTo = TimeAxis(plot)->max();
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, middle);
-        QTest::mouseMove(viewport, middle + QPoint(60, 40));
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, middle + QPoint(60, 40));
+        Drag(viewport, middle, middle + QPoint(60, 40));
         EXPECT_TRUE(WaitFor([&] { return TimeAxis(plot)->max() < zoomedTo; })) << c.name;
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, QPoint(-20, -20));
         Click(plot, "btnResetZoom");
@@ -466,16 +478,12 @@ TEST_F(PlotTest, FastDragsZoomInWithoutCrashing) {
 // Zooms in a row stop at a minute of time and a thousandth of a value.
 TEST_F(PlotTest, ZoomsInARowStopAtAMinute) {
     TfrmMain window(settings_);
-    TPlotWindow* plot = ExportAndPlot(window);
+    TPlotWindow* plot = ExportAndPlotWide(window);
     ASSERT_NE(plot, nullptr);
-    plot->resize(800, 600);
-    Settle(plot);
     QWidget* viewport = plot->findChild<QChartView*>()->viewport();
     for (int i = 0; i < 25; ++i) {
         const QPoint middle = ChartOf(plot)->plotArea().center().toPoint();
-        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, middle);
-        QTest::mouseMove(viewport, middle + QPoint(60, 40));
-        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, middle + QPoint(60, 40));
+        Drag(viewport, middle, middle + QPoint(60, 40));
         QTest::qWait(20);
     }
     EXPECT_GE(TimeAxis(plot)->min().secsTo(TimeAxis(plot)->max()), 59);
