@@ -101,6 +101,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
                           {std::to_string(record.TimeBoundary)});
     try {
         query.SetDatabaseName(database);
+        query.SetCancel(QueryCancel());
         query.SetForwardOnly(true);
         query.Close();
         query.ClearSql();
@@ -174,6 +175,7 @@ std::optional<std::string> TExpdata::LookupText(const std::string& database, con
                                                 const char* column) {
     TOdbcQuery query;
     query.SetDatabaseName(database);
+    query.SetCancel(QueryCancel());
     query.SetSql(sql);
     query.Prepare();
     query.BindText("SiteID", site);
@@ -240,6 +242,7 @@ void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::stri
         return;
     TOdbcQuery query;
     query.SetDatabaseName(database);
+    query.SetCancel(QueryCancel());
     query.AddSql("Select ");
     query.AddSql(columns);
     query.AddSql("FROM NV_SITES WHERE STATION_ID = :SiteID");
@@ -257,6 +260,7 @@ void TExpdata::ReadMike11Labels(const std::string& database, const std::string& 
                                 const std::string& sensor, TTextList* labels, TTextList* units) {
     TOdbcQuery query;
     query.SetDatabaseName(database);
+    query.SetCancel(QueryCancel());
     query.AddSql("SELECT MIKE11_LABEL_1, MIKE11_LABEL_2 FROM NV_SITESENSORS WHERE "
                  "STE_STATION_ID = :SiteID AND SENSORNAME = :Sensor");
     query.Prepare();

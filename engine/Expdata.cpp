@@ -76,8 +76,20 @@ void TExpdata::Post(const std::string& text) {
 void TExpdata::ProcessMessages() {
     if (pump_)
         pump_();
-    if (progress_ != nullptr && progress_->CancelRequested())
-        throw TExportFailure(TExportFailure::TKind::Other, "cancelled by the operator");
+    ThrowIfCancelled();
+}
+
+void TExpdata::ThrowIfCancelled() const {
+    if (CancelRequested())
+        throw TExportFailure(TExportFailure::TKind::Cancelled, CancelledCause);
+}
+
+bool TExpdata::CancelRequested() const {
+    return progress_ != nullptr && progress_->CancelRequested();
+}
+
+TQueryCancel* TExpdata::QueryCancel() const {
+    return progress_ != nullptr ? &progress_->Queries() : nullptr;
 }
 
 void TExpdata::SiteSensorBegins(int number, int count) {
@@ -85,12 +97,21 @@ void TExpdata::SiteSensorBegins(int number, int count) {
         progress_->SetSiteSensor(number, count);
 }
 
-void TExpdata::RowsRead(int64_t rows) {
+void TExpdata::RowsFetched(int64_t rows) {
+    if (progress_ != nullptr)
+        progress_->AddRows(rows);
+}
+
+void TExpdata::WindowBegins(TimeValue start, TimeValue stop) {
+    if (progress_ != nullptr)
+        progress_->SetWindow(start, stop);
+}
+
+void TExpdata::RecordWritten(TimeValue t) {
     if (progress_ == nullptr)
         return;
-    progress_->AddRows(rows);
-    if (progress_->CancelRequested())
-        throw TExportFailure(TExportFailure::TKind::Other, "cancelled by the operator");
+    progress_->Reached(t);
+    ThrowIfCancelled();
 }
 
 std::vector<std::string> TExpdata::GroupRefusals(const TIniRecord& group, TimeValue now) {
@@ -147,6 +168,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
                 run.UnitLabels.emplace();
         }
         start = ParseTimeText(record.Start, run.Now());
+        WindowBegins(start, run.Stop());
 
         // Every sensor's queries are opened first; their rows are then read
         // as the records are written, so that a run holds a few rows of each

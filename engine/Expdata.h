@@ -39,6 +39,7 @@ std::string StartKeyOf(const TIniRecord& group);
 std::string NoDataMessage(const std::string& start);
 
 class TOdbcQuery;
+class TQueryCancel;
 class TRunProgress;
 class TUndoLog;
 
@@ -149,9 +150,22 @@ class TExpdata {
     void Post(const std::string& text);
     // Runs the pump; raises a TExportFailure when the run is to end.
     void ProcessMessages();
-    // A run reads the site-sensor number of count, or has read rows more.
+    // Raises the TExportFailure of a cancelled run when the operator asked
+    // the run to end.
+    void ThrowIfCancelled() const;
+    bool CancelRequested() const;
+    static constexpr const char* CancelledCause = "cancelled by the operator";
+    // What ends the driver calls of a run's queries when it is cancelled;
+    // null without a progress.
+    TQueryCancel* QueryCancel() const;
+    // A run reads the site-sensor number of count.
     void SiteSensorBegins(int number, int count);
-    void RowsRead(int64_t rows);
+    // Rows taken from a driver, told from whichever thread fetched them.
+    void RowsFetched(int64_t rows);
+    // The window of the run's records, and a record at t written: the run
+    // ends there when it was cancelled.
+    void WindowBegins(TimeValue start, TimeValue stop);
+    void RecordWritten(TimeValue t);
 
   private:
     std::optional<std::string> LookupText(const std::string& database, const std::string& sql,

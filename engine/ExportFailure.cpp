@@ -9,6 +9,8 @@ std::string TExportFailure::StatusLine(const std::string& groupName) const {
         return what();
     case TKind::OutputOpen:
         return FormatText(OutputNotOpenedText, {groupName, std::string(what())});
+    case TKind::Cancelled:
+        return FormatText(ExportCancelledText, {groupName});
     case TKind::Other:
         break;
     }

@@ -5,7 +5,7 @@
 
 // A group's export that failed as a whole: the files it touched are back as
 // they were before the run and its start time has not moved. The caller posts
-// StatusLine, which always begins with "Error 13".
+// StatusLine, which begins with "Error 13" unless the operator cancelled.
 class TExportFailure : public std::runtime_error {
   public:
     enum class TKind {
@@ -13,6 +13,8 @@ class TExportFailure : public std::runtime_error {
         Complete,
         // An output file could not be opened; the text is the system's reason.
         OutputOpen,
+        // The operator ended the run; not a failure of the group.
+        Cancelled,
         // Anything else; the text is the cause.
         Other,
     };

@@ -50,4 +50,8 @@ struct TExportResult {
     std::vector<TSensorLag> Lags;
 
     bool Succeeded() const { return Ran && !Failure; }
+    // Ended by the operator, its files back as they were: no failure of the group.
+    bool Cancelled() const {
+        return Failure && Failure->Kind() == TExportFailure::TKind::Cancelled;
+    }
 };

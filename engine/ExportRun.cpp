@@ -82,7 +82,7 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
     };
     TRowSource& pages = *parts.sources.emplace_back(std::make_unique<TQueryPages>(
         query, intake.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE", pageRows,
-        std::move(nextPage)));
+        std::move(nextPage), [this](int64_t rows) { engine_.RowsFetched(rows); }));
     TRowSource& rows = readAhead ? readAhead_.Add(pages) : pages;
     auto queryRows = std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits, rowMessage,
                                                   failure, rowsRead_);

@@ -13,6 +13,9 @@ inline constexpr const char* ConnectFailedText = "Error 1312: Unable to connect 
 
 // A group's export: the group name, then the cause where one is known.
 inline constexpr const char* ExportFailedText = "Error 1302: PollGroup %p: Data export failed: %p";
+// Not numbered: the operator's own cancel is no error.
+inline constexpr const char* ExportCancelledText =
+    "PollGroup %p: Export cancelled; its files are as they were and its start time stays";
 inline constexpr const char* OutputNotOpenedText =
     "Error 1303: PollGroup %p: Unable to open Output File: %p";
 inline constexpr const char* RecordListsDifferText =

@@ -2,6 +2,8 @@
 
 #include "engine/ExportRun.h"
 
+#include "engine/Expdata.h"
+
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
@@ -96,6 +98,12 @@ TExportResult TExportRun::FailedResult(const std::exception_ptr& error) {
     const std::string problems = RollbackOutput();
     const std::string more = problems.empty() ? std::string() : " (" + problems + ")";
     TExportResult result = Result();
+    // Whatever the driver made of its cancelled call, the operator ended the
+    // run; files that could not be put back make it a failure all the same.
+    if (engine_.CancelRequested() && problems.empty()) {
+        result.Failure.emplace(TExportFailure::TKind::Cancelled, TExpdata::CancelledCause);
+        return result;
+    }
     try {
         std::rethrow_exception(error);
     } catch (const TExportFailure& failure) {

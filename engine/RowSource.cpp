@@ -8,9 +8,15 @@
 #include <utility>
 
 TQueryPages::TQueryPages(TOdbcQuery& query, std::string valueColumn, int64_t pageRows,
-                         TNextPage nextPage)
+                         TNextPage nextPage, TFetched fetched)
     : query_(query), valueColumnName_(std::move(valueColumn)), pageRows_(pageRows),
-      nextPage_(std::move(nextPage)), pageLimit_(pageRows) {}
+      nextPage_(std::move(nextPage)), fetched_(std::move(fetched)), pageLimit_(pageRows) {}
+
+void TQueryPages::TellFetched() {
+    if (fetched_ && untold_ > 0)
+        fetched_(untold_);
+    untold_ = 0;
+}
 
 bool TQueryPages::Next() {
     for (;;) {
@@ -22,6 +28,8 @@ bool TQueryPages::Next() {
             query_.Next();
         }
         if (query_.Eof()) {
+            // Told before the next page is asked for, which may take a while.
+            TellFetched();
             if (pageRows_ <= 0 || pageRead_ != pageLimit_)
                 return false;
             OpenNextPage();
@@ -32,6 +40,9 @@ bool TQueryPages::Next() {
         const std::string_view value = query_.TextViewAt(valueColumn_);
         if (GivenBefore(time, value))
             continue;
+        constexpr int64_t RowsPerTelling = 256;
+        if (++untold_ == RowsPerTelling)
+            TellFetched();
         if (time != lastTimeTag_) {
             lastTimeTag_.assign(time);
             lastTagValues_.clear();

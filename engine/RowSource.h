@@ -29,8 +29,12 @@ class TRowSource {
 class TQueryPages final : public TRowSource {
   public:
     using TNextPage = std::function<void(const std::string& from)>;
+    // Told the rows fetched (those given again not counted), a few hundred
+    // at a time and whenever a page ends, from the thread that reads them.
+    using TFetched = std::function<void(int64_t rows)>;
 
-    TQueryPages(TOdbcQuery& query, std::string valueColumn, int64_t pageRows, TNextPage nextPage);
+    TQueryPages(TOdbcQuery& query, std::string valueColumn, int64_t pageRows, TNextPage nextPage,
+                TFetched fetched = {});
 
     bool Next() override;
     std::string_view Time() const override;
@@ -38,6 +42,7 @@ class TQueryPages final : public TRowSource {
 
   private:
     void OpenNextPage();
+    void TellFetched();
     // A row of the last TIME_TAG that an earlier page gave already.
     bool GivenBefore(std::string_view time, std::string_view value);
 
@@ -45,6 +50,8 @@ class TQueryPages final : public TRowSource {
     const std::string valueColumnName_;
     const int64_t pageRows_;
     const TNextPage nextPage_;
+    const TFetched fetched_;
+    int64_t untold_ = 0;
     int timeColumn_ = 0;
     int valueColumn_ = 0;
     bool onPageStart_ = true;

@@ -139,6 +139,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
             AppendField(row, i, separator, field);
         }
         sink(recordTime, row, {});
+        engine_.RecordWritten(next);
         last = next;
         for (size_t i = 0; i < series.size(); ++i) {
             if (held[i] && heads[i].time == next)
@@ -171,6 +172,7 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
         TLastKey lastKey;
         while (series[static_cast<size_t>(i)]->Next(reading)) {
             sink(reading.timeText, reading.value, label);
+            engine_.RecordWritten(reading.time);
             lastTime = reading.time;
             lastKey.Offer(reading.time, reading.key);
         }

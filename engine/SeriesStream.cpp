@@ -159,14 +159,13 @@ bool TQueryRows::Read(TReading& reading) {
     }
 }
 
-// Told in blocks, which costs nothing per row and still answers a cancel at
-// once; the user interface gets its turn at the same time.
+// A cancel is answered and the user interface gets its turn every block of
+// rows, which costs nothing per row.
 void TQueryRows::CountRow() {
-    constexpr int64_t RowsPerReport = 1024;
+    constexpr int64_t RowsPerTurn = 1024;
     ++rowsRead_;
-    if (++unreported_ == RowsPerReport) {
-        engine_.RowsRead(unreported_);
-        unreported_ = 0;
+    if (++sinceTurn_ == RowsPerTurn) {
+        sinceTurn_ = 0;
         engine_.ProcessMessages();
     }
 }
@@ -197,7 +196,6 @@ bool TQueryRows::ReadRow(TReading& reading) {
     for (;;) {
         if (!rows_.Next()) {
             ended_ = true;
-            engine_.RowsRead(unreported_);
             notReadings_.Report();
             return false;
         }

@@ -120,7 +120,7 @@ class TQueryRows final : public TSeriesStream {
     int64_t& rowsRead_;
     bool gridOnly_ = false;
     bool ended_ = false;
-    int64_t unreported_ = 0;
+    int64_t sinceTurn_ = 0;
     TimeValue lastRowTime_ = 0;
     TLeftOutRows notReadings_;
 };

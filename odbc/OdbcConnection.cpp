@@ -6,10 +6,17 @@
 #include <sqlext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <strings.h>
 
 namespace {
+
+// How long SQLite waits for a locked database in one call; the calls are
+// made again until the query timeout has run out.
+constexpr int BusySliceMs = 200;
+constexpr SQLINTEGER SqliteBusy = 5;
+constexpr const char* SqliteBusyText = "database is locked";
 
 std::vector<TOdbcConnection*>& OpenConnections() {
     static std::vector<TOdbcConnection*> connections;
@@ -37,6 +44,14 @@ std::string ConnectionValue(std::string_view value) {
     return quoted;
 }
 
+TStatementHandle ExecuteDirect(SQLHDBC connection, const char* sql) {
+    TStatementHandle statement = AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection);
+    CheckOdbc(
+        SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS),
+        SQL_HANDLE_STMT, statement.Get(), "SQLExecDirect");
+    return statement;
+}
+
 void ExecuteDirect(const TOdbcConnection& connection, const char* sql) {
     TStatementHandle statement =
         AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection.Handle());
@@ -44,6 +59,17 @@ void ExecuteDirect(const TOdbcConnection& connection, const char* sql) {
     CheckOdbc(
         SQLExecDirect(statement.Get(), reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS),
         SQL_HANDLE_STMT, statement.Get(), "SQLExecDirect");
+}
+
+// The whole number in the first column of the first row of sql's result.
+long QueryNumber(SQLHDBC connection, const char* sql) {
+    const TStatementHandle statement = ExecuteDirect(connection, sql);
+    CheckOdbc(SQLFetch(statement.Get()), SQL_HANDLE_STMT, statement.Get(), "SQLFetch");
+    SQLINTEGER number = 0;
+    SQLLEN indicator = 0;
+    CheckOdbc(SQLGetData(statement.Get(), 1, SQL_C_SLONG, &number, 0, &indicator), SQL_HANDLE_STMT,
+              statement.Get(), "SQLGetData");
+    return indicator == SQL_NULL_DATA ? 0 : number;
 }
 
 } // namespace
@@ -68,13 +94,18 @@ std::string TOdbcConnection::ConnectionString() const {
     // asked for: through a cursor it holds a block of rows at a time. Other
     // drivers pass over the keys.
     text += "UseDeclareFetch=1;Fetch=1000;";
-    // Timeout is the SQLite driver's busy timeout in milliseconds, its connect
-    // included. psqlODBC would set statement_timeout from each statement and
-    // reset it for its own catalogue queries, which left the server's parse
-    // of the next query unbounded: it keeps out, and the session's timeout
-    // set after connecting holds for every statement.
+    // Timeout is the SQLite driver's busy timeout in milliseconds: a slice of
+    // the query timeout, as nothing ends the driver's wait before it runs
+    // out; the calls are made again until the query timeout has (Open,
+    // RetryWhenBusy). psqlODBC would
+    // set statement_timeout from each statement and reset it for its own
+    // catalogue queries, which left the server's parse of the next query
+    // unbounded: it keeps out, and the session's timeout set after
+    // connecting holds for every statement.
     if (queryTimeout_.count() > 0)
-        text += "Timeout=" + std::to_string(queryTimeout_.count() * 1000) + ";IgnoreTimeout=1;";
+        text += "Timeout=" +
+                std::to_string(std::min<long long>(queryTimeout_.count() * 1000, BusySliceMs)) +
+                ";IgnoreTimeout=1;";
     for (const std::string& param : loginParams_) {
         const size_t equals = param.find('=');
         if (equals == std::string::npos)
@@ -100,6 +131,22 @@ void TOdbcConnection::Open() {
         return;
     if (databaseName_.empty())
         throw TDatabaseError("No database name given for the connection");
+    const auto deadline = std::chrono::steady_clock::now() + queryTimeout_;
+    for (;;) {
+        try {
+            OpenOnce();
+            return;
+        } catch (const TDatabaseError& error) {
+            // A locked SQLite database is waited for in slices, as its statements are.
+            const bool busy =
+                std::string_view(error.what()).find(SqliteBusyText) != std::string_view::npos;
+            if (!busy || queryTimeout_.count() <= 0 || std::chrono::steady_clock::now() >= deadline)
+                throw;
+        }
+    }
+}
+
+void TOdbcConnection::OpenOnce() {
     const SQLHENV environment = OdbcEnvironment();
     TConnectionHandle connection = AllocateHandle<SQL_HANDLE_DBC>(SQL_HANDLE_ENV, environment);
     SQLSetConnectAttr(connection.Get(), SQL_ATTR_LOGIN_TIMEOUT,
@@ -128,6 +175,7 @@ void TOdbcConnection::Open() {
         SQLDisconnect(handle_.Get());
         handle_.Reset();
         dbmsName_.clear();
+        backendPid_ = 0;
         throw;
     }
     OpenConnections().push_back(this);
@@ -137,6 +185,7 @@ void TOdbcConnection::SetUpSession() {
     // The access mode attribute is only advice to most drivers; these two
     // database systems enforce a read-only session themselves.
     if (dbmsName_ == "PostgreSQL") {
+        backendPid_ = QueryNumber(handle_.Get(), "SELECT pg_backend_pid()");
         ExecuteDirect(*this, "SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY");
         if (openQueryTimeout_.count() > 0) {
             const std::string timeout =
@@ -156,6 +205,48 @@ void TOdbcConnection::BoundStatement(SQLHSTMT statement) const {
     SQLSetStmtAttr(statement, SQL_ATTR_QUERY_TIMEOUT,
                    reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(openQueryTimeout_.count())),
                    0);
+}
+
+std::chrono::steady_clock::time_point TOdbcConnection::QueryDeadline() const {
+    const auto now = std::chrono::steady_clock::now();
+    return openQueryTimeout_.count() > 0 ? now + openQueryTimeout_
+                                         : std::chrono::steady_clock::time_point::max();
+}
+
+bool TOdbcConnection::RetryWhenBusy(SQLHSTMT statement,
+                                    std::chrono::steady_clock::time_point deadline) const {
+    if (dbmsName_ != "SQLite" || openQueryTimeout_.count() <= 0 ||
+        std::chrono::steady_clock::now() >= deadline)
+        return false;
+    SQLCHAR state[SQL_SQLSTATE_SIZE + 1] = {};
+    SQLINTEGER nativeError = 0;
+    SQLCHAR text[SQL_MAX_MESSAGE_LENGTH] = {};
+    SQLSMALLINT length = 0;
+    const SQLRETURN read = SQLGetDiagRec(SQL_HANDLE_STMT, statement, 1, state, &nativeError, text,
+                                         sizeof text, &length);
+    return SQL_SUCCEEDED(read) && nativeError == SqliteBusy;
+}
+
+void TOdbcConnection::CancelServerStatement() const {
+    if (backendPid_ <= 0)
+        return;
+    try {
+        TConnectionHandle other = AllocateHandle<SQL_HANDLE_DBC>(SQL_HANDLE_ENV, OdbcEnvironment());
+        SQLSetConnectAttr(other.Get(), SQL_ATTR_LOGIN_TIMEOUT,
+                          reinterpret_cast<SQLPOINTER>(static_cast<SQLULEN>(loginTimeout_.count())),
+                          0);
+        std::string text = ConnectionString();
+        const SQLRETURN r = SQLDriverConnect(
+            other.Get(), nullptr, reinterpret_cast<SQLCHAR*>(text.data()),
+            static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT);
+        std::fill(text.begin(), text.end(), '\0');
+        CheckOdbc(r, SQL_HANDLE_DBC, other.Get(), "SQLDriverConnect");
+        const std::string cancel = "SELECT pg_cancel_backend(" + std::to_string(backendPid_) + ")";
+        ExecuteDirect(other.Get(), cancel.c_str());
+        SQLDisconnect(other.Get());
+    } catch (const TDatabaseError&) {
+        // The statement then ends at the query timeout, as it would have.
+    }
 }
 
 void TOdbcConnection::Close() {

@@ -53,6 +53,18 @@ class TOdbcConnection {
     // Bounds a statement of this connection by the query timeout; a driver
     // that cannot keep to it declines, which leaves the statement unbounded.
     void BoundStatement(SQLHSTMT statement) const;
+    // When a call of a statement begun now must end at the latest.
+    std::chrono::steady_clock::time_point QueryDeadline() const;
+    // After a call of statement failed: true when SQLite found the database
+    // locked and deadline has not come, so that the call is made again.
+    // SQLite waits for a lock in short slices, as its driver's own cancel
+    // does not end that wait; between them a cancel is seen.
+    bool RetryWhenBusy(SQLHSTMT statement, std::chrono::steady_clock::time_point deadline) const;
+    // Ends, from another thread, the statement that the PostgreSQL server
+    // runs for this connection, through a connection of its own: psqlODBC's
+    // SQLCancel does not reach a statement that is still being opened.
+    // Nothing for other database systems, or when the server cannot be reached.
+    void CancelServerStatement() const;
 
     // Does nothing when open already; throws TDatabaseError with the driver's
     // message when the data source cannot be reached.
@@ -75,6 +87,8 @@ class TOdbcConnection {
 
   private:
     std::string ConnectionString() const;
+    // One attempt of Open.
+    void OpenOnce();
     // Read-only where the database system enforces it, and the query timeout
     // as PostgreSQL's statement_timeout.
     void SetUpSession();
@@ -91,5 +105,7 @@ class TOdbcConnection {
     std::vector<std::string> loginParams_;
     TConnectionHandle handle_;
     std::string dbmsName_;
+    // The PostgreSQL server process of the session, 0 for other systems.
+    long backendPid_ = 0;
     std::vector<TOdbcQuery*> queries_;
 };

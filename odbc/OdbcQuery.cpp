@@ -1,6 +1,7 @@
 #include "odbc/OdbcQuery.h"
 
 #include "odbc/OdbcConnection.h"
+#include "odbc/QueryCancel.h"
 #include "odbc/SqlParameters.h"
 #include "support/CalendarDateTime.h"
 #include "support/TextOps.h"
@@ -182,10 +183,26 @@ void TOdbcQuery::Prepare() {
     if (prepared_)
         return;
     Close();
-    CheckOdbc(SQLPrepare(statement_.Get(), reinterpret_cast<SQLCHAR*>(markedSql_.data()),
-                         static_cast<SQLINTEGER>(markedSql_.size())),
-              SQL_HANDLE_STMT, statement_.Get(), "SQLPrepare");
+    // SQLite reads the schema here, and may wait for a lock to do so.
+    const SQLRETURN prepared = CallDriver([this] {
+        return SQLPrepare(statement_.Get(), reinterpret_cast<SQLCHAR*>(markedSql_.data()),
+                          static_cast<SQLINTEGER>(markedSql_.size()));
+    });
+    CheckOdbc(prepared, SQL_HANDLE_STMT, statement_.Get(), "SQLPrepare");
     prepared_ = true;
+}
+
+SQLRETURN TOdbcQuery::CallDriver(const std::function<SQLRETURN()>& call) {
+    const auto deadline = connection_->QueryDeadline();
+    for (;;) {
+        SQLRETURN result = SQL_ERROR;
+        {
+            const TQueryCancel::TCall inCall(cancel_, statement_.Get(), connection_);
+            result = call();
+        }
+        if (result != SQL_ERROR || !connection_->RetryWhenBusy(statement_.Get(), deadline))
+            return result;
+    }
 }
 
 void TOdbcQuery::BindParameters() {
@@ -212,7 +229,7 @@ void TOdbcQuery::Open() {
     // Only a bound on what the driver holds: a driver that cannot keep to it
     // gives the whole result, which is read the same way.
     SQLSetStmtAttr(statement_.Get(), SQL_ATTR_MAX_ROWS, reinterpret_cast<SQLPOINTER>(maxRows_), 0);
-    const SQLRETURN executed = SQLExecute(statement_.Get());
+    const SQLRETURN executed = CallDriver([this] { return SQLExecute(statement_.Get()); });
     if (executed != SQL_NO_DATA)
         CheckOdbc(executed, SQL_HANDLE_STMT, statement_.Get(), "SQLExecute");
     active_ = true;
@@ -313,7 +330,7 @@ bool TOdbcQuery::FetchInto(size_t index) {
     if (endOfResult_)
         return false;
     rowsFetched_ = 0;
-    const SQLRETURN r = SQLFetch(s);
+    const SQLRETURN r = CallDriver([s] { return SQLFetch(s); });
     if (r == SQL_NO_DATA) {
         endOfResult_ = true;
         return false;

@@ -6,12 +6,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 class TOdbcConnection;
+class TQueryCancel;
 
 // A query on the connection opened under its database name. The SQL text may
 // name parameters as ":Name". The result is read forward, one row at a time,
@@ -37,6 +39,10 @@ class TOdbcQuery {
     // The most rows a result gives (0, the default, for all), asked of the
     // driver at the next Open; a driver may give more.
     void SetMaxRows(size_t rows) { maxRows_ = rows; }
+
+    // The calls that prepare, run and fetch the query end early, with an
+    // error, when this set is cancelled from another thread; none by default.
+    void SetCancel(TQueryCancel* cancel) { cancel_ = cancel; }
 
     // The SQL text as lines; changing it closes and unprepares the query and
     // keeps the values of parameters whose names are still used.
@@ -128,6 +134,9 @@ class TOdbcQuery {
     TParam& FindParam(std::string_view name);
     void EnsureStatement();
     void BindParameters();
+    // Makes a driver call on the statement, which a cancel can end, again
+    // while the connection says so.
+    SQLRETURN CallDriver(const std::function<SQLRETURN()>& call);
     void DescribeColumns();
     void ShapeBlock(TRowBlock& block) const;
     // Fetches the next block into blocks_[index]; false at the end of the result.
@@ -149,6 +158,7 @@ class TOdbcQuery {
     std::vector<size_t> markerParams_;
 
     TOdbcConnection* connection_ = nullptr;
+    TQueryCancel* cancel_ = nullptr;
     TStatementHandle statement_;
     bool prepared_ = false;
     bool active_ = false;

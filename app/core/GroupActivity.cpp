@@ -38,6 +38,14 @@ TActivityCounts& TActivityCounts::operator+=(const TActivityCounts& other) {
 TActivityCounts TGroupActivity::Record(const TExportResult& result, const std::string& groupName,
                                        TimeValue at, TimeValue windowStart, TimeValue windowEnd) {
     LastAttempt = at;
+    // The operator's cancel is no failure: the files and the start are as
+    // they were, and nothing is counted.
+    Cancelled = result.Cancelled();
+    if (Cancelled) {
+        LastError.clear();
+        ErrorNumber = 0;
+        return {0, 0};
+    }
     if (result.Failure) {
         LastError = result.Failure->StatusLine(groupName);
         ErrorNumber = ErrorNumberOf(LastError);
@@ -68,6 +76,8 @@ TActivityCounts TGroupActivity::Record(const TExportResult& result, const std::s
 std::string TGroupActivity::ResultText() const {
     if (!LastAttempt)
         return {};
+    if (Cancelled)
+        return "cancelled";
     if (!LastError.empty())
         return ErrorNumber != 0 ? "Error " + std::to_string(ErrorNumber) : std::string("failed");
     if (!DataExported)
@@ -138,6 +148,7 @@ TGroupActivity ReadRecord(const TIniFile& file, const std::string& section) {
     activity.WindowEnd = ReadTime(file, section, "WindowEnd").value_or(0);
     activity.LastError = file.ReadString(section, "LastError", "");
     activity.ErrorNumber = static_cast<int>(ReadNumber(file, section, "ErrorNumber"));
+    activity.Cancelled = file.ReadString(section, "Cancelled", "NO") == "YES";
     activity.Lags = ReadLags(file, section);
     activity.RowsReadTotal = ReadNumber(file, section, "RowsReadTotal");
     activity.Failures = ReadNumber(file, section, "Failures");
@@ -192,6 +203,8 @@ std::string AddGroupActivity(const std::string& path, const std::string& groupNa
     // One line, whatever the driver's text held.
     write("LastError", OneLine(activity.LastError));
     write("ErrorNumber", std::to_string(activity.ErrorNumber));
+    if (activity.Cancelled)
+        write("Cancelled", "YES");
     for (size_t n = 1; n <= activity.Lags.size(); ++n) {
         const TSensorLag& lag = activity.Lags[n - 1];
         write(LagKey(n, "Site"), OneLine(lag.Site));

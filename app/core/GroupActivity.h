@@ -39,6 +39,8 @@ struct TGroupActivity {
     // "Error" message (0 without one). Empty after a success.
     std::string LastError;
     int ErrorNumber = 0;
+    // The last run was cancelled by the operator.
+    bool Cancelled = false;
     // The exact TIME_TAG the group's start was last moved to, when it had a
     // fraction of a second: the settings file holds whole seconds only.
     std::string StartKey;
@@ -53,7 +55,8 @@ struct TGroupActivity {
     // added to the counters.
     TActivityCounts Record(const TExportResult& result, const std::string& groupName, TimeValue at,
                            TimeValue windowStart, TimeValue windowEnd);
-    // The result as the table shows it: "12 rows", "no data", "Error 1307".
+    // The result as the table shows it: "12 rows", "no data", "Error 1307",
+    // "cancelled".
     std::string ResultText() const;
 };
 

@@ -132,7 +132,7 @@ std::vector<TScheduler::TPassGroup> TScheduler::DueGroups() const {
 }
 
 void TScheduler::RunPass(const std::vector<TPassGroup>& groups, const std::function<void()>& work) {
-    progress_.ClearCancel();
+    progress_.BeginPass();
     progress_.BeginGroup(groups.empty() ? std::string() : groups.front().name);
     if (runner_)
         runner_(work);

@@ -81,8 +81,9 @@ class TScheduler {
 
     void TogglePause();
     void ToggleStop();
-    // Ends the running pass as soon as it can: the group under way fails as
-    // a whole, and the groups after it are left for their next time.
+    // Ends the running pass as soon as it can, its driver calls included:
+    // the group under way ends as a whole, posted as cancelled and counted as
+    // no failure, and the groups after it are left for their next time.
     void Cancel();
     TRunProgress& Progress() { return progress_; }
     void SetPassRunner(TPassRunner runner) { runner_ = std::move(runner); }

@@ -48,6 +48,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
@@ -66,6 +67,30 @@ template <class T> void SetHint(T* target, const char* hint) {
     const QStringList parts = QString(hint).split('|');
     target->setToolTip(parts.front());
     target->setStatusTip(parts.back());
+}
+
+// "m:ss", or "h:mm:ss" from an hour on.
+QString ElapsedText(int64_t seconds) {
+    const bool hours = seconds >= 3600;
+    const QString minutes = QString("%1:%2")
+                                .arg(seconds / 60 % 60, hours ? 2 : 1, 10, QChar('0'))
+                                .arg(seconds % 60, 2, 10, QChar('0'));
+    return hours ? QString("%1:").arg(seconds / 3600) + minutes : minutes;
+}
+
+// "Exporting Levels: site-sensor 2 of 4, 51200 rows read, 40% of the window,
+// 1:05 elapsed"; the share once the run knows its window.
+QString ProgressText(const TRunProgress::TSnapshot& now, bool cancelling) {
+    QString text = cancelling ? "Cancelling" : "Exporting";
+    if (!now.Group.empty()) {
+        text += " " + QString::fromStdString(now.Group);
+        if (now.SiteSensors > 0)
+            text += QString(": site-sensor %1 of %2").arg(now.SiteSensor).arg(now.SiteSensors);
+        text += QString(", %1 rows read").arg(now.Rows);
+        if (now.WindowShare)
+            text += QString(", %1% of the window").arg(static_cast<int>(*now.WindowShare * 100));
+    }
+    return text + ", " + ElapsedText(now.Elapsed.count()) + " elapsed";
 }
 
 } // namespace
@@ -692,7 +717,10 @@ void TfrmMain::CreateStateLabels() {
     cancel->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     layout->addWidget(progressText_);
     layout->addWidget(cancel);
-    statusBar()->addWidget(progress_);
+    // Permanent, left of the state labels: a status tip shown in the status
+    // bar (Cancel's own, under the pointer) hides the ordinary widgets there,
+    // and the labels beside would squeeze the text.
+    statusBar()->insertPermanentWidget(0, progress_);
     progress_->hide();
     progressTimer_ = new QTimer(this);
     progressTimer_->setInterval(200);
@@ -701,16 +729,8 @@ void TfrmMain::CreateStateLabels() {
 
 void TfrmMain::ShowProgress() {
     TScheduler& scheduler = core_.Scheduler();
-    const TRunProgress::TSnapshot now = scheduler.Progress().Snapshot();
     const bool cancelling = scheduler.Progress().CancelRequested();
-    QString text = cancelling ? "Cancelling" : "Exporting";
-    if (!now.Group.empty()) {
-        text += " " + QString::fromStdString(now.Group);
-        if (now.SiteSensors > 0)
-            text += QString(": site-sensor %1 of %2").arg(now.SiteSensor).arg(now.SiteSensors);
-        text += QString(", %1 rows read").arg(now.Rows);
-    }
-    progressText_->setText(text);
+    progressText_->setText(ProgressText(scheduler.Progress().Snapshot(), cancelling));
     ExportCancel1_->setEnabled(scheduler.Exporting() && !cancelling);
 }
 

@@ -270,9 +270,10 @@ TEST_F(ServiceTest, ADatabaseLockedAtTheStartDoesNotHoldUpReady) {
         notify.ReceiveUntil("STATUS=Next: Soon at ", std::chrono::seconds(20));
     ASSERT_FALSE(connecting.empty());
     EXPECT_TRUE(connecting.back().starts_with("STATUS=Next: Soon at ")) << connecting.back();
-    // The connect came after the ready message and waited out the two seconds
-    // of the query timeout, which is also the SQLite driver's busy timeout.
-    EXPECT_GE(Clock::now() - ready, std::chrono::milliseconds(1500));
+    // The connect came after the ready message and waited for the lock: the
+    // SQLite driver waits in slices of the query timeout, a cancel between
+    // them, and the connect goes on after the first.
+    EXPECT_GE(Clock::now() - ready, std::chrono::milliseconds(150));
     EXPECT_EQ(CountOf(connecting, "READY=1"), 0u);
 
     lock.Release();

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolBar>
@@ -908,9 +909,10 @@ TEST_F(MainWindowBusyTest, ExitDuringAnExportClosesWhenItHasFinished) {
 }
 
 // Cancel in the status bar, clicked while the export runs on its own thread:
-// the group under way fails as a whole, the groups after it wait, and the
-// next run exports the same data as if nothing had happened.
-TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
+// the group under way ends as a whole and is posted as cancelled, no error,
+// the groups after it wait, and the next run exports the same data as if
+// nothing had happened.
+TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportWithoutAFailure) {
     TfrmMain window(settings_);
     window.show();
     window.Core().Scheduler().ExportNow({"Reference"});
@@ -944,7 +946,10 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     EXPECT_FALSE(std::filesystem::exists(Busy));
     EXPECT_FALSE(std::filesystem::exists(Other));
     EXPECT_EQ(Group(window, 1).Start, startBefore);
-    EXPECT_EQ(window.Core().Activity("Busy").ErrorNumber, 1302);
+    const TGroupActivity activity = window.Core().Activity("Busy");
+    EXPECT_EQ(activity.ErrorNumber, 0);
+    EXPECT_EQ(activity.Failures, 0);
+    EXPECT_EQ(activity.ResultText(), "cancelled");
     // Newest first, in the order the run posted them.
     const auto& lines = window.Core().Status().Lines();
     const auto at = [&lines](const std::string& text) {
@@ -956,11 +961,12 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     };
     const auto end = static_cast<std::ptrdiff_t>(lines.size());
     const auto cancelled = at(TScheduler::CancelledText);
-    const auto failed =
-        at("Error 1302: PollGroup Busy: Data export failed: cancelled by the operator");
+    const auto groupCancelled =
+        at("PollGroup Busy: Export cancelled; its files are as they were and its start time stays");
     const auto retrieving = at("PollGroup Busy:  Retrieving data");
-    EXPECT_LT(cancelled, failed);
-    EXPECT_LT(failed, retrieving);
+    EXPECT_LT(cancelled, groupCancelled);
+    EXPECT_LT(groupCancelled, retrieving);
+    EXPECT_EQ(at("Error 13"), end);
     EXPECT_LT(retrieving, end);
     EXPECT_EQ(at("PollGroup Other"), end);
     EXPECT_FALSE(window.findChild<QWidget*>("stateProgress")->isVisible());
@@ -970,6 +976,48 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportAsAFailedOne) {
     window.Core().Scheduler().ExportNow({"Busy"});
     EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
     EXPECT_EQ(Group(window, 1).Start, Group(window, 0).Start);
+}
+
+// The pointer rests on Cancel while an export runs, with the log file's label
+// shown beside: Cancel's status tip fills the status bar, and Cancel and the
+// whole progress text stay where they are.
+TEST_F(MainWindowBusyTest, CancelStaysUnderThePointerAndTheProgressIsNotCut) {
+    TfrmMain window(settings_);
+    window.resize(700, 500);
+    window.show();
+    auto* log = window.findChild<QLabel*>("stateLog");
+    log->setText(QString::fromStdString("Log: " + folder_.File("a-long-name-of-a-log-file.log")));
+    log->show();
+    bool visibleAfterHover = false;
+    std::string tip;
+    std::string shown;
+    int shownWidth = 0;
+    int neededWidth = 0;
+    DuringTheExport(window, [&] {
+        auto* cancel = window.findChild<QToolButton*>("btnCancelExport");
+        QTest::mouseMove(cancel);
+        WaitFor([&] { return !window.statusBar()->currentMessage().isEmpty(); }, 2000);
+        tip = window.statusBar()->currentMessage().toStdString();
+        visibleAfterHover = cancel->isVisible() && cancel->underMouse();
+        auto* text = window.findChild<QLabel*>("lblExportProgress");
+        // The progress is shown a few times a second.
+        WaitFor([text] { return text->text().contains("% of the window"); }, 2000);
+        shown = text->text().toStdString();
+        shownWidth = text->width();
+        neededWidth = text->sizeHint().width();
+        QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    window.Core().Scheduler().ExportNow({"Busy"});
+
+    EXPECT_EQ(tip, "Ends the running export: the poll group under way keeps its files and its "
+                   "start time.");
+    EXPECT_TRUE(visibleAfterHover);
+    EXPECT_TRUE(shown.starts_with("Exporting Busy: site-sensor ")) << shown;
+    EXPECT_TRUE(Contains(shown, " rows read, 0% of the window, 0:")) << shown;
+    EXPECT_TRUE(shown.ends_with(" elapsed")) << shown;
+    EXPECT_GE(shownWidth, neededWidth) << shown;
+    EXPECT_EQ(window.Core().Activity("Busy").ResultText(), "cancelled");
+    EXPECT_FALSE(std::filesystem::exists(Busy));
 }
 
 // A tick that comes while Primary Connect waits in its login box runs once
@@ -1116,7 +1164,7 @@ TEST_F(MainWindowDatabaseTest, WindowAnswersWhileTheConnectHangs) {
 
     ASSERT_GE(clickedAt, 0) << "the server never saw the connect";
     EXPECT_TRUE(cancelTaken);
-    EXPECT_EQ(shown, "Exporting 1, 0 rows read");
+    EXPECT_TRUE(shown.starts_with("Exporting 1, 0 rows read, 0:")) << shown;
     // The export ended when the server hung up, not when a timeout ran out.
     EXPECT_LT(ended, 20000);
     EXPECT_FALSE(std::filesystem::exists(folder_.File("one.txt")));
