@@ -696,6 +696,8 @@ void TfrmMain::CreateStateLabels() {
         auto* label = new QLabel;
         label->setObjectName(name);
         SetHint(label, hint);
+        // In a narrow window the labels give way to an export's progress.
+        label->setMinimumWidth(1);
         statusBar()->addPermanentWidget(label);
         return label;
     };
