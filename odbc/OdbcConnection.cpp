@@ -227,9 +227,13 @@ bool TOdbcConnection::RetryWhenBusy(SQLHSTMT statement,
     return SQL_SUCCEEDED(read) && nativeError == SqliteBusy;
 }
 
-void TOdbcConnection::CancelServerStatement() const {
-    if (backendPid_ <= 0)
+void TOdbcConnection::CancelStatement(SQLHSTMT statement) const {
+    if (dbmsName_ == "SQLite")
         return;
+    if (backendPid_ <= 0) {
+        SQLCancel(statement);
+        return;
+    }
     try {
         TConnectionHandle other = AllocateHandle<SQL_HANDLE_DBC>(SQL_HANDLE_ENV, OdbcEnvironment());
         SQLSetConnectAttr(other.Get(), SQL_ATTR_LOGIN_TIMEOUT,

@@ -60,11 +60,12 @@ class TOdbcConnection {
     // SQLite waits for a lock in short slices, as its driver's own cancel
     // does not end that wait; between them a cancel is seen.
     bool RetryWhenBusy(SQLHSTMT statement, std::chrono::steady_clock::time_point deadline) const;
-    // Ends, from another thread, the statement that the PostgreSQL server
-    // runs for this connection, through a connection of its own: psqlODBC's
-    // SQLCancel does not reach a statement that is still being opened.
-    // Nothing for other database systems, or when the server cannot be reached.
-    void CancelServerStatement() const;
+    // Ends, from another thread, the call that statement of this connection
+    // is in: PostgreSQL's server is asked through a connection of its own,
+    // as psqlODBC's SQLCancel does not reach a statement still being opened;
+    // SQLite's wait ends with its slice (its driver's SQLCancel would close
+    // the statement under the call); other drivers get SQLCancel.
+    void CancelStatement(SQLHSTMT statement) const;
 
     // Does nothing when open already; throws TDatabaseError with the driver's
     // message when the data source cannot be reached.

@@ -3,7 +3,6 @@
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcConnection.h"
 
-#include <sqlext.h>
 
 #include <algorithm>
 
@@ -12,10 +11,8 @@ void TQueryCancel::Cancel() {
     // freed, after its call has returned.
     const std::lock_guard lock(mutex_);
     cancelled_ = true;
-    for (const auto& [statement, connection] : inCall_) {
-        SQLCancel(statement);
-        connection->CancelServerStatement();
-    }
+    for (const auto& [statement, connection] : inCall_)
+        connection->CancelStatement(statement);
 }
 
 bool TQueryCancel::Cancelled() const {

@@ -9,9 +9,9 @@
 class TOdbcConnection;
 
 // Ends the driver calls of a set of queries from another thread: each
-// statement in a call when Cancel comes is cancelled (SQLCancel, which ODBC
-// allows across threads, and the server's own cancel where the driver's does
-// not reach), and every later call is refused until Reset.
+// statement in a call when Cancel comes is cancelled the way its connection
+// knows (SQLCancel, which ODBC allows across threads, or the server's own
+// cancel), and every later call is refused until Reset.
 class TQueryCancel {
   public:
     void Cancel();

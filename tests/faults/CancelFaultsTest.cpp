@@ -106,9 +106,10 @@ TEST(CancelFaults, ACancelInsideAHeldFetchEndsTheExportAtOnceAndIsNoFailure) {
                 return true;
             }
         };
-        if (c.heldFromStart)
+        if (c.heldFromStart) {
             hold();
-        EXPECT_TRUE(WaitUntil(readersHeldBack, std::chrono::seconds(20)) || !c.heldFromStart);
+            EXPECT_TRUE(WaitUntil(readersHeldBack, std::chrono::seconds(20)));
+        }
         core.Engine().SetMessagePump([&] {
             if (holding.joinable() || progress.Snapshot().Rows == 0)
                 return;
