@@ -112,6 +112,8 @@ void TScheduler::TimerEvent() {
         tickHeld_ = true;
         return;
     }
+    // Before the tick shows as busy, which shows its progress.
+    BeginProgress(DueGroups());
     const TBusyScope tick(*this, tickRunning_);
     try {
         RunDueGroups();
@@ -131,9 +133,12 @@ std::vector<TScheduler::TPassGroup> TScheduler::DueGroups() const {
     return groups;
 }
 
-void TScheduler::RunPass(const std::vector<TPassGroup>& groups, const std::function<void()>& work) {
+void TScheduler::BeginProgress(const std::vector<TPassGroup>& groups) {
     progress_.BeginPass();
     progress_.BeginGroup(groups.empty() ? std::string() : groups.front().name);
+}
+
+void TScheduler::RunPass(const std::function<void()>& work) {
     if (runner_)
         runner_(work);
     else
@@ -145,10 +150,10 @@ void TScheduler::RunPass(const std::vector<TPassGroup>& groups, const std::funct
 void TScheduler::RunDueGroups() {
     const TPassScope pass(host_);
     if (!paused_ && !stopped_ && pass.MayExport()) {
-        const TBusyScope busy(*this, exportBusy_);
         // Taken now: the schedule may be computed again while the pass runs.
         const std::vector<TPassGroup> due = DueGroups();
-        RunPass(due, [this, &due] {
+        const TBusyScope busy(*this, exportBusy_);
+        RunPass([this, &due] {
             for (const TPassGroup& group : due) {
                 if (stopped_ || paused_ || progress_.CancelRequested())
                     break;
@@ -181,18 +186,20 @@ void TScheduler::RunDueGroups() {
 void TScheduler::ExportNow(const std::vector<std::string>& names) {
     if (names.empty() || Exporting())
         return;
+    std::vector<TPassGroup> chosen;
+    for (size_t i = 0; i < GroupCount(); ++i) {
+        if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
+            chosen.push_back({i, table_.Names[i]});
+    }
+    // Before the export shows as busy, which shows its progress.
+    BeginProgress(chosen);
     {
         const TBusyScope busy(*this, exportBusy_);
         const TPassScope pass(host_);
-        std::vector<TPassGroup> chosen;
-        for (size_t i = 0; i < GroupCount(); ++i) {
-            if (std::find(names.begin(), names.end(), table_.Names[i]) != names.end())
-                chosen.push_back({i, table_.Names[i]});
-        }
         bool connected = false;
         if (pass.MayExport()) {
             timer_.SetInterval(0);
-            RunPass(chosen, [this, &chosen, &connected] {
+            RunPass([this, &chosen, &connected] {
                 try {
                     connected = host_.ConnectForExport(false);
                 } catch (const std::exception& error) {

@@ -142,8 +142,11 @@ class TScheduler {
     };
     // The groups of the tick that is due now, in group order.
     std::vector<TPassGroup> DueGroups() const;
-    // The first group is shown as under way until the work names another.
-    void RunPass(const std::vector<TPassGroup>& groups, const std::function<void()>& work);
+    // A new run's progress: the first group is shown as under way until the
+    // work names another.
+    void BeginProgress(const std::vector<TPassGroup>& groups);
+    // The work on the pass runner; a cancel is said once it has ended.
+    void RunPass(const std::function<void()>& work);
     void ShowGroup(const std::string& name);
     void SetLabels(const std::string& group, const std::string& time);
     void SetFlag(bool& flag, bool value);

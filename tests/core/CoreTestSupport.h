@@ -133,6 +133,7 @@ class TRecordingObserver : public TCoreObserver {
     int minimised = 0;
     int captions = 0;
     std::function<void()> onSchedule;
+    std::function<void()> onExporting;
 
     void StatusPosted(const std::string& logLine) override {
         // The stamp ("01/05/2004 10:00:00") and four blanks come first.
@@ -145,6 +146,10 @@ class TRecordingObserver : public TCoreObserver {
             onSchedule();
     }
     void DatabasesChanged() override { ++databaseChanges; }
+    void ExportingChanged() override {
+        if (onExporting)
+            onExporting();
+    }
     void MinimiseRequested() override { ++minimised; }
     void CaptionChanged() override { ++captions; }
 };

@@ -158,6 +158,25 @@ TEST_F(SchedulerTest, PauseSkipsDueExportsAndStillReschedules) {
     EXPECT_EQ(Scheduler().Timer().Interval(), 3600000);
 }
 
+// An export's progress names its own first group from the moment it is
+// shown, not the group of the export before.
+TEST_F(SchedulerTest, ProgressStartsWithTheExportsOwnGroup) {
+    Load({{"First", Hourly("First")}, {"Second", Hourly("Second")}});
+    Scheduler().ExportNow({"First"});
+    std::vector<std::string> shown;
+    observer_.onExporting = [&] {
+        if (!Scheduler().Exporting())
+            return;
+        const TRunProgress::TSnapshot now = Scheduler().Progress().Snapshot();
+        shown.push_back(now.Group + ", " + std::to_string(now.Rows) + " rows");
+    };
+    Scheduler().ExportNow({"Second"});
+    now_ = At(2004, 1, 5, 10, 15, 0);
+    Scheduler().TimerEvent();
+    observer_.onExporting = nullptr;
+    EXPECT_EQ(shown, (std::vector<std::string>{"Second, 0 rows", "First, 0 rows"}));
+}
+
 TEST_F(SchedulerTest, StopDisarmsTheTimerAndStartRearmsIt) {
     Load({{"Q", Hourly("Q")}});
     Scheduler().ToggleStop();

@@ -4,8 +4,9 @@
 // Export Data, Export Parameters (the first group, its first station opened
 // in the tree; then the tree filtered by the first station's first sensor),
 // SHEF Setup, ASCII Setup (the first group's options, with Use Custom Header
-// on), EXCEL Setup, the About box and the tray icon in each of its states, as
-// PNG files in FOLDER.
+// on), EXCEL Setup, the About box, the main window during the export of a
+// group "Backfill" with its progress, and the tray icon in each of its states,
+// as PNG files in FOLDER.
 //
 //   zurarezi-screenshots FOLDER
 //
@@ -27,6 +28,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -106,6 +108,33 @@ bool PicturePlot(TfrmMain& window, const QDir& folder) {
     return ok;
 }
 
+// The main window while the group "Backfill" exports, once its progress
+// shows rows read; the export is then cancelled.
+bool PictureProgress(TfrmMain& window, const QDir& folder) {
+    const std::vector<std::string>& names = window.Core().Table().Names;
+    if (std::find(names.begin(), names.end(), "Backfill") == names.end()) {
+        std::cerr << "No group Backfill to picture an export's progress\n";
+        return false;
+    }
+    bool ok = false;
+    bool taken = false;
+    QTimer look;
+    look.setInterval(50);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        const QString text = window.findChild<QLabel*>("lblExportProgress")->text();
+        if (taken || !text.contains("% of the window") || text.contains(", 0 rows read"))
+            return;
+        taken = true;
+        ok = Save(&window, folder, "export-progress.png");
+        window.findChild<QAction*>("ExportCancel1")->trigger();
+    });
+    look.start();
+    window.Core().Scheduler().ExportNow({"Backfill"});
+    if (!taken)
+        std::cerr << "The export of Backfill ended before its progress showed\n";
+    return ok;
+}
+
 // The tray icon as it looks running, paused, stopped and after a failure,
 // at the size of a tray and at twice that, each with its name below.
 bool PictureTrayStates(const QDir& folder) {
@@ -159,6 +188,7 @@ int main(int argc, char** argv) {
     Settle();
     bool ok = Save(&window, folder, "main-window.png");
     const bool plot = PicturePlot(window, folder);
+    const bool progress = PictureProgress(window, folder);
 
     bool login = false;
     PictureWhenShown("TExportLoginForm", folder, "login.png", login);
@@ -223,5 +253,5 @@ int main(int argc, char** argv) {
     const bool tray = PictureTrayStates(folder);
     const bool all =
         ok && plot && login && exportData && parameters && treeFilter && shef && ascii && excel;
-    return all && about && tray ? 0 : 1;
+    return all && about && tray && progress ? 0 : 1;
 }
