@@ -125,6 +125,8 @@ bool PictureProgress(TfrmMain& window, const QDir& folder) {
         if (taken || !text.contains("% of the window") || text.contains(", 0 rows read"))
             return;
         taken = true;
+        // The status bar lays the longer text out once events run.
+        Settle(100);
         ok = Save(&window, folder, "export-progress.png");
         window.findChild<QAction*>("ExportCancel1")->trigger();
     });
