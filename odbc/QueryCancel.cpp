@@ -3,7 +3,6 @@
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcConnection.h"
 
-
 #include <algorithm>
 
 void TQueryCancel::Cancel() {
