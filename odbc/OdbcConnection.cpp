@@ -97,11 +97,10 @@ std::string TOdbcConnection::ConnectionString() const {
     // Timeout is the SQLite driver's busy timeout in milliseconds: a slice of
     // the query timeout, as nothing ends the driver's wait before it runs
     // out; the calls are made again until the query timeout has (Open,
-    // RetryWhenBusy). psqlODBC would
-    // set statement_timeout from each statement and reset it for its own
-    // catalogue queries, which left the server's parse of the next query
-    // unbounded: it keeps out, and the session's timeout set after
-    // connecting holds for every statement.
+    // RetryWhenBusy). psqlODBC would set statement_timeout from each
+    // statement and reset it for its own catalogue queries, which left the
+    // server's parse of the next query unbounded: it keeps out, and the
+    // session's timeout set after connecting holds for every statement.
     if (queryTimeout_.count() > 0)
         text += "Timeout=" +
                 std::to_string(std::min<long long>(queryTimeout_.count() * 1000, BusySliceMs)) +
