@@ -46,13 +46,16 @@ bool ReadChannel(const TOdbcQuery& query, int index, int32_t& channel) {
 std::string TExpdata::BuildSiteCatalogueSql(const std::string& table,
                                             const std::vector<std::string>& filterLines) {
     std::string sql = table == "NV_PPDATA1" ? PostProcessedSql() : SensorDataSql();
-    if (!filterLines.empty())
-        sql += " AND ";
+    if (filterLines.empty())
+        return sql;
+    // Bracketed: a filter "A OR B" must not undo the join. The closing
+    // bracket stands on a line of its own, out of reach of a "--" comment.
+    sql += " AND (";
     for (const std::string& line : filterLines) {
         sql += line;
         sql += "\r\n";
     }
-    return sql;
+    return sql + ")";
 }
 
 std::vector<TSiteSensorRow> TExpdata::ReadSiteCatalogue(const std::string& database,

@@ -23,15 +23,15 @@ constexpr const char* SensorCatalogueSql =
     "NV_SITES.RANDOM_CHANNEL FROM NV_SITES, NV_SITESENSORS WHERE (NV_SITES.STATION_ID = "
     "NV_SITESENSORS.STE_STATION_ID) ";
 
-TEST(BuildSiteCatalogueSql, FilterLinesAfterAndEachEndedByCrLf) {
+TEST(BuildSiteCatalogueSql, FilterLinesBracketedAfterAndEachEndedByCrLf) {
     EXPECT_EQ(TExpdata::BuildSiteCatalogueSql("NV_DATA1", {}), SensorCatalogueSql);
     EXPECT_EQ(TExpdata::BuildSiteCatalogueSql("MY_DATA", {"NV_SITES.BASIN = 'North'", "OR 1=0"}),
-              std::string(SensorCatalogueSql) + " AND NV_SITES.BASIN = 'North'\r\nOR 1=0\r\n");
+              std::string(SensorCatalogueSql) + " AND (NV_SITES.BASIN = 'North'\r\nOR 1=0\r\n)");
     const std::string postProcessed =
         TExpdata::BuildSiteCatalogueSql("NV_PPDATA1", {"NV_SITES.BASIN = 'North'"});
     EXPECT_NE(postProcessed.find(" FROM NV_SITES, (SELECT DISTINCT STATION_ID, DATA_LABEL FROM "
                                  "NV_PPDATA1) NV_PPDATA1 WHERE (NV_SITES.STATION_ID = "
-                                 "NV_PPDATA1.STATION_ID)  AND NV_SITES.BASIN = 'North'\r\n"),
+                                 "NV_PPDATA1.STATION_ID)  AND (NV_SITES.BASIN = 'North'\r\n)"),
               std::string::npos)
         << postProcessed;
 }
@@ -115,6 +115,14 @@ TEST_P(CatalogueTest, AFilterFileLimitsTheSites) {
     EXPECT_EQ(Load(FilterFile("NV_SITES.BASIN = 'North'\nAND NV_SITESENSORS.SENSORNAME = 'Rain'"),
                    "NV_DATA1"),
               (TTexts{"A.Rain"}));
+    // OR keeps to the filter: the join of sites and sensors still holds, so
+    // D, which has no sensors, and foreign pairs are not offered.
+    EXPECT_EQ(
+        Load(FilterFile("NV_SITES.BASIN = 'North'\r\nOR NV_SITES.BASIN = 'South'\r\n"), "NV_DATA1"),
+        (TTexts{"A.Rain", "A.Stage", "B.Stage"}));
+    // A comment at the end of the last line does not hide the bracket.
+    EXPECT_EQ(Load(FilterFile("NV_SITES.BASIN = 'South' -- the southern basin"), "NV_DATA1"),
+              (TTexts{"B.Stage"}));
     // Without a filter file but with groups the lines are emptied.
     EXPECT_EQ(Load("", "NV_DATA1"), (TTexts{"A.Rain", "A.Stage", "B.Stage", "C.Level"}));
     EXPECT_TRUE(engine_.FilterLines().empty());
@@ -123,13 +131,14 @@ TEST_P(CatalogueTest, AFilterFileLimitsTheSites) {
 TEST_P(CatalogueTest, TheQueryLogHoldsTheCatalogueQuery) {
     Load(FilterFile("NV_SITES.BASIN = 'North'\r\nOR NV_SITES.BASIN = 'South'\r\n"), "NV_DATA1");
     EXPECT_EQ(engine_.QueryLog(),
-              (TTexts{std::string(SensorCatalogueSql) + " AND NV_SITES.BASIN = 'North'",
-                      "OR NV_SITES.BASIN = 'South'"}));
+              (TTexts{std::string(SensorCatalogueSql) + " AND (NV_SITES.BASIN = 'North'",
+                      "OR NV_SITES.BASIN = 'South'", ")"}));
 }
 
 TEST_P(CatalogueTest, TheQueryLogIsEmptiedAtItsLimit) {
     std::string filter = "NV_SITES.BASIN = 'North'\r\n";
-    for (int i = 0; i < 249; ++i)
+    // With the closing bracket's line, a query of 250 lines.
+    for (int i = 0; i < 248; ++i)
         filter += "AND 1 = 1\r\n";
     const std::string file = FilterFile(filter);
     EXPECT_EQ(Load(file, "NV_DATA1"), (TTexts{"A.Rain", "A.Stage"}));
@@ -172,7 +181,7 @@ TEST_P(CatalogueTest, PostProcessedPairsWithTheirSites) {
 INSTANTIATE_TEST_SUITE_P(Databases, CatalogueTest, AllBackends(), BackendName);
 
 // SQLite keeps a text in an integer column, so a channel that is no number
-// can be read for real.
+// can be read for real; it gives the sites in the order they were inserted.
 class CatalogueReadingTest : public SqliteDsnTest {};
 
 TEST_F(CatalogueReadingTest, AValueThatDoesNotReadEndsTheReadingAndKeepsTheRowsBefore) {
@@ -184,7 +193,7 @@ TEST_F(CatalogueReadingTest, AValueThatDoesNotReadEndsTheReadingAndKeepsTheRowsB
     connection.SetDatabaseName(Source().DsnName());
     connection.Open();
     TExpdata engine;
-    engine.SetFilterLines({"1 = 1 ORDER BY NV_SITES.STATION_ID, NV_SITESENSORS.SENSORNAME"});
+    engine.SetFilterLines({"1 = 1"});
     const std::vector<TSiteSensorRow> rows =
         engine.ReadSiteCatalogue(Source().DsnName(), "NV_DATA1");
     TTexts pairs;
