@@ -58,18 +58,15 @@ std::string Plural(int count, const char* one, const char* many) {
 
 } // namespace
 
-TCheckCommand::TCheckCommand(TAppCore& core, std::ostream& out, std::ostream& err)
+TCheckCommand::TCheckCommand(TAppCore& core, std::ostream& out, const TConsole& err)
     : core_(core), out_(out), err_(err) {}
 
 int TCheckCommand::Run(const TCliArguments& arguments, const std::string& settingsFile) {
     // Read as an export reads it; nothing is posted anywhere but here.
     if (!core_.LoadSettings(settingsFile)) {
         const std::string& reason = core_.Setup().FailureReason();
-        err_ << "zurarezi-cli: "
-             << EscapeControls(reason.empty()
-                                   ? "cannot read the group list of \"" + settingsFile + "\""
-                                   : reason)
-             << '\n';
+        Say(TMessageSeverity::Error,
+            reason.empty() ? "cannot read the group list of \"" + settingsFile + "\"" : reason);
         return ExitNotRead;
     }
     for (const std::string& problem : SettingsFileProblems(settingsFile))
@@ -78,13 +75,17 @@ int TCheckCommand::Run(const TCliArguments& arguments, const std::string& settin
     CheckDatabases(arguments.connect);
     // A password others may read is worth a warning, not a refused start.
     if (const std::string warning = ReadableSecretWarning(core_.Setup()); !warning.empty())
-        err_ << "zurarezi-cli: " << EscapeControls(warning) << '\n';
+        Say(TMessageSeverity::Warning, warning);
     Summary(settingsFile);
     return counted_ > 0 ? ExitProblems : 0;
 }
 
+void TCheckCommand::Say(TMessageSeverity severity, const std::string& line) {
+    err_.Write(severity, "zurarezi-cli: ", EscapeControls(line));
+}
+
 void TCheckCommand::Problem(const std::string& line, bool counts) {
-    err_ << "zurarezi-cli: " << EscapeControls(line) << '\n';
+    Say(counts ? TMessageSeverity::Error : TMessageSeverity::Warning, line);
     ++(counts ? counted_ : uncounted_);
 }
 
@@ -119,8 +120,8 @@ void TCheckCommand::CheckGroups() {
             Problem(label + problem, group.Enable);
     }
     if (!anyEnabled) {
-        err_ << "zurarezi-cli: no poll group of the settings file is enabled: nothing is "
-                "exported on schedule\n";
+        Say(TMessageSeverity::Warning,
+            "no poll group of the settings file is enabled: nothing is exported on schedule");
     }
 }
 
@@ -153,5 +154,5 @@ void TCheckCommand::Summary(const std::string& settingsFile) {
     if (counted_ == 0)
         out_ << EscapeControls(line) << '\n';
     else
-        err_ << "zurarezi-cli: " << EscapeControls(line) << '\n';
+        Say(TMessageSeverity::Error, line);
 }

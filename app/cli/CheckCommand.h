@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/cli/Console.h"
+
 #include <iosfwd>
 #include <string>
 
@@ -14,12 +16,15 @@ struct TCliArguments;
 // problem, 1 problems, 2 a settings file that cannot be read.
 class TCheckCommand {
   public:
-    TCheckCommand(TAppCore& core, std::ostream& out, std::ostream& err);
+    TCheckCommand(TAppCore& core, std::ostream& out, const TConsole& err);
 
     int Run(const TCliArguments& arguments, const std::string& settingsFile);
 
   private:
-    // A problem line; counted unless it is a disabled group's.
+    // A line on err, at its priority under journald.
+    void Say(TMessageSeverity severity, const std::string& line);
+    // A problem line, an error; counted unless it is a disabled group's,
+    // which is a warning.
     void Problem(const std::string& line, bool counts = true);
     void CheckGroups();
     void CheckDatabases(bool connect);
@@ -27,7 +32,7 @@ class TCheckCommand {
 
     TAppCore& core_;
     std::ostream& out_;
-    std::ostream& err_;
+    TConsole err_;
     int counted_ = 0;
     int uncounted_ = 0;
 };

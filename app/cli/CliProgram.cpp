@@ -334,7 +334,7 @@ int RunCli(int argc, char** argv) {
     core.Status().SetDetailLevel(arguments.detail);
     core.Databases().SetPasswordFiles(arguments.passwordFile, arguments.secondPasswordFile);
     if (arguments.command == TCliCommand::Check)
-        return TCheckCommand(core, std::cout, std::cerr).Run(arguments, settingsFile);
+        return TCheckCommand(core, std::cout, TConsole::Err()).Run(arguments, settingsFile);
     if (arguments.command == TCliCommand::Groups ||
         (arguments.command == TCliCommand::Group && arguments.groupAction == "list"))
         return ListGroups(core, settingsFile, arguments.json);

@@ -51,9 +51,10 @@ class JournalTest : public ::testing::Test {
                                                              {{"ODBC Data Source", dataSource}})));
     }
 
-    // Exports every group; journal names the file taken as journald's stream,
-    // none when empty.
-    Streams Export(bool together, const std::string& journal) {
+    // Runs the command (every group exported, unless another is given);
+    // journal names the file taken as journald's stream, none when empty.
+    Streams Export(bool together, const std::string& journal,
+                   const std::string& command = "export") {
         const std::string out = folder_.File("out.txt");
         const std::string err = together ? out : folder_.File("err.txt");
         WriteFileText(out, "");
@@ -62,7 +63,7 @@ class JournalTest : public ::testing::Test {
             ::setenv("JOURNAL_STREAM", DeviceAndInode(journal).c_str(), 1);
         const std::string redirect = together ? "" : " 2>'" + err + "'";
         const pid_t pid = StartProcess({"/bin/sh", "-c", "exec \"$0\" \"$@\"" + redirect,
-                                        ZURAREZI_CLI, "export", "--settings", settings_},
+                                        ZURAREZI_CLI, command, "--settings", settings_},
                                        {.output = out});
         ::unsetenv("JOURNAL_STREAM");
         Streams streams;
@@ -169,6 +170,32 @@ TEST_F(JournalTest, AMessageOfSeveralLinesStaysOneEntry) {
     }
     EXPECT_EQ(namedEntries, 1) << streams.out;
     EXPECT_TRUE(Contains(streams.out, "\n<3>\"NOSUCHSOURCE\" database NOT connected\n"))
+        << streams.out;
+}
+
+// The problems check finds reach the journal as errors, a disabled group's
+// as warnings, so that "journalctl -p warning" says why a reload failed.
+TEST_F(JournalTest, CheckUnderJournaldGivesItsProblemsTheirPriority) {
+    WriteFileText(folder_.File("a file"), "");
+    WriteFileText(settings_, GroupsText({{"On", GroupKeys("ASCII", folder_.File("a file/on.txt"),
+                                                          {"A.Stage"}, {{"Enable", "YES"}})},
+                                         {"Off", GroupKeys("ASCII", folder_.File("a file/off.txt"),
+                                                           {"A.Stage"}, {{"Enable", "NO"}})}}) +
+                                 DatabaseText(source_));
+    const std::string out = folder_.File("out.txt");
+    WriteFileText(out, "");
+    const Streams streams = Export(true, out, "check");
+    EXPECT_EQ(streams.exitCode, 1) << streams.out;
+    int onErrors = 0;
+    int offWarnings = 0;
+    for (const std::string& line : Lines(streams.out)) {
+        EXPECT_FALSE(Contains(line, "zurarezi-cli: ")) << line;
+        onErrors += line.starts_with("<3>PollGroup On: ");
+        offWarnings += line.starts_with("<4>PollGroup Off (disabled): ");
+    }
+    EXPECT_GE(onErrors, 1) << streams.out;
+    EXPECT_GE(offWarnings, 1) << streams.out;
+    EXPECT_TRUE(Contains(streams.out, "\n<3>check of \"" + settings_ + "\": 1 problem"))
         << streams.out;
 }
 
