@@ -4,6 +4,9 @@
 
 inline constexpr const char* NotConnectedText = "Database is not connected.";
 
+// The answers to a group that another program changed in the settings file.
+enum class TChangedGroupChoice { Reload, Overwrite, Cancel };
+
 // Every question and message of the poll group editor. The window answers
 // with message boxes, the command line from its options, tests from a script.
 class TEditorPrompts {
@@ -25,4 +28,9 @@ class TEditorPrompts {
     virtual void ShowWarning(const std::string& text) = 0;
     // The output folder check's question whether to create a missing folder.
     virtual bool AskCreateFolder(const std::string& text) = 0;
+    // A group that another program changed in the settings file since the
+    // editor read it: show the file's group, write over it, or neither.
+    virtual TChangedGroupChoice AskChangedGroup(const std::string& text) = 0;
+    // A value that a save stored otherwise than it was typed.
+    virtual void ShowAdjusted(const std::string& text) = 0;
 };

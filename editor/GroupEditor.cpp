@@ -12,7 +12,9 @@
 #include "support/TimeText.h"
 #include "support/TimeValue.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -57,6 +59,22 @@ bool UsesAsciiOptions(const std::string& upperFormat) {
     return upperFormat == "ASCII" || upperFormat == "EXCEL" || upperFormat == "MIKE11";
 }
 
+bool HasName(const std::vector<std::string>& names, const std::string& name) {
+    for (const std::string& each : names) {
+        if (SameText(each, name))
+            return true;
+    }
+    return false;
+}
+
+// Why the settings file could not be written, read before anything else can change errno.
+std::string WriteFailure(const std::string& refusal) {
+    const int error = errno;
+    if (!refusal.empty())
+        return refusal;
+    return error != 0 ? std::strerror(error) : "it could not be replaced";
+}
+
 } // namespace
 
 TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TIniSetup& setup,
@@ -75,8 +93,11 @@ TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TI
     table_.SiteLists = groups.SiteLists;
     table_.Records.resize(count);
     table_.SiteLists.resize(count);
-    for (const std::string& name : table_.Names)
-        table_.Sections.push_back(SectionOf(name));
+    for (size_t i = 0; i < count; ++i) {
+        table_.Sections.push_back(SectionOf(table_.Names[i]));
+        read_[AsciiUpper(table_.Names[i])] =
+            GroupImage(table_.Records[i], table_.SiteLists[i].get(), store_, static_cast<int>(i));
+    }
     ShowGroup(0, false);
     states_.DetailsEnabled = true;
 }
@@ -141,7 +162,7 @@ TGroupFields TGroupEditor::RecordFields(const TIniRecord& record, TGroupFields s
     return shown;
 }
 
-void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool reload) {
+void TGroupEditor::ShowRecord(const TIniRecord& record, bool reload) {
     fields_ = RecordFields(record, fields_);
     states_.IntervalEnabled = fields_.IntervalChoice == AsEnteredChoice;
     if (reload)
@@ -151,7 +172,7 @@ void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool r
     ApplyDataIntervalRule();
     fields_.AddMissingRecords = record.AddMissingRecords;
     fields_.MissingData = record.MissingData;
-    states_.AlignDataEnabled = AsciiUpper(store_.GetShefOptions(optionsIndex).SHEFFormat) != ".E";
+    states_.AlignDataEnabled = AsciiUpper(shownOptions_.GetShefOptions(0).SHEFFormat) != ".E";
     if (fields_.Format == "ASCII" || fields_.Format == "EXCEL")
         states_.MissingDataEnabled = true;
     else if (fields_.Format == "SHEF")
@@ -161,8 +182,27 @@ void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool r
 void TGroupEditor::ShowGroup(int index, bool reload) {
     const size_t i = static_cast<size_t>(index);
     shown_ = index;
-    ShowRecord(table_.Records[i], index, reload);
+    notWritten_.clear();
+    LoadShownOptions(index);
+    ShowRecord(table_.Records[i], reload);
     selection_.Assign(SiteListEntries(table_.SiteLists[i].get(), table_.Records[i].TotalSites));
+}
+
+void TGroupEditor::LoadShownOptions(int index) {
+    shownOptions_.Clear();
+    // As ASCII the store gives its copy without the forced options of EXCEL or MIKE11.
+    shownOptions_.PutAsciiOptions(store_.GetAsciiOptions(index, "ASCII"), 0, "ASCII");
+    shownOptions_.PutShefOptions(store_.GetShefOptions(index), 0);
+}
+
+void TGroupEditor::SetAsciiOptions(const TASCIIRec& options, const std::string& format) {
+    shownOptions_.PutAsciiOptions(options, 0, format);
+    saved_ = false;
+}
+
+void TGroupEditor::SetShefOptions(const TShefRec& options) {
+    shownOptions_.PutShefOptions(options, 0);
+    saved_ = false;
 }
 
 void TGroupEditor::ApplyNewGroupDefaults() {
@@ -175,6 +215,8 @@ void TGroupEditor::ApplyNewGroupDefaults() {
     fields_.Run = kept.Run;
     fields_.TimeBoundary = kept.TimeBoundary;
     states_.ExcelLabel.clear();
+    shownOptions_.Clear();
+    notWritten_.clear();
     states_.AddMissingRecordsEnabled = true;
     states_.MissingDataEnabled = false;
     selection_.Assign({});
@@ -272,14 +314,10 @@ bool TGroupEditor::CopyInto(const std::function<bool()>& newGroup) {
         return false;
     const size_t from = static_cast<size_t>(source);
     const TIniRecord& record = table_.Records[from];
-    ShowRecord(record, source, false);
+    LoadShownOptions(source);
+    ShowRecord(record, false);
     fields_.OutputFile =
         CopyOutputFile(record.OutputFile, table_.Names[static_cast<size_t>(shown_)]);
-    const std::string format = AsciiUpper(record.Format);
-    if (UsesAsciiOptions(format))
-        store_.PutAsciiOptions(store_.GetAsciiOptions(source, format), shown_, format);
-    else if (format == "SHEF")
-        store_.PutShefOptions(store_.GetShefOptions(source), shown_);
     selection_.Assign(SiteListEntries(table_.SiteLists[from].get(), record.TotalSites));
     saved_ = false;
     return true;
@@ -323,6 +361,7 @@ bool TGroupEditor::CheckBoxTexts() {
 // the record, the store and the main window's group set as they were.
 bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     const TGroupFields& f = fields_;
+    const TIniRecord stored = record;
     // The checks of leaving the boxes once more: a box left for a button
     // outside the fields is not checked on leaving.
     if (!CheckBoxTexts() || !LeaveStartTime() || !LeaveStopTime())
@@ -349,7 +388,7 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
 
     const std::string format = AsciiUpper(f.Format);
     const bool shefE =
-        format == "SHEF" && AsciiUpper(store_.GetShefOptions(index).SHEFFormat) == ".E";
+        format == "SHEF" && AsciiUpper(shownOptions_.GetShefOptions(0).SHEFFormat) == ".E";
     const bool noDataInterval = f.DataInterval == NoTimeText;
     if (!shefE && noDataInterval && f.AddMissingRecords)
         return Fail(
@@ -396,9 +435,17 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.FilterFile = f.FilterFile;
     record.AllData = f.DataFlag != GoodDataText;
 
-    const std::optional<std::string> outputFile = OutputFileForFormat(f.OutputFile, f.Format);
+    std::optional<std::string> outputFile = OutputFileForFormat(f.OutputFile, f.Format);
     if (!outputFile)
         return Fail("Please assign Output File name.", TEditorControl::OutputFile);
+    // The format's extension is the rule of a file named or a format chosen
+    // now; a stored name that neither touched stays, or its readers lose it.
+    const bool outputChosen = index >= store_.GroupCount() || f.OutputFile != stored.OutputFile ||
+                              !SameText(f.Format, stored.Format);
+    if (!outputChosen)
+        outputFile = f.OutputFile;
+    else if (*outputFile != f.OutputFile)
+        adjusted_.push_back("Output File saved as \"" + *outputFile + "\".");
     fields_.OutputFile = *outputFile;
     try {
         const auto askCreate = [this](const std::string& text) {
@@ -422,20 +469,20 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     return true;
 }
 
-bool TGroupEditor::CommitSave(int index, TIniRecord& record) {
+void TGroupEditor::CommitSave(int index, const TIniRecord& record, const TSiteList& sites) {
     const size_t i = static_cast<size_t>(index);
     const size_t count = table_.Names.size();
     table_.Records.resize(count);
     table_.SiteLists.resize(count);
+    // The main window and the store share the list object: it is filled anew.
     TSiteListPtr siteList = table_.SiteLists[i];
     if (newGroup_ || !siteList)
         siteList = std::make_shared<TSiteList>();
-    else
-        store_.ClearSiteList(index);
-    record.TotalSites = FillSiteList(selection_.Entries(), *siteList);
-    record.Poll = SiteNumbers(record.TotalSites);
+    *siteList = sites;
     store_.PutSiteList(siteList, index);
     store_.PutGroup(record, index);
+    store_.PutAsciiOptions(shownOptions_.GetAsciiOptions(0, "ASCII"), index, record.Format);
+    store_.PutShefOptions(shownOptions_.GetShefOptions(0), index);
     // The other groups as the store holds them now: an export while the
     // window is open moves their start times there, and handing back older
     // copies would export the same readings again.
@@ -447,8 +494,6 @@ bool TGroupEditor::CommitSave(int index, TIniRecord& record) {
     HandOverGroups();
     saved_ = true;
     newGroup_ = false;
-    // On disk at once: a program killed before its window closes keeps the group.
-    return WriteSavedGroups();
 }
 
 void TGroupEditor::HandOverGroups() {
@@ -464,44 +509,184 @@ bool TGroupEditor::Save() {
     focus_ = TEditorControl::None;
     if (table_.Names.empty() || shown_ < 0)
         return false;
-    TIniRecord record = static_cast<size_t>(shown_) < table_.Records.size()
-                            ? table_.Records[static_cast<size_t>(shown_)]
-                            : TIniRecord{};
-    return TakeFields(shown_, record) && CommitSave(shown_, record);
-}
-
-bool TGroupEditor::WriteDeletion(const std::vector<std::string>& erasedSections) {
-    const bool ok = host_.WriteSettings([&] {
-        const bool opened = setup_.OpenSettings(settingsPath_);
-        if (opened) {
-            for (const std::string& section : erasedSections)
-                setup_.EraseGroup(section);
-            setup_.WriteGroupList(table_.ExportRecord);
+    const int index = shown_;
+    const size_t i = static_cast<size_t>(index);
+    TIniRecord record = i < table_.Records.size() ? table_.Records[i] : TIniRecord{};
+    const bool stored = index < store_.GroupCount() && !newGroup_;
+    const bool startTyped = !stored || fields_.Start != record.Start;
+    adjusted_.clear();
+    if (!TakeFields(index, record))
+        return false;
+    TSiteList sites;
+    record.TotalSites = FillSiteList(selection_.Entries(), sites);
+    record.Poll = SiteNumbers(record.TotalSites);
+    const std::string name = table_.Names[i];
+    const std::string section = SectionOf(name);
+    std::optional<TGroupImage> written;
+    const bool ok = WriteChange(name, "Overwrite saves the changes made here over it.", [&] {
+        // Taken under the lock: an export may have moved it since the fields were read.
+        if (!startTyped) {
+            const TIniRecord current = store_.GetGroup(index);
+            record.Start = current.Start;
+            record.StartKey = current.StartKey;
         }
-        return setup_.FlushSettings() && opened;
+        setup_.WriteGroup(record, section);
+        setup_.WriteGroupSites(shownOptions_, &sites, section, 0, record.Format, record.TotalSites);
+        WriteGroupList({name}, {});
+        written = ReadGroupImage(setup_, section);
     });
     if (!ok)
-        ReportNotWritten();
-    return ok;
+        return false;
+    if (written)
+        read_[AsciiUpper(name)] = *written;
+    CommitSave(index, record, sites);
+    for (const std::string& text : adjusted_)
+        prompts_.ShowAdjusted(text);
+    return true;
 }
 
-void TGroupEditor::ReportNotWritten() {
-    prompts_.ShowError("The settings file \"" + settingsPath_ + "\" could not be written.");
+bool TGroupEditor::WriteChange(const std::string& group, const std::string& overwrite,
+                               const std::function<void()>& change) {
+    bool force = group.empty();
+    for (;;) {
+        std::string reason = "the settings file's lock could not be taken";
+        std::optional<TGroupImage> inFile;
+        bool changedThere = false;
+        const bool written = host_.WriteSettings([&] {
+            if (!setup_.OpenSettings(settingsPath_)) {
+                reason = setup_.FailureReason();
+                return false;
+            }
+            if (!force) {
+                // A section left behind by a deletion is no group.
+                TExportIniRec list;
+                std::vector<std::string> names;
+                if (setup_.ReadGroupList(list, names) && HasName(names, group))
+                    inFile = ReadGroupImage(setup_, SectionOf(group));
+                const auto read = read_.find(AsciiUpper(group));
+                const std::optional<TGroupImage> known =
+                    read == read_.end() ? std::nullopt : std::optional(read->second);
+                if (!SameEdit(inFile, known)) {
+                    changedThere = true;
+                    return false;
+                }
+            }
+            change();
+            const std::string refusal = setup_.WriteRefusal();
+            errno = 0;
+            if (setup_.FlushSettings())
+                return true;
+            reason = WriteFailure(refusal);
+            return false;
+        });
+        if (written) {
+            notWritten_.clear();
+            return true;
+        }
+        if (!changedThere) {
+            notWritten_ = reason;
+            prompts_.ShowError("The settings file \"" + settingsPath_ +
+                               "\" could not be written: " + reason + ".");
+            return false;
+        }
+        const std::string text =
+            "The poll group \"" + group + "\" was " + (inFile ? "changed" : "deleted") +
+            " in the settings file \"" + settingsPath_ +
+            "\" since this window read it.\r\nReload shows the group as the file has it now and "
+            "gives up the changes made here. " +
+            overwrite;
+        switch (prompts_.AskChangedGroup(text)) {
+        case TChangedGroupChoice::Reload:
+            TakeFileGroup(group, inFile);
+            return false;
+        case TChangedGroupChoice::Overwrite:
+            force = true;
+            break;
+        case TChangedGroupChoice::Cancel:
+            return false;
+        }
+    }
 }
 
-bool TGroupEditor::WriteSavedGroups() {
-    if (savedNames_.empty())
-        return true;
-    std::vector<std::string> sections;
-    for (const std::string& name : savedNames_)
-        sections.push_back(SectionOf(name));
-    const TExportIniRec exportRecord{static_cast<int32_t>(savedNames_.size()),
-                                     JoinNames(savedNames_)};
-    const bool ok = host_.WriteSettings(
-        [&] { return store_.SaveAllGroups(setup_, settingsPath_, exportRecord, sections); });
-    if (!ok)
-        ReportNotWritten();
-    return ok;
+void TGroupEditor::WriteGroupList(const std::vector<std::string>& added,
+                                  const std::vector<std::string>& removed) {
+    TExportIniRec list;
+    std::vector<std::string> names;
+    // A list that does not read keeps the copy from being written at all.
+    if (!setup_.ReadGroupList(list, names))
+        return;
+    std::erase_if(names, [&](const std::string& name) { return HasName(removed, name); });
+    for (const std::string& name : added) {
+        if (!HasName(names, name))
+            names.push_back(name);
+    }
+    setup_.WriteGroupList({static_cast<int32_t>(names.size()), JoinNames(names)});
+}
+
+void TGroupEditor::TakeFileGroup(const std::string& name,
+                                 const std::optional<TGroupImage>& inFile) {
+    int index = -1;
+    for (size_t i = 0; i < table_.Names.size(); ++i) {
+        if (SameText(table_.Names[i], name))
+            index = static_cast<int>(i);
+    }
+    if (index < 0)
+        return;
+    const size_t i = static_cast<size_t>(index);
+    if (!inFile) {
+        if (newGroup_ && index == shown_)
+            DropUnsavedNewGroup();
+        else
+            RemoveGroup(index);
+        const int count = static_cast<int>(table_.Names.size());
+        if (count == 0) {
+            shown_ = -1;
+            ApplyNewGroupDefaults();
+            states_.DetailsEnabled = false;
+        } else {
+            ShowGroup(std::min(index, count - 1), true);
+        }
+        saved_ = true;
+        return;
+    }
+    read_[AsciiUpper(name)] = *inFile;
+    const size_t count = table_.Names.size();
+    table_.Records.resize(count);
+    table_.SiteLists.resize(count);
+    TSiteListPtr siteList =
+        newGroup_ || !table_.SiteLists[i] ? std::make_shared<TSiteList>() : table_.SiteLists[i];
+    FillSiteList(inFile->Entries, *siteList);
+    const std::string format = AsciiUpper(inFile->Record.Format);
+    store_.PutGroup(inFile->Record, index);
+    store_.PutSiteList(siteList, index);
+    if (UsesAsciiOptions(format))
+        store_.PutAsciiOptions(inFile->Ascii, index, format);
+    else if (format == "SHEF")
+        store_.PutShefOptions(inFile->Shef, index);
+    for (size_t j = 0; j < count; ++j)
+        table_.Records[j] = store_.GetGroup(static_cast<int>(j));
+    table_.SiteLists[i] = siteList;
+    savedNames_ = table_.Names;
+    newGroup_ = false;
+    HandOverGroups();
+    ShowGroup(index, true);
+    saved_ = true;
+}
+
+void TGroupEditor::RemoveGroup(int index) {
+    store_.ClearSiteList(index);
+    store_.DeleteGroup(index);
+    read_.erase(AsciiUpper(table_.Names[static_cast<size_t>(index)]));
+    table_.Names.erase(table_.Names.begin() + index);
+    const size_t count = table_.Names.size();
+    table_.Records.resize(count);
+    table_.SiteLists.resize(count);
+    for (size_t j = 0; j < count; ++j) {
+        table_.Records[j] = store_.GetGroup(static_cast<int>(j));
+        table_.SiteLists[j] = store_.GetSiteList(static_cast<int>(j));
+    }
+    savedNames_ = table_.Names;
+    HandOverGroups();
 }
 
 bool TGroupEditor::Delete() {
@@ -510,26 +695,18 @@ bool TGroupEditor::Delete() {
                                        table_.Names[static_cast<size_t>(shown_)] + "\"?"))
         return false;
     const int index = shown_;
-    const size_t i = static_cast<size_t>(index);
     if (newGroup_) {
         DropUnsavedNewGroup();
     } else {
-        // A stored group goes from the store, the file and the main window at
+        // A stored group goes from the file, the store and the main window at
         // once, whatever changes its fields held.
-        const std::string section = table_.Sections[i];
-        store_.ClearSiteList(index);
-        store_.DeleteGroup(index);
-        table_.Names.erase(table_.Names.begin() + index);
-        const size_t count = table_.Names.size();
-        table_.Records.resize(count);
-        table_.SiteLists.resize(count);
-        for (size_t j = 0; j < count; ++j) {
-            table_.Records[j] = store_.GetGroup(static_cast<int>(j));
-            table_.SiteLists[j] = store_.GetSiteList(static_cast<int>(j));
-        }
-        savedNames_ = table_.Names;
-        HandOverGroups();
-        WriteDeletion({section});
+        const std::string name = table_.Names[static_cast<size_t>(index)];
+        if (!WriteChange(name, "Overwrite deletes it all the same.", [&] {
+                setup_.EraseGroup(SectionOf(name));
+                WriteGroupList({}, {name});
+            }))
+            return false;
+        RemoveGroup(index);
     }
     const int count = static_cast<int>(table_.Names.size());
     if (count == 0) {
@@ -537,9 +714,9 @@ bool TGroupEditor::Delete() {
         ApplyNewGroupDefaults();
         states_.DetailsEnabled = false;
     } else {
-        // The group that took the deleted one's place, unless that is the last
-        // one: the list then starts over at the first.
-        ShowGroup(index < count - 1 ? index : 0, true);
+        // The group that took the deleted one's place, unless the last one
+        // went: the list then starts over at the first.
+        ShowGroup(index < count ? index : 0, true);
     }
     saved_ = true;
     return true;
@@ -548,13 +725,21 @@ bool TGroupEditor::Delete() {
 bool TGroupEditor::DeleteAll() {
     if (!prompts_.AskConfirmationYesNo("Are you sure you want to delete all the Poll Groups?"))
         return false;
-    const std::vector<std::string> sections = table_.Sections;
+    DropUnsavedNewGroup();
+    // The groups this window shows; one that another program added meanwhile stays.
+    const std::vector<std::string> names = table_.Names;
+    if (!WriteChange({}, {}, [&] {
+            for (const std::string& name : names)
+                setup_.EraseGroup(SectionOf(name));
+            WriteGroupList({}, names);
+        }))
+        return false;
     table_.Names.clear();
     savedNames_.clear();
-    newGroup_ = false;
+    read_.clear();
     shown_ = -1;
     ApplyNewGroupDefaults();
-    for (int i = static_cast<int>(sections.size()) - 1; i >= 0; --i) {
+    for (int i = static_cast<int>(names.size()) - 1; i >= 0; --i) {
         store_.ClearSiteList(i);
         store_.DeleteGroup(i);
     }
@@ -562,7 +747,6 @@ bool TGroupEditor::DeleteAll() {
     table_.Records.clear();
     table_.SiteLists.clear();
     HandOverGroups();
-    WriteDeletion(sections);
     states_.DetailsEnabled = false;
     saved_ = false;
     return true;
@@ -582,14 +766,14 @@ bool TGroupEditor::ChooseGroup(int index) {
 }
 
 bool TGroupEditor::Close() {
-    if (!saved_ && !prompts_.AskInformationYesNo(AllSavedQuestion))
-        return false;
-    Closing();
-    return true;
-}
-
-bool TGroupEditor::Closing() {
-    return WriteSavedGroups();
+    if (saved_)
+        return true;
+    if (notWritten_.empty())
+        return prompts_.AskInformationYesNo(AllSavedQuestion);
+    return prompts_.AskConfirmationYesNo(
+        "The changes to the poll group \"" + table_.Names[static_cast<size_t>(shown_)] +
+        "\" are not in the settings file: it could not be written (" + notWritten_ +
+        ").\r\nClose the window and give them up?");
 }
 
 void TGroupEditor::ChooseFormat(const std::string& format) {
@@ -605,7 +789,7 @@ void TGroupEditor::ChooseFormat(const std::string& format) {
     // After the format is settled, so that a refused SHEF leaves no SHEF state.
     ApplyDataIntervalRule();
     if (AsciiUpper(fields_.Format) == "EXCEL") {
-        TASCIIRec options = store_.GetAsciiOptions(shown_, "EXCEL");
+        TASCIIRec options = shownOptions_.GetAsciiOptions(0, "EXCEL");
         options.DateFormat = "YYYY-MM-DD";
         options.DateTimeOne = true;
         options.Separator = "TAB";
@@ -613,7 +797,7 @@ void TGroupEditor::ChooseFormat(const std::string& format) {
         options.HeaderPos = "TOP";
         options.HeaderText = false;
         options.CustomHeader = true;
-        store_.PutAsciiOptions(options, shown_, "EXCEL");
+        shownOptions_.PutAsciiOptions(options, 0, "EXCEL");
     }
     states_.ExcelLabel = AsciiUpper(fields_.Format) == "EXCEL" ? ExcelLabelText : "";
 }
@@ -717,7 +901,7 @@ void TGroupEditor::Configure(const TOptionDialogs& dialogs) {
     }
     const std::string format = AsciiUpper(fields_.Format);
     if (UsesAsciiOptions(format)) {
-        TASCIIRec options = store_.GetAsciiOptions(shown_, format);
+        TASCIIRec options = shownOptions_.GetAsciiOptions(0, format);
         dialogs.Ascii(format, options);
         // The separator as the file holds it: a tab chosen is written "TAB".
         const std::string refused =
@@ -732,10 +916,10 @@ void TGroupEditor::Configure(const TOptionDialogs& dialogs) {
             prompts_.ShowError(refused);
             return;
         }
-        store_.PutAsciiOptions(options, shown_, format);
+        SetAsciiOptions(options, format);
         ApplyDataIntervalRule();
     } else if (format == "SHEF") {
-        TShefRec options = store_.GetShefOptions(shown_);
+        TShefRec options = shownOptions_.GetShefOptions(0);
         dialogs.Shef(options);
         const std::string refused = RefusedValueText({{"SHEFFormat", options.SHEFFormat},
                                                       {"TimeZone", options.TimeZone},
@@ -745,7 +929,7 @@ void TGroupEditor::Configure(const TOptionDialogs& dialogs) {
             prompts_.ShowError(refused);
             return;
         }
-        store_.PutShefOptions(options, shown_);
+        SetShefOptions(options);
         ApplyDataIntervalRule();
         states_.AlignDataEnabled = AsciiUpper(options.SHEFFormat) != ".E";
     } else {

@@ -3,10 +3,14 @@
 #include "editor/EditorHost.h"
 #include "editor/EditorPrompts.h"
 #include "editor/GroupFields.h"
+#include "editor/GroupImage.h"
 #include "editor/SiteSelection.h"
+#include "settings/GroupStore.h"
 #include "settings/PollGroupTable.h"
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +31,11 @@ struct TOptionDialogs {
 // window's copies of the group set, the shown group's fields and entries,
 // and the commands that create, copy, save and delete groups. The window and
 // the command line both drive it; every question goes through the prompts.
+//
+// Each save or delete is written at once into the settings file as it is on
+// disk then, under its lock: only the group concerned and the group list
+// change, and a group that another program changed since the editor read it
+// is not written over without the user's word.
 class TGroupEditor {
   public:
     // Opens on a copy of the main window's group set and shows its first group.
@@ -66,19 +75,18 @@ class TGroupEditor {
     bool Copy();
     // Copy under a name of the caller's, refused as New(name) refuses it.
     bool Copy(const std::string& name);
-    // Takes the fields into the shown group, hands the set back and writes
-    // the settings file; false after the message when a check or the write failed.
+    // Writes the shown group into the settings file, then takes it into the
+    // group store and hands the set back; false after the message when a
+    // check or the write failed, the group then unsaved as it was.
     bool Save();
     bool Delete();
     bool DeleteAll();
     // False, the previous group still shown, when the user keeps the changes.
     bool ChooseGroup(int index);
     // False when the user keeps the window open; otherwise it has closed and
-    // the caller disconnects the primary database.
+    // the caller disconnects the primary database. Nothing is written: every
+    // save and delete was written when it was made.
     bool Close();
-    // Closing the window in any way: the saved groups go to the settings file
-    // once more; false, after the message, when they could not be written.
-    bool Closing();
 
     // A change of any fields; the rules of the changed ones run.
     void Edit(const TGroupFields& changed);
@@ -99,8 +107,15 @@ class TGroupEditor {
     // sensors are loaded again with the box's file.
     void LeaveFilterFile();
     // Configure...: the shown group's format options go through their dialog
-    // and back into the group store at once.
+    // into the window's copy, which Save takes into the group store.
     void Configure(const TOptionDialogs& dialogs);
+    // The shown group's format options as the window holds them until Save.
+    TASCIIRec AsciiOptions(const std::string& format) {
+        return shownOptions_.GetAsciiOptions(0, format);
+    }
+    TShefRec ShefOptions() { return shownOptions_.GetShefOptions(0); }
+    void SetAsciiOptions(const TASCIIRec& options, const std::string& format);
+    void SetShefOptions(const TShefRec& options);
 
     // A record as the fields show it; what the record does not set (the day
     // count of a period that is not "As Entered") stays as shown.
@@ -112,8 +127,10 @@ class TGroupEditor {
     // connect it again; whether it is connected afterwards.
     bool OfferReconnect();
     bool CopyInto(const std::function<bool()>& newGroup);
-    void ShowRecord(const TIniRecord& record, int optionsIndex, bool reload);
+    void ShowRecord(const TIniRecord& record, bool reload);
     void ShowGroup(int index, bool reload);
+    // The window's copy of the group's format options, from the group store.
+    void LoadShownOptions(int index);
     void ApplyNewGroupDefaults();
     void ApplyDataIntervalRule();
     void DropUnsavedNewGroup();
@@ -124,16 +141,35 @@ class TGroupEditor {
     // False, after the message, when a box holds a text the file cannot hold.
     bool CheckBoxTexts();
     bool TakeFields(int index, TIniRecord& record);
-    // False, after the message, when the settings file could not be written.
-    bool CommitSave(int index, TIniRecord& record);
-    // The saved groups into the settings file; false after the message.
-    bool WriteSavedGroups();
-    void ReportNotWritten();
+    void CommitSave(int index, const TIniRecord& record, const TSiteList& sites);
+    // Makes a change in the settings file as it is on disk now, under its
+    // lock. With a group named, a change that another program made to that
+    // group since the editor read it is put to the user first (overwrite
+    // says what the change does to it); false after the message when
+    // nothing was written.
+    bool WriteChange(const std::string& group, const std::string& overwrite,
+                     const std::function<void()>& change);
+    // The file's group list with names added and taken away, in its own order.
+    void WriteGroupList(const std::vector<std::string>& added,
+                        const std::vector<std::string>& removed);
+    // The group as the settings file now has it, in the window, the store
+    // and the main window; a group the file no longer has goes.
+    void TakeFileGroup(const std::string& name, const std::optional<TGroupImage>& inFile);
+    // Drops the stored group at the index from the store and the group set.
+    void RemoveGroup(int index);
     void HandOverGroups();
-    bool WriteDeletion(const std::vector<std::string>& erasedSections);
     std::string DataTableName() const;
 
     TGroupStore& store_;
+    // The shown group's format options, at index 0, until Save.
+    TGroupStore shownOptions_;
+    // By upper-case name, each group as the editor last read or wrote it in
+    // the settings file.
+    std::map<std::string, TGroupImage> read_;
+    // Why the shown group's last save could not be written; empty after one that was.
+    std::string notWritten_;
+    // What the save being made stored otherwise than it was typed.
+    std::vector<std::string> adjusted_;
     TIniSetup& setup_;
     std::string settingsPath_;
     TEditorPrompts& prompts_;

@@ -67,6 +67,13 @@ class TCliPrompts : public TEditorPrompts {
     bool AskCreateFolder(const std::string& text) override {
         return createFolder_ || No(text, "--create-folder");
     }
+    // The command holds the lock from reading the file to writing it, so
+    // only a file changed under the lock by hand comes here.
+    TChangedGroupChoice AskChangedGroup(const std::string& text) override {
+        No(text, nullptr);
+        return TChangedGroupChoice::Cancel;
+    }
+    void ShowAdjusted(const std::string& text) override { Say(text); }
     bool Failed() const { return failed_; }
     // True when a warning was shown since the last call.
     bool TakeWarned() { return std::exchange(warned_, false); }
@@ -153,8 +160,8 @@ class TGroupCommand {
         TGroupValues values;
         values.Record = core_.Table().Records[static_cast<size_t>(index)];
         const std::string format = AsciiUpper(values.Record.Format);
-        values.Ascii = Store().GetAsciiOptions(index, format);
-        values.Shef = Store().GetShefOptions(index);
+        values.Ascii = editor_.AsciiOptions(format);
+        values.Shef = editor_.ShefOptions();
         values.Sites = editor_.Entries();
         return values;
     }
@@ -203,9 +210,10 @@ class TGroupCommand {
                 return WrongUse(problem);
             settings.push_back(setting);
         }
+        TakeFileOptions(index, format);
         if (!Edit(values.Record, settings))
             return ExitRefused;
-        ApplyOptions(index, format, settings);
+        ApplyOptions(format, settings);
         for (const TGroupSetting& setting : settings) {
             if (setting.Kind == TGroupKeyKind::Sites)
                 editor_.SetEntries(values.Sites);
@@ -261,32 +269,44 @@ class TGroupCommand {
         return false;
     }
 
-    // The format options given go into the store as Configure puts them,
-    // over what the format's choice put there.
-    void ApplyOptions(int index, const std::string& format,
-                      const std::vector<TGroupSetting>& settings) {
+    // A group new to the kind of format takes the options the settings file
+    // gives a group of that format: its own keys, else the defaults. Taken
+    // before the fields change, so that EXCEL's choice puts its own on top.
+    void TakeFileOptions(int index, const std::string& format) {
+        const std::string before = AsciiUpper(ValuesFormat(index));
+        if (!editor_.IsNewGroup() && UsesAsciiOptions(before) == UsesAsciiOptions(format))
+            return;
         const std::string section =
             GroupSectionPrefix + editor_.Names()[static_cast<size_t>(index)];
-        const std::string before = AsciiUpper(ValuesFormat(index));
-        // A group new to the kind of format takes the options the settings
-        // file gives a group of that format: its own keys, else the defaults.
-        if (editor_.IsNewGroup() || UsesAsciiOptions(before) != UsesAsciiOptions(format)) {
-            if (UsesAsciiOptions(format))
-                core_.Setup().ReadAsciiOptions(Store(), section, index, format);
-            else if (format == "SHEF")
-                core_.Setup().ReadShefOptions(Store(), section, index);
+        TGroupStore file;
+        if (UsesAsciiOptions(format)) {
+            core_.Setup().ReadAsciiOptions(file, section, 0, format);
+            editor_.SetAsciiOptions(file.GetAsciiOptions(0, "ASCII"), format);
+        } else if (format == "SHEF") {
+            core_.Setup().ReadShefOptions(file, section, 0);
+            editor_.SetShefOptions(file.GetShefOptions(0));
         }
+    }
+
+    // The format options given go into the window's copy as Configure puts
+    // them, over what the format's choice put there.
+    void ApplyOptions(const std::string& format, const std::vector<TGroupSetting>& settings) {
         TGroupValues options;
-        options.Ascii = Store().GetAsciiOptions(index, format);
-        options.Shef = Store().GetShefOptions(index);
+        options.Ascii = editor_.AsciiOptions(format);
+        options.Shef = editor_.ShefOptions();
+        bool given = false;
         for (const TGroupSetting& setting : settings) {
-            if (setting.Kind == TGroupKeyKind::Ascii || setting.Kind == TGroupKeyKind::Shef)
+            if (setting.Kind == TGroupKeyKind::Ascii || setting.Kind == TGroupKeyKind::Shef) {
                 ApplyGroupSetting(setting, options);
+                given = true;
+            }
         }
+        if (!given)
+            return;
         if (UsesAsciiOptions(format))
-            Store().PutAsciiOptions(options.Ascii, index, format);
+            editor_.SetAsciiOptions(options.Ascii, format);
         else if (format == "SHEF")
-            Store().PutShefOptions(options.Shef, index);
+            editor_.SetShefOptions(options.Shef);
     }
 
     std::string ValuesFormat(int index) const {
@@ -295,8 +315,6 @@ class TGroupCommand {
                    ? groups.Records[static_cast<size_t>(index)].Format
                    : std::string();
     }
-
-    TGroupStore& Store() { return core_.Engine().GroupStore(); }
 
     TAppCore& core_;
     const TCliArguments& arguments_;

@@ -113,7 +113,8 @@ void Show(QComboBox* box, const std::string& text) {
 } // namespace
 
 TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> showHelpContents)
-    : QDialog(parent), core_(core), showHelpContents_(std::move(showHelpContents)), prompts_(this),
+    : QDialog(parent), core_(core), showHelpContents_(std::move(showHelpContents)),
+      prompts_(this, [this](const std::string& text) { statusBar_->showMessage(Text(text)); }),
       editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), core.SettingsFile(), prompts_,
               *this) {
     setObjectName("TExportForm");

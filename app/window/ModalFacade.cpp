@@ -64,6 +64,17 @@ bool ShowReconnect(QWidget* parent, const TModalRequest& request) {
     return box.clickedButton() == reconnect;
 }
 
+TModalAnswer ShowReloadOverwrite(QWidget* parent, const TModalRequest& request) {
+    QMessageBox box(QMessageBox::Warning, BoxTitle(request), Text(request.text),
+                    QMessageBox::Cancel, parent);
+    QPushButton* reload = box.addButton("Reload", QMessageBox::AcceptRole);
+    QPushButton* overwrite = box.addButton("Overwrite", QMessageBox::DestructiveRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const bool second = box.clickedButton() == overwrite;
+    return {box.clickedButton() == reload || second, {}, second};
+}
+
 bool Answered(QMessageBox::StandardButton button) {
     return button == QMessageBox::Yes || button == QMessageBox::Ok;
 }
@@ -106,6 +117,8 @@ TModalAnswer TModalFacade::Show(QWidget* parent, const TModalRequest& request) {
                 {}};
     case TModalRequest::TKind::Reconnect:
         return {ShowReconnect(parent, request), {}};
+    case TModalRequest::TKind::ReloadOverwrite:
+        return ShowReloadOverwrite(parent, request);
     case TModalRequest::TKind::OpenFile:
     case TModalRequest::TKind::SaveFile:
         return ShowFileDialog(parent, request);
@@ -133,6 +146,12 @@ bool TModalFacade::Ask(QWidget* parent, const std::string& question) {
 
 bool TModalFacade::AskReconnect(QWidget* parent, const std::string& text) {
     return Show(parent, {TModalRequest::TKind::Reconnect, {}, text, {}, {}, {}}).accepted;
+}
+
+int TModalFacade::AskReloadOrOverwrite(QWidget* parent, const std::string& text) {
+    const TModalAnswer answer =
+        Show(parent, {TModalRequest::TKind::ReloadOverwrite, {}, text, {}, {}, {}});
+    return !answer.accepted ? 2 : answer.second ? 1 : 0;
 }
 
 bool TModalFacade::Confirm(QWidget* parent, const std::string& question) {

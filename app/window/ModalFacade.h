@@ -22,6 +22,8 @@ struct TModalRequest {
         Confirmation,
         // An error with the buttons Reconnect and Close.
         Reconnect,
+        // A warning with the buttons Reload, Overwrite and Cancel.
+        ReloadOverwrite,
         OpenFile,
         SaveFile,
         Folder
@@ -40,6 +42,8 @@ struct TModalRequest {
 struct TModalAnswer {
     bool accepted = false;
     std::string file;
+    // Of a box with two buttons besides Cancel, the second one was accepted.
+    bool second = false;
 };
 
 // Every message box and file dialog of the program passes through here, so
@@ -64,6 +68,8 @@ class TModalFacade {
     static bool AskOkCancel(QWidget* parent, const std::string& question);
     // An error that offers Reconnect beside Close; true for Reconnect.
     static bool AskReconnect(QWidget* parent, const std::string& text);
+    // A warning with Reload, Overwrite and Cancel, the default; 0, 1 or 2.
+    static int AskReloadOrOverwrite(QWidget* parent, const std::string& text);
     static std::optional<std::string> OpenFile(QWidget* parent, const std::string& title,
                                                const std::string& folder, const std::string& filter,
                                                const std::string& defaultSuffix,

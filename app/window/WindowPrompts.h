@@ -3,10 +3,15 @@
 #include "app/window/ModalFacade.h"
 #include "editor/EditorPrompts.h"
 
-// The poll group editor's questions and messages as boxes over a window.
+#include <functional>
+#include <utility>
+
+// The poll group editor's questions and messages as boxes over a window; a
+// value stored otherwise than typed goes to showAdjusted.
 class TWindowPrompts : public TEditorPrompts {
   public:
-    explicit TWindowPrompts(QWidget* parent) : parent_(parent) {}
+    TWindowPrompts(QWidget* parent, std::function<void(const std::string&)> showAdjusted)
+        : parent_(parent), showAdjusted_(std::move(showAdjusted)) {}
 
     bool AskInformationYesNo(const std::string& text) override {
         return TModalFacade::AskInformation(parent_, text);
@@ -25,7 +30,15 @@ class TWindowPrompts : public TEditorPrompts {
     bool AskCreateFolder(const std::string& text) override {
         return TModalFacade::Ask(parent_, text);
     }
+    TChangedGroupChoice AskChangedGroup(const std::string& text) override {
+        constexpr TChangedGroupChoice choices[] = {TChangedGroupChoice::Reload,
+                                                   TChangedGroupChoice::Overwrite,
+                                                   TChangedGroupChoice::Cancel};
+        return choices[TModalFacade::AskReloadOrOverwrite(parent_, text)];
+    }
+    void ShowAdjusted(const std::string& text) override { showAdjusted_(text); }
 
   private:
     QWidget* parent_;
+    std::function<void(const std::string&)> showAdjusted_;
 };

@@ -47,7 +47,7 @@ TEST(CliGroup, CommandsChangeTheFileOnlyWhenSaveAcceptsThem) {
          {"group", "new", "Fresh", "OutputFile=" + output.File("fresh"), "sites=B.Flow,A.Stage",
           "OutputHeader=NO"},
          0,
-         "",
+         "Output File saved as \"" + output.File("fresh.txt") + "\".",
          "Pollgroup:Fresh",
          {"OutputFile=" + output.File("fresh.txt"), "TotalSites=2", "POLL1=B.Flow", "POLL2=A.Stage",
           "OutputHeader=NO", "Enable=NO"}},
@@ -433,6 +433,43 @@ TEST(CliGroup, SettleTimeIsShownAndLeftOutAtZero) {
 
     ASSERT_EQ(Cli({"group", "set", "G", "SettleTime=00:00:00"}, settings).exitCode, 0);
     EXPECT_EQ(ReadFileText(settings), before);
+}
+
+// Save changes only what the command touched: the extension rule follows a
+// format or a file given, and a name stored otherwise than given is said. A
+// new EXCEL group takes the window's EXCEL options.
+TEST(CliGroup, SaveChangesOnlyWhatTheCommandTouched) {
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(settings,
+                  GroupsText({{"Rain", GroupKeys("EXCEL", folder.File("rain.txt"), {"A.Rain"},
+                                                 {{"TypeInterval", "0"}, {"Interval", "0"}})}}) +
+                      SectionText("Secondary Database Settings", {{"Use Second DB", "NO"}}));
+    const ProcessResult set = Cli({"group", "set", "Rain", "BaseTime=07:00:00"}, settings);
+    EXPECT_EQ(set.exitCode, 0) << set.output;
+    EXPECT_EQ(set.output, "");
+    std::string rain = SectionOf(ReadFileText(settings), "Pollgroup:Rain");
+    EXPECT_TRUE(Contains(rain, "\r\nOutputFile=" + folder.File("rain.txt") + "\r\n")) << rain;
+    EXPECT_TRUE(Contains(rain, "\r\nBaseTime=07:00:00\r\n")) << rain;
+
+    const ProcessResult format = Cli({"group", "set", "Rain", "Format=ASCII"}, settings);
+    EXPECT_EQ(format.exitCode, 0) << format.output;
+    EXPECT_EQ(format.output, "");
+    const ProcessResult excel = Cli({"group", "set", "Rain", "Format=EXCEL"}, settings);
+    EXPECT_EQ(excel.exitCode, 0) << excel.output;
+    EXPECT_EQ(excel.output,
+              "zurarezi-cli: Output File saved as \"" + folder.File("rain.xls") + "\".\n");
+
+    const ProcessResult made = Cli({"group", "new", "Sheet", "Format=EXCEL",
+                                    "OutputFile=" + folder.File("sheet"), "sites=A.Stage"},
+                                   settings);
+    EXPECT_EQ(made.exitCode, 0) << made.output;
+    EXPECT_EQ(made.output,
+              "zurarezi-cli: Output File saved as \"" + folder.File("sheet.xls") + "\".\n");
+    const std::string sheet = SectionOf(ReadFileText(settings), "Pollgroup:Sheet");
+    for (const char* line : {"DateFormat=YYYY-MM-DD", "DateTimeOne=YES", "Separator=TAB",
+                             "CustomHeader=YES", "OutputHeader=YES"})
+        EXPECT_TRUE(Contains(sheet, std::string("\r\n") + line + "\r\n")) << line << "\n" << sheet;
 }
 
 // A group made with the commands exports the same bytes as the same group

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -82,6 +83,29 @@ class GroupEditorTest : public ::testing::Test {
         TPollGroupTable loaded;
         EXPECT_TRUE(LoadPollGroups(fileSetup, fileStore, path, loaded));
         return loaded;
+    }
+
+    // Another program changes a group of the file, as the command line does.
+    void ChangeInFile(const std::string& name, const std::function<void(TIniRecord&)>& change) {
+        TIniSetup other;
+        TGroupStore otherStore;
+        TPollGroupTable groups;
+        ASSERT_TRUE(LoadPollGroups(other, otherStore, path, groups));
+        for (size_t i = 0; i < groups.Names.size(); ++i) {
+            if (groups.Names[i] != name)
+                continue;
+            TIniRecord record = otherStore.GetGroup(static_cast<int>(i));
+            change(record);
+            otherStore.PutGroup(record, static_cast<int>(i));
+        }
+        ASSERT_TRUE(otherStore.SaveAllGroups(other, path, groups.ExportRecord, groups.Sections));
+    }
+
+    std::string ChangedText(const std::string& name, const char* what, const char* overwrite) {
+        return "The poll group \"" + name + "\" was " + what + " in the settings file \"" + path +
+               "\" since this window read it.\r\nReload shows the group as the file has it now "
+               "and gives up the changes made here. Overwrite " +
+               overwrite;
     }
 
     void Edit(void (*change)(TGroupFields&)) {
@@ -453,7 +477,7 @@ TEST_F(GroupEditorTest, ExcelForcesItsAsciiOptions) {
     EXPECT_EQ(editor->States().ExcelLabel,
               "Excel opens at most 1,048,576 rows (65,536 before 2007).");
     EXPECT_FALSE(editor->IsSaved());
-    const TASCIIRec options = store.GetAsciiOptions(0, "EXCEL");
+    const TASCIIRec options = editor->AsciiOptions("EXCEL");
     EXPECT_EQ(options.DateFormat, "YYYY-MM-DD");
     EXPECT_TRUE(options.DateTimeOne);
     EXPECT_EQ(options.Separator, "\t");
@@ -462,7 +486,9 @@ TEST_F(GroupEditorTest, ExcelForcesItsAsciiOptions) {
     EXPECT_FALSE(options.HeaderText);
     EXPECT_TRUE(options.CustomHeader);
     EXPECT_TRUE(options.OutputLatitude);
+    EXPECT_EQ(store.GetAsciiOptions(0, "EXCEL").DateFormat, "MM/DD/YYYY");
     ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetAsciiOptions(0, "EXCEL"), options);
     EXPECT_EQ(store.GetGroup(0).OutputFile, folder.File("out.xls"));
     editor->ChooseFormat("ASCII");
     EXPECT_EQ(editor->States().ExcelLabel, "");
@@ -570,9 +596,15 @@ TEST_F(GroupEditorTest, DeleteShowsTheGroupThatTookThePlaceUnlessItIsTheLast) {
     EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "3", "4"}));
     EXPECT_EQ(loaded.Records[1].Run, "third");
 
+    // The second-to-last: the last moves into its place.
     prompts.Answer(TPromptKind::ConfirmationYesNo, true);
     ASSERT_TRUE(editor->Delete());
     EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "4"}));
+    EXPECT_EQ(editor->ShownGroup(), 1);
+
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1"}));
     EXPECT_EQ(editor->ShownGroup(), 0);
 }
 
@@ -629,9 +661,10 @@ TEST_F(GroupEditorTest, CopyMakesAnUnsavedGroupWithTheSourcesSettings) {
     EXPECT_FALSE(editor->IsSaved());
     EXPECT_EQ(editor->Fields(), shown);
     EXPECT_EQ(editor->Entries(), (std::vector<std::string>{"A.Stage", "A.Rain"}));
-    EXPECT_EQ(store.GetAsciiOptions(2, "ASCII").CustomText1, "Stage export");
+    EXPECT_EQ(editor->AsciiOptions("ASCII").CustomText1, "Stage export");
     EXPECT_EQ(store.GroupCount(), 2);
     ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetAsciiOptions(2, "ASCII").CustomText1, "Stage export");
     TIniRecord expected = store.GetGroup(0);
     expected.OutputFile = shown.OutputFile;
     // An hourly group keeps no interval of its own: the source's 3600 is not taken.
@@ -674,17 +707,15 @@ TEST_F(GroupEditorTest, ChoosingAnotherGroupWithNoKeepsThePrevious) {
     EXPECT_EQ(host.reloads.back(), (std::pair<std::string, std::string>{"", "NV_DATA1"}));
 }
 
-TEST_F(GroupEditorTest, CloseWithoutChangesAsksNothingAndWritesEveryGroup) {
+// Every save was written when it was made: closing writes nothing, so what
+// another program wrote meanwhile stays.
+TEST_F(GroupEditorTest, CloseWithoutChangesAsksNothingAndWritesNothing) {
     Open({Group("1"), Group("2", "SHEF")});
-    WriteBytes(path, "[Export]\r\nTotalPollGroups=0\r\nPollGroups=\r\n\r\n");
+    const std::string other = "[Export]\r\nTotalPollGroups=0\r\nPollGroups=\r\n\r\n";
+    WriteBytes(path, other);
     ASSERT_TRUE(editor->Close());
     EXPECT_TRUE(prompts.Shown().empty());
-    const TPollGroupTable loaded = Reload();
-    EXPECT_EQ(loaded.Names, (std::vector<std::string>{"1", "2"}));
-    ASSERT_EQ(loaded.Records.size(), 2u);
-    EXPECT_EQ(loaded.Records[0], table.Records[0]);
-    EXPECT_EQ(loaded.Records[1], table.Records[1]);
-    EXPECT_EQ(*loaded.SiteLists[1], *table.SiteLists[1]);
+    EXPECT_EQ(ReadBytes(path), other);
 }
 
 TEST_F(GroupEditorTest, CloseWithChangesAsks) {
@@ -762,12 +793,16 @@ TEST_F(GroupEditorTest, ConfigureGoesThroughTheFormatsDialog) {
     Open({Group("1"), Group("2", "SHEF")});
     Edit([](TGroupFields& f) { f.DataInterval = "00:15:00"; });
     editor->Configure(dialogs);
-    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, ";");
+    // The window's copy until Save.
+    EXPECT_EQ(editor->AsciiOptions("ASCII").Separator, ";");
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, ",");
     EXPECT_TRUE(editor->States().MissingDataEnabled);
     ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, ";");
     editor->ChooseGroup(1);
     editor->Configure(dialogs);
-    EXPECT_EQ(store.GetShefOptions(1).SHEFFormat, ".E");
+    EXPECT_EQ(editor->ShefOptions().SHEFFormat, ".E");
+    EXPECT_EQ(store.GetShefOptions(1).SHEFFormat, ".A");
     EXPECT_FALSE(editor->States().AlignDataEnabled);
     EXPECT_FALSE(editor->IsSaved());
     Edit([](TGroupFields& f) { f.Format = "CSV"; });
@@ -811,8 +846,8 @@ struct BoxCase {
 };
 
 // A box holding a control character is refused by Save with a message naming
-// its key and the character, the focus on it; nothing is stored or handed
-// over, and the file written on closing is the file as it was.
+// its key and the character, the focus on it; nothing is stored, handed
+// over or written, closing included.
 TEST_F(GroupEditorTest, SaveRefusesControlCharactersInEveryBox) {
     const std::vector<BoxCase> boxes = {
         {"MissingData", &TGroupFields::MissingData, TEditorControl::MissingData},
@@ -843,7 +878,8 @@ TEST_F(GroupEditorTest, SaveRefusesControlCharactersInEveryBox) {
             editor->Edit(shown);
         }
     }
-    EXPECT_TRUE(editor->Closing());
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    EXPECT_TRUE(editor->Close());
     EXPECT_EQ(ReadBytes(path), before);
 }
 
@@ -877,7 +913,7 @@ TEST_F(GroupEditorTest, ConfigureRefusesControlCharactersInEveryOption) {
             editor->Configure(dialogs);
             EXPECT_EQ(prompts.Shown(), Errors({RefusedText(option.key, c.named)}))
                 << option.key << " " << c.named;
-            EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), storedAscii) << option.key;
+            EXPECT_EQ(editor->AsciiOptions("ASCII"), storedAscii) << option.key;
             prompts.Forget();
         }
     }
@@ -889,8 +925,9 @@ TEST_F(GroupEditorTest, ConfigureRefusesControlCharactersInEveryOption) {
     };
     editor->Configure(tab);
     EXPECT_TRUE(prompts.Shown().empty());
-    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, "\t");
+    EXPECT_EQ(editor->AsciiOptions("ASCII").Separator, "\t");
     ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").Separator, "\t");
 
     ASSERT_TRUE(editor->ChooseGroup(1));
     for (const ControlCase& c : Controls) {
@@ -903,7 +940,7 @@ TEST_F(GroupEditorTest, ConfigureRefusesControlCharactersInEveryOption) {
             editor->Configure(dialogs);
             EXPECT_EQ(prompts.Shown(), Errors({RefusedText(option.key, c.named)}))
                 << option.key << " " << c.named;
-            EXPECT_EQ(store.GetShefOptions(1), storedShef) << option.key;
+            EXPECT_EQ(editor->ShefOptions(), storedShef) << option.key;
             prompts.Forget();
         }
     }
@@ -953,3 +990,196 @@ TEST_F(GroupEditorTest, LeavingTheFilterFileReloadsOnlyWhenConnected) {
 }
 
 } // namespace
+
+// A save writes only its own group and keeps what another program wrote
+// meanwhile; a group that program changed is not written over unasked.
+TEST_F(GroupEditorTest, ASaveMergesIntoTheFileAsItIsNow) {
+    Open({Group("1"), Group("2")});
+    ChangeInFile("2", [](TIniRecord& record) {
+        record.MissingData = "-1";
+        record.Enable = false;
+    });
+    Edit([](TGroupFields& f) { f.Run = "first"; });
+    ASSERT_TRUE(editor->Save());
+    TPollGroupTable loaded = Reload();
+    EXPECT_EQ(loaded.Records[0].Run, "first");
+    EXPECT_EQ(loaded.Records[1].MissingData, "-1");
+    EXPECT_FALSE(loaded.Records[1].Enable);
+
+    // The window still shows group 2 as it read it: Cancel writes nothing.
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    Edit([](TGroupFields& f) {
+        f.Run = "second";
+        f.Enable = true;
+    });
+    const std::string before = ReadBytes(path);
+    prompts.Answer(TChangedGroupChoice::Cancel);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.Shown().back(),
+              (TPrompt{TPromptKind::ChangedGroup,
+                       ChangedText("2", "changed", "saves the changes made here over it.")}));
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(ReadBytes(path), before);
+
+    // Reload shows the file's group, in the store and the main window too.
+    prompts.Answer(TChangedGroupChoice::Reload);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_TRUE(editor->IsSaved());
+    EXPECT_EQ(editor->Fields().MissingData, "-1");
+    EXPECT_FALSE(editor->Fields().Enable);
+    EXPECT_EQ(editor->Fields().Run, "");
+    EXPECT_EQ(store.GetGroup(1).MissingData, "-1");
+    ASSERT_FALSE(host.handOvers.empty());
+    EXPECT_EQ(host.handOvers.back().Records[1].MissingData, "-1");
+    EXPECT_EQ(ReadBytes(path), before);
+
+    // Now read, the group saves without a question.
+    Edit([](TGroupFields& f) { f.Run = "second"; });
+    ASSERT_TRUE(editor->Save());
+    loaded = Reload();
+    EXPECT_EQ(loaded.Records[1].Run, "second");
+    EXPECT_EQ(loaded.Records[1].MissingData, "-1");
+
+    // Overwrite writes the window's group over the other program's.
+    ChangeInFile("2", [](TIniRecord& record) { record.Run = "theirs"; });
+    Edit([](TGroupFields& f) { f.Run = "mine"; });
+    prompts.Answer(TChangedGroupChoice::Overwrite);
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(Reload().Records[1].Run, "mine");
+    // A start moved by an export elsewhere is no change of the group.
+    ChangeInFile("2", [](TIniRecord& record) { record.Start = "01/02/2026 03:00:00"; });
+    Edit([](TGroupFields& f) { f.Run = "again"; });
+    ASSERT_TRUE(editor->Save());
+}
+
+// The group list is merged too: a group another program added stays, and a
+// group it deleted is not brought back unasked.
+TEST_F(GroupEditorTest, GroupsAddedOrDeletedElsewhereStaySo) {
+    Open({Group("1"), Group("2")});
+    {
+        TIniSetup other;
+        TGroupStore otherStore;
+        TPollGroupTable groups;
+        ASSERT_TRUE(LoadPollGroups(other, otherStore, path, groups));
+        otherStore.PutGroup(Record(), 2);
+        otherStore.PutSiteList(std::make_shared<TSiteList>(TSiteList{{1, "B", "Flow"}}), 2);
+        otherStore.DeleteGroup(1);
+        ASSERT_TRUE(
+            otherStore.SaveAllGroups(other, path, {2, "1,9"}, {"Pollgroup:1", "Pollgroup:9"}));
+    }
+    ASSERT_TRUE(editor->New("N"));
+    Edit([](TGroupFields& f) { f.OutputFile = "/tmp/n.txt"; });
+    editor->SetEntries({"A.Stage"});
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(Reload().Names, (std::vector<std::string>{"1", "9", "N"}));
+
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    Edit([](TGroupFields& f) { f.Run = "back"; });
+    prompts.Answer(TChangedGroupChoice::Reload);
+    EXPECT_FALSE(editor->Save());
+    EXPECT_EQ(prompts.Shown().back().text,
+              ChangedText("2", "deleted", "saves the changes made here over it."));
+    EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1", "N"}));
+    EXPECT_EQ(store.GroupCount(), 2);
+    EXPECT_EQ(Reload().Names, (std::vector<std::string>{"1", "9", "N"}));
+
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->DeleteAll());
+    EXPECT_EQ(Reload().Names, (std::vector<std::string>{"9"}));
+}
+
+// A format's preset and the options dialogs change only the window's copy:
+// given up, the group store and the file keep the group's own options.
+TEST_F(GroupEditorTest, OptionsChangedButNotSavedStayInTheWindow) {
+    Open({Group("1"), Group("2")});
+    const std::string before = ReadBytes(path);
+    const TASCIIRec stored = store.GetAsciiOptions(0, "ASCII");
+    editor->ChooseFormat("EXCEL");
+    editor->ChooseFormat("ASCII");
+    EXPECT_EQ(editor->AsciiOptions("ASCII").DateFormat, "YYYY-MM-DD");
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), stored);
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), stored);
+    ASSERT_TRUE(editor->ChooseGroup(0));
+    EXPECT_EQ(editor->AsciiOptions("ASCII"), stored);
+    editor->ChooseFormat("EXCEL");
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->Close());
+    EXPECT_EQ(store.GetAsciiOptions(0, "ASCII"), stored);
+    EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A save that cannot write the file leaves the group unsaved with the
+// reason, and closing then asks before the changes are given up.
+TEST_F(GroupEditorTest, AFailedWriteKeepsTheChangesInTheWindow) {
+    Open({Group("1")});
+    const TIniRecord stored = store.GetGroup(0);
+    // The file's place taken by a folder that is not empty: no save can replace it.
+    std::filesystem::remove(path);
+    std::filesystem::create_directories(path + "/held");
+    Edit([](TGroupFields& f) { f.Run = "notify"; });
+    EXPECT_FALSE(editor->Save());
+    ASSERT_EQ(prompts.Shown().size(), 1u);
+    const std::string& message = prompts.Shown()[0].text;
+    EXPECT_EQ(message.rfind("The settings file \"" + path + "\" could not be written: ", 0), 0u)
+        << message;
+    EXPECT_GT(message.size(),
+              ("The settings file \"" + path + "\" could not be written: .").size());
+    EXPECT_FALSE(editor->IsSaved());
+    EXPECT_EQ(store.GetGroup(0), stored);
+    EXPECT_TRUE(host.handOvers.empty());
+
+    prompts.Answer(TPromptKind::ConfirmationYesNo, false);
+    EXPECT_FALSE(editor->Close());
+    EXPECT_NE(prompts.Shown().back().text.find("Close the window and give them up?"),
+              std::string::npos);
+    std::filesystem::remove_all(path);
+    Write({Group("1")});
+    ASSERT_TRUE(editor->Save());
+    EXPECT_EQ(Reload().Records[0].Run, "notify");
+    EXPECT_TRUE(editor->Close());
+}
+
+// Save's extension rule follows a format or a file chosen now; a stored name
+// stays when neither changed, and a name stored otherwise than typed is said.
+TEST_F(GroupEditorTest, TheOutputFileChangesOnlyWhenItsFormatOrNameDoes) {
+    TStoredGroup rain = Group("1", "EXCEL");
+    rain.record.OutputFile = folder.File("rain.txt");
+    Open({rain});
+    Edit([](TGroupFields& f) { f.BaseTime = "07:00:00"; });
+    ASSERT_TRUE(editor->Save());
+    EXPECT_TRUE(prompts.Shown().empty());
+    EXPECT_EQ(editor->Fields().OutputFile, folder.File("rain.txt"));
+    EXPECT_EQ(Reload().Records[0].OutputFile, folder.File("rain.txt"));
+
+    struct Case {
+        const char* format;
+        std::string typed;
+        std::string stored;
+    };
+    const std::vector<Case> cases = {
+        {"EXCEL", folder.File("rain"), folder.File("rain.xls")},
+        {"ASCII", folder.File("rain.xls"), folder.File("rain.xls")},
+        {"EXCEL", folder.File("rain.xls"), folder.File("rain.xls")},
+        {"SHEF", folder.File("level"), folder.File("level.shf")},
+        {"EXCEL", folder.File("level.shf"), folder.File("level.xls")},
+    };
+    for (const Case& c : cases) {
+        prompts.Forget();
+        TGroupFields fields = editor->Fields();
+        fields.Format = c.format;
+        fields.OutputFile = c.typed;
+        if (fields.Format == "SHEF")
+            fields.DataInterval = "01:00:00";
+        editor->Edit(fields);
+        ASSERT_TRUE(editor->Save()) << c.typed;
+        EXPECT_EQ(Reload().Records[0].OutputFile, c.stored) << c.typed;
+        const std::vector<TPrompt> said =
+            c.typed == c.stored
+                ? std::vector<TPrompt>{}
+                : std::vector<TPrompt>{
+                      {TPromptKind::Adjusted, "Output File saved as \"" + c.stored + "\"."}};
+        EXPECT_EQ(prompts.Shown(), said) << c.typed;
+    }
+}

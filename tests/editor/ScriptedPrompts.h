@@ -16,7 +16,9 @@ enum class TPromptKind {
     OkCancel,
     Error,
     Warning,
-    CreateFolder
+    CreateFolder,
+    ChangedGroup,
+    Adjusted
 };
 
 struct TPrompt {
@@ -34,7 +36,10 @@ inline std::ostream& operator<<(std::ostream& out, const TPrompt& prompt) {
 // asked or showed; a question the script did not expect fails the test.
 class TScriptedPrompts : public TEditorPrompts {
   public:
-    void Answer(TPromptKind kind, bool answer) { answers_.push_back({kind, answer}); }
+    void Answer(TPromptKind kind, bool answer) { answers_.push_back({kind, answer ? 1 : 0}); }
+    void Answer(TChangedGroupChoice choice) {
+        answers_.push_back({TPromptKind::ChangedGroup, static_cast<int>(choice)});
+    }
     bool AllAnswered() const { return answers_.empty(); }
     const std::vector<TPrompt>& Shown() const { return shown_; }
     void Forget() { shown_.clear(); }
@@ -55,20 +60,29 @@ class TScriptedPrompts : public TEditorPrompts {
     bool AskCreateFolder(const std::string& text) override {
         return Ask(TPromptKind::CreateFolder, text);
     }
+    TChangedGroupChoice AskChangedGroup(const std::string& text) override {
+        return static_cast<TChangedGroupChoice>(
+            Choose(TPromptKind::ChangedGroup, text, static_cast<int>(TChangedGroupChoice::Cancel)));
+    }
+    void ShowAdjusted(const std::string& text) override {
+        shown_.push_back({TPromptKind::Adjusted, text});
+    }
 
   private:
-    bool Ask(TPromptKind kind, const std::string& text) {
+    bool Ask(TPromptKind kind, const std::string& text) { return Choose(kind, text, 0) != 0; }
+
+    int Choose(TPromptKind kind, const std::string& text, int unscripted) {
         shown_.push_back({kind, text});
         if (answers_.empty() || answers_.front().first != kind) {
             ADD_FAILURE() << "question not in the script: " << text;
-            return false;
+            return unscripted;
         }
-        const bool answer = answers_.front().second;
+        const int answer = answers_.front().second;
         answers_.pop_front();
         return answer;
     }
 
-    std::deque<std::pair<TPromptKind, bool>> answers_;
+    std::deque<std::pair<TPromptKind, int>> answers_;
     std::vector<TPrompt> shown_;
 };
 
