@@ -553,8 +553,11 @@ bool TGroupEditor::WriteChange(const std::string& group, const std::string& over
         std::optional<TGroupImage> inFile;
         bool changedThere = false;
         const bool written = host_.WriteSettings([&] {
+            errno = 0;
             if (!setup_.OpenSettings(settingsPath_)) {
-                reason = setup_.FailureReason();
+                const int error = errno;
+                reason = error != 0 ? std::string("it could not be read: ") + std::strerror(error)
+                                    : setup_.FailureReason();
                 return false;
             }
             if (!force) {

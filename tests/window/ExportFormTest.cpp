@@ -342,13 +342,17 @@ TEST_F(ExportFormTest, SettleTimeIsShownAndSaved) {
 }
 
 // Configure... opens the format's dialog on the group store's options of the
-// shown group and puts what OK hands back into the store at once.
+// shown group and puts what OK hands back into the window's copy, which Save
+// takes into the store.
 TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
     WriteGroups({{"S", Hourly("SHEF", folder_.File("s.shf"), {"A.Stage"})},
                  {"A", Hourly("ASCII", folder_.File("a.txt"), {"A.Stage"})},
                  {"E", Hourly("EXCEL", folder_.File("e.xls"), {"A.Stage"})}});
     TfrmMain& window = Window();
     TGroupStore& store = window.Core().Engine().GroupStore();
+    const auto shown = [](QWidget* form) -> TGroupEditor& {
+        return static_cast<TExportForm*>(form)->Editor();
+    };
     struct TCase {
         std::string name;
         int group;
@@ -370,7 +374,7 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              Ok(d);
          },
          [&](QWidget* form) {
-             EXPECT_EQ(store.GetShefOptions(0).SHEFFormat, ".E");
+             EXPECT_EQ(shown(form).ShefOptions().SHEFFormat, ".E");
              EXPECT_FALSE(Get<QCheckBox>(form, "chkAlignData")->isEnabled());
          }},
         {"right digits 12 selects nothing until a digit is chosen", 0,
@@ -385,14 +389,14 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              SetChoice(d, "cbxShefRight", "3");
              Ok(d);
          },
-         [&](QWidget*) { EXPECT_EQ(store.GetShefOptions(0).RightDigits, 3); }},
+         [&](QWidget* form) { EXPECT_EQ(shown(form).ShefOptions().RightDigits, 3); }},
         {"EXCEL caption, no separators, the tab kept", 2, [] {}, "TAsciiForm",
          [](QWidget* d) {
              EXPECT_EQ(d->windowTitle().toStdString(), "EXCEL Setup");
              EXPECT_TRUE(Get<QWidget>(d, "gbxSeparator")->isHidden());
              Ok(d);
          },
-         [&](QWidget*) { EXPECT_EQ(store.GetAsciiOptions(2, "EXCEL").Separator, "\t"); }},
+         [&](QWidget* form) { EXPECT_EQ(shown(form).AsciiOptions("EXCEL").Separator, "\t"); }},
         {"BLANKSPACE with its blanks", 1, [] {}, "TAsciiForm",
          [](QWidget* d) {
              EXPECT_EQ(d->windowTitle().toStdString(), "ASCII Setup");
@@ -401,9 +405,9 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              SetChoice(d, "cbxBlank", "4");
              Ok(d);
          },
-         [&](QWidget*) {
-             EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").Separator, "BLANK");
-             EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").BlankNum, 4);
+         [&](QWidget* form) {
+             EXPECT_EQ(shown(form).AsciiOptions("ASCII").Separator, "BLANK");
+             EXPECT_EQ(shown(form).AsciiOptions("ASCII").BlankNum, 4);
          }},
         {"Use Custom Header disables the header list", 1, [] {}, "TAsciiForm",
          [](QWidget* d) {
@@ -412,7 +416,7 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              EXPECT_FALSE(Get<QWidget>(d, "chklstHdrparams")->isEnabled());
              Ok(d);
          },
-         [&](QWidget*) { EXPECT_TRUE(store.GetAsciiOptions(1, "ASCII").CustomHeader); }},
+         [&](QWidget* form) { EXPECT_TRUE(shown(form).AsciiOptions("ASCII").CustomHeader); }},
         {"Output Header off keeps the header fields", 1,
          [&] {
              TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
@@ -426,8 +430,8 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              Get<QCheckBox>(d, "chkHeader")->setChecked(false);
              Ok(d);
          },
-         [&](QWidget*) {
-             const TASCIIRec o = store.GetAsciiOptions(1, "ASCII");
+         [&](QWidget* form) {
+             const TASCIIRec o = shown(form).AsciiOptions("ASCII");
              EXPECT_FALSE(o.OutputHeader);
              EXPECT_TRUE(o.OutputSiteID);
              EXPECT_TRUE(o.HeaderText);
@@ -444,20 +448,24 @@ TEST_F(ExportFormTest, ConfigureShowsTheStoredOptionsAndStoresTheDialogs) {
              SetChoice(d, "cbxSeparator", "TAB");
              Click(d, "btnCancel");
          },
-         [&](QWidget*) { EXPECT_EQ(store.GetAsciiOptions(1, "ASCII").Separator, ";"); }},
+         [&](QWidget* form) { EXPECT_EQ(shown(form).AsciiOptions("ASCII").Separator, ";"); }},
     };
     for (const TCase& c : cases) {
-        std::unique_ptr<TExportForm> form = Open(window);
         c.stored();
+        const TASCIIRec ascii = store.GetAsciiOptions(c.group, "ASCII");
+        const TShefRec shef = store.GetShefOptions(c.group);
+        std::unique_ptr<TExportForm> form = Open(window);
         Get<QComboBox>(form.get(), "cbxGroup")->setCurrentIndex(c.group);
-        bool shown = false;
+        bool opened = false;
         OnWindow(c.dialog, [&](QWidget* dialog) {
-            shown = true;
+            opened = true;
             c.act(dialog);
         });
         Press(form.get(), "btnConfigure");
-        EXPECT_TRUE(shown) << c.name;
+        EXPECT_TRUE(opened) << c.name;
         c.expect(form.get());
+        EXPECT_EQ(store.GetAsciiOptions(c.group, "ASCII"), ascii) << c.name;
+        EXPECT_EQ(store.GetShefOptions(c.group), shef) << c.name;
         form->reject();
     }
 }
@@ -799,8 +807,9 @@ TEST_F(ExportFormTest, SavedCopyIsOnDiskWhenTheProgramIsKilledWithTheWindowOpen)
     EXPECT_EQ(restarted.Table().Records[1].TotalSites, 1);
 }
 
-// A save whose settings file cannot be written says so at once, and so does
-// closing the window.
+// A save whose settings file cannot be written says so at once with the
+// reason and leaves the group unsaved; closing then asks before the changes
+// are given up, and No keeps the window open.
 TEST_F(ExportFormTest, SaveThatCannotWriteTheSettingsFileSaysSo) {
     WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
     TfrmMain& window = Window();
@@ -808,17 +817,33 @@ TEST_F(ExportFormTest, SaveThatCannotWriteTheSettingsFileSaysSo) {
     // The file's place taken by a folder that is not empty: no save can replace it.
     std::filesystem::remove(settings_);
     std::filesystem::create_directories(settings_ + "/held");
-    const std::string refused = "The settings file \"" + settings_ + "\" could not be written.";
+    const std::string reason = "it could not be read: Is a directory";
     answers_.Script({});
     SetText(form.get(), "edtRun", "notify");
     Press(form.get(), "btnSave");
-    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    EXPECT_EQ(Asked(), std::vector<std::string>{"The settings file \"" + settings_ +
+                                                "\" could not be written: " + reason + "."});
     EXPECT_EQ(answers_.requests.at(0).kind, TModalRequest::TKind::Error);
-    EXPECT_EQ(window.Core().Table().Records[0].Run, "notify");
+    EXPECT_FALSE(form->Editor().IsSaved());
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "");
     answers_.Script({});
     form->reject();
-    EXPECT_EQ(Asked(), std::vector<std::string>{refused});
+    EXPECT_EQ(Asked(),
+              std::vector<std::string>{"The changes to the poll group \"1\" are not in the "
+                                       "settings file: it could not be written (" +
+                                       reason + ").\r\nClose the window and give them up?"});
+    EXPECT_EQ(answers_.requests.at(0).kind, TModalRequest::TKind::Confirmation);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(Get<QLineEdit>(form.get(), "edtRun")->text().toStdString(), "notify");
+
+    // Once the file can be written again, the same Save writes the change.
     std::filesystem::remove_all(settings_);
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    answers_.Script({});
+    Press(form.get(), "btnSave");
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "notify");
+    EXPECT_NE(ReadFileText(settings_).find("\r\nRun=notify\r\n"), std::string::npos);
 }
 
 // A hint's text shows in the window's status bar while the pointer is over
@@ -973,6 +998,7 @@ TEST_F(ExportFormTest, EmptyEnteredIntervalDoesNotHoldTheWindowOpen) {
 TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
     WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
     TfrmMain& window = Window();
+    const std::string before = ReadFileText(settings_);
     for (const char* format : {"EXCEL", "MIKE11"}) {
         std::unique_ptr<TExportForm> form = Open(window);
         // The Excel note wraps rather than widen the fields beyond the window.
@@ -991,11 +1017,15 @@ TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
         Press(form.get(), "btnConfigure");
         EXPECT_EQ(shown, "YYYY-MM-DD") << format;
         EXPECT_TRUE(Asked().empty()) << format << ": " << Asked().front();
-        EXPECT_EQ(window.Core().Engine().GroupStore().GetAsciiOptions(0, format).DateFormat,
-                  "YYYY-MM-DD")
-            << format;
+        EXPECT_EQ(form->Editor().AsciiOptions(format).DateFormat, "YYYY-MM-DD") << format;
+        // Back to ASCII and the changes given up: the group keeps its own options.
+        SetChoice(form.get(), "cbxFormat", "ASCII");
         answers_.Script({{true, {}}});
         form->reject();
+        EXPECT_EQ(window.Core().Engine().GroupStore().GetAsciiOptions(0, "ASCII").DateFormat,
+                  "MM/DD/YYYY")
+            << format;
+        EXPECT_EQ(ReadFileText(settings_), before) << format;
     }
 }
 
