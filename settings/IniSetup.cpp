@@ -265,6 +265,7 @@ bool TIniSetup::OpenSettings(const std::string& path) {
     copy_ = LoadCopy(path, &failure_);
     if (!copy_)
         return false;
+    opened_ = copy_->Text();
     path_ = path;
     refusal_ = UnreadExportSection(*copy_, path);
     return true;
@@ -273,7 +274,7 @@ bool TIniSetup::OpenSettings(const std::string& path) {
 bool TIniSetup::FlushSettings() {
     if (!copy_)
         return false;
-    bool ok = refusal_.empty() && ReplaceFileContents(path_, copy_->Text());
+    bool ok = refusal_.empty() && Replace(opened_, *copy_);
     copy_.reset();
     refusal_.clear();
     return ok;
@@ -637,17 +638,23 @@ bool TIniSetup::WriteDatabaseSettings(
     const std::string& section, const std::vector<std::pair<std::string, std::string>>& values) {
     if (path_.empty())
         return false;
-    std::optional<TIniFile> fromDisk;
-    TIniFile* file = copy_ ? &*copy_ : nullptr;
-    if (file == nullptr) {
-        fromDisk = LoadCopy(path_);
-        if (!fromDisk)
-            return false;
-        file = &*fromDisk;
-    }
-    if (copy_ ? !refusal_.empty() : !UnreadExportSection(*file, path_).empty())
+    std::optional<TIniFile> file = LoadCopy(path_);
+    if (!file || !UnreadExportSection(*file, path_).empty())
         return false;
-    for (const auto& [key, value] : values)
+    const std::string before = file->Text();
+    for (const auto& [key, value] : values) {
         file->WriteString(section, key, value);
-    return ReplaceFileContents(path_, file->Text());
+        if (copy_)
+            copy_->WriteString(section, key, value);
+    }
+    return Replace(before, *file);
+}
+
+bool TIniSetup::Replace(const std::string& before, const TIniFile& after) {
+    const std::string text = after.Text();
+    if (!ReplaceFileContents(path_, text))
+        return false;
+    if (writeWatch_)
+        writeWatch_(before, text);
+    return true;
 }

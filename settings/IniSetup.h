@@ -4,6 +4,7 @@
 #include "settings/IniRecord.h"
 #include "settings/SettingsWarning.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -52,6 +53,12 @@ class TIniSetup {
     const std::string& WriteRefusal() const { return refusal_; }
     // The values read since OpenSettings that did not read as their kind.
     const std::vector<TSettingsWarning>& Warnings() const { return warnings_; }
+    // The text of the file as the last OpenSettings read it, lines ending CR LF.
+    const std::string& OpenedText() const { return opened_; }
+    // Told of every write of the file: its text before and after, as
+    // OpenedText gives it.
+    using TWriteWatch = std::function<void(const std::string& before, const std::string& after)>;
+    void SetWriteWatch(TWriteWatch watch) { writeWatch_ = std::move(watch); }
 
     bool ReadGroupList(TExportIniRec& exportRecord, std::vector<std::string>& groupNames) const;
     bool ReadGroup(const std::string& section, TIniRecord& record) const;
@@ -72,10 +79,10 @@ class TIniSetup {
     void EraseGroup(const std::string& section);
 
     // The database settings work whether or not a copy is open: without one
-    // the file is read for the call. Writing puts the keys into the open copy
-    // and writes it to disk at once, the copy staying open; without a copy
-    // the file is read, changed and written back. Reading gives nothing when
-    // the file cannot be read.
+    // the file is read for the call. Writing reads the file, changes the keys
+    // and writes it back, so that what other programs wrote meanwhile stays;
+    // an open copy takes the keys too and stays open. Reading gives nothing
+    // when the file cannot be read.
     std::optional<std::string> ReadDatabaseSetting(const std::string& section,
                                                    const std::string& key,
                                                    const std::string& defaultValue) const;
@@ -83,8 +90,12 @@ class TIniSetup {
                                const std::vector<std::pair<std::string, std::string>>& values);
 
   private:
+    bool Replace(const std::string& before, const TIniFile& after);
+
     std::optional<TIniFile> copy_;
     std::string path_;
+    std::string opened_;
+    TWriteWatch writeWatch_;
     // Set while the open copy must not be written back: the reason.
     std::string refusal_;
     // Reads are const to their callers; what they met is noted here.

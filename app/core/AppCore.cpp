@@ -36,6 +36,27 @@ bool IsAsciiFormat(const std::string& format) {
 // How often a program waiting for the settings file tries its lock again.
 constexpr std::chrono::milliseconds LockRetry{50};
 
+// The text of a settings file without its start times, which every export moves.
+std::string WithoutStartTimes(const std::string& text) {
+    std::string kept;
+    size_t begin = 0;
+    while (begin < text.size()) {
+        size_t end = text.find('\n', begin);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + begin, end - begin);
+        const size_t equals = line.find('=');
+        std::string_view key = line.substr(0, equals == std::string_view::npos ? 0 : equals);
+        while (!key.empty() && (key.front() == ' ' || key.front() == '\t'))
+            key.remove_prefix(1);
+        while (!key.empty() && (key.back() == ' ' || key.back() == '\t'))
+            key.remove_suffix(1);
+        if (!SameText(key, "Start"))
+            kept.append(line);
+        begin = end;
+    }
+    return kept;
+}
+
 // Once per load: each value that did not read (kept with the table for the
 // group listing), the reason when the group list could not be read, and a
 // stored password that others can read.
@@ -84,6 +105,12 @@ TAppCore::TAppCore(TClock clock)
     engine_.SetStatusSink(&status_);
     engine_.SetUndoLog(&undoLog_);
     engine_.SetRunProgress(&scheduler_.Progress());
+    // A write on top of the text known keeps this program's own changes
+    // from looking like another program's.
+    setup_.SetWriteWatch([this](const std::string& before, const std::string& after) {
+        if (WithoutStartTimes(before) == knownText_)
+            knownText_ = WithoutStartTimes(after);
+    });
 }
 
 std::string TAppCore::DefaultSettingsFile() {
@@ -105,6 +132,7 @@ void TAppCore::Start(const std::string& settingsFile) {
 
 bool TAppCore::LoadSettings(const std::string& settingsFile) {
     setup_.OpenSettings(settingsFile);
+    knownText_ = WithoutStartTimes(setup_.OpenedText());
     LoadActivity();
     const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
     if (listRead && LoadGroups())
@@ -197,14 +225,33 @@ bool TAppCore::ReloadSettings() {
     scheduler_.StartSchedule();
     LoadSettings(path);
     status_.PostStatus(FormatText(SettingsReloadedText, {path}));
-    ConnectAtStartUp();
+    // Not ConnectAtStartUp: a window shown is not minimised by a reload.
+    databases_.StartUp();
     return true;
 }
 
 void TAppCore::SaveSettings() {
+    if (SettingsChangedElsewhere()) {
+        status_.PostStatus(FormatText(SettingsChangedElsewhereText, {setup_.Path()}));
+        ReloadSettings();
+        return;
+    }
     const TLockScope lock(*this);
     engine_.GroupStore().SaveAllGroups(setup_, setup_.Path(), table_.ExportRecord, table_.Sections);
     SaveStartTimes();
+}
+
+bool TAppCore::SettingsChangedElsewhere() const {
+    const std::string& path = setup_.Path();
+    if (path.empty())
+        return false;
+    std::string content;
+    const FileReadResult read = ReadWholeFile(path, content);
+    if (read == FileReadResult::Failed)
+        return true;
+    TIniFile file;
+    file.Parse(content);
+    return WithoutStartTimes(file.Text()) != knownText_;
 }
 
 bool TAppCore::OpenSettingsFile(const std::string& path) {
@@ -215,6 +262,7 @@ bool TAppCore::OpenSettingsFile(const std::string& path) {
     SaveSettings();
     ClearGroups();
     setup_.OpenSettings(path);
+    knownText_ = WithoutStartTimes(setup_.OpenedText());
     LoadActivity();
     const bool listRead = setup_.ReadGroupList(table_.ExportRecord, table_.Names);
     if (listRead) {
@@ -264,7 +312,7 @@ bool TAppCore::WithSettingsLock(const std::function<bool()>& write) {
 }
 
 void TAppCore::DisconnectPrimary() {
-    if (!keepPrimary_)
+    if (!editorOpen_)
         databases_.Primary().Disconnect();
 }
 
@@ -530,7 +578,7 @@ void TAppCore::Shutdown(TShutdownSave save) {
     if (!table_.Names.empty()) {
         RebuildSections(SavedSectionPrefix);
         const TLockScope lock(*this);
-        if (save == TShutdownSave::AllGroups) {
+        if (save == TShutdownSave::AllGroups && !SettingsChangedElsewhere()) {
             engine_.GroupStore().SaveAllGroups(setup_, setup_.Path(), table_.ExportRecord,
                                                table_.Sections);
         }

@@ -53,7 +53,12 @@ class TAppCore : private TSchedulerHost {
     // group list does not read (the reason is posted).
     bool ReloadSettings();
     // The Save Settings command: the whole group set, then the start times.
+    // A file that another program changed is read again instead, with a
+    // message, so that its changes are not written over.
     void SaveSettings();
+    // Whether the settings file now holds more than the start times that
+    // exports move beyond what this program last read or wrote there.
+    bool SettingsChangedElsewhere() const;
     // The Open command once a file is chosen: saves the current file first.
     // Refused (false) while an export runs, which reads the current groups.
     bool OpenSettingsFile(const std::string& path);
@@ -69,14 +74,17 @@ class TAppCore : private TSchedulerHost {
     void ExportGroup(int index) override;
     // While the Export Parameters window is open it reads the catalogue
     // through the primary database: the end of an export pass then leaves it
-    // connected instead of pulling it from under the window.
-    void KeepPrimaryConnected(bool keep) { keepPrimary_ = keep; }
+    // connected instead of pulling it from under the window. It also edits a
+    // copy of the groups, so the settings file is not read again meanwhile.
+    void SetEditorOpen(bool open) { editorOpen_ = open; }
+    bool EditorOpen() const { return editorOpen_; }
     // The engine's pump, also run while waiting for another program to give
     // the settings file free, so that the window stays alive.
     void SetMessagePump(std::function<void()> pump);
 
-    // The orderly end. The desktop program saves the whole group set; the
-    // headless one, which never changes a group, writes the start times only.
+    // The orderly end. The desktop program saves the whole group set unless
+    // another program changed the file; the headless one, which never
+    // changes a group, writes the start times only.
     enum class TShutdownSave { AllGroups, StartTimesOnly };
     void Shutdown(TShutdownSave save);
 
@@ -149,7 +157,7 @@ class TAppCore : private TSchedulerHost {
     TSettingsLock lock_;
     bool passLocked_ = false;
     // Read by a pass on another thread.
-    std::atomic<bool> keepPrimary_ = false;
+    std::atomic<bool> editorOpen_ = false;
     TUndoLog undoLog_;
     // By group name, the exact start key last read from or written to the
     // record beside the settings file.
@@ -161,4 +169,7 @@ class TAppCore : private TSchedulerHost {
     // the settings file last took them.
     std::map<std::string, TActivityCounts> unsaved_;
     std::string lastExported_;
+    // The settings file's text without its start times, as this program
+    // last read or wrote it.
+    std::string knownText_;
 };

@@ -122,7 +122,7 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     setProperty("HelpContext", HelpContext);
     setContextMenuPolicy(Qt::CustomContextMenu);
     editor_.SetSecondDatabaseInUse(core.Databases().UseSecondDatabase());
-    core_.KeepPrimaryConnected(true);
+    core_.SetEditorOpen(true);
 
     auto* close = Button("Close", "btnClose", "Closes the window; the poll groups are written.");
     auto* help = Button("Help", "btnHelp", "Help");
@@ -162,7 +162,7 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
 }
 
 TExportForm::~TExportForm() {
-    core_.KeepPrimaryConnected(false);
+    core_.SetEditorOpen(false);
 }
 
 QLayout* TExportForm::MakeGroupRow() {
@@ -699,7 +699,7 @@ void TExportForm::reject() {
     const QScopedValueRollback<bool> closing(leaving_, true);
     if (!editor_.Close())
         return;
-    core_.KeepPrimaryConnected(false);
+    core_.SetEditorOpen(false);
     TDatabases& databases = core_.Databases();
     if (databases.Primary().IsConnected()) {
         const TScheduler::THold hold(core_.Scheduler());

@@ -12,6 +12,7 @@
 #include "app/window/Icons.h"
 #include "app/window/ModalFacade.h"
 #include "app/window/PollForm.h"
+#include "app/window/SettingsWatch.h"
 #include "app/window/TestQryForm.h"
 #include "app/window/TrayIcon.h"
 #include "app/window/WindowSettings.h"
@@ -133,6 +134,7 @@ TfrmMain::TfrmMain(const std::string& settingsFile, TClock clock) : core_(std::m
     loop_ = std::make_unique<TCoreEventLoop>(core_);
     QApplication::instance()->installEventFilter(this);
     RestoreStatusOptions();
+    settingsWatch_ = new TSettingsWatch(this, [this] { TakeInSettingsFile(); });
     core_.Start(settingsFile);
     RememberSettingsFile();
     StatusListChanged();
@@ -415,6 +417,7 @@ void TfrmMain::OpenRecentFile(const std::string& file) {
 }
 
 void TfrmMain::RememberSettingsFile() {
+    settingsWatch_->Watch(core_.SettingsFile());
     if (QFileInfo::exists(QString::fromStdString(core_.SettingsFile())))
         remembered_.AddRecentFile(core_.SettingsFile());
     recentFiles_->clear();
@@ -487,6 +490,20 @@ void TfrmMain::EditSetupParameters() {
         editForm_ = nullptr;
     }
     core_.GroupsEdited();
+}
+
+void TfrmMain::TakeInSettingsFile() {
+    if (shutDown_ || exitConfirmed_)
+        return;
+    // The groups must not change under an export, the Export Parameters
+    // window or another box: the change is taken in once they have ended.
+    if (core_.EditorOpen() || core_.Scheduler().Exporting() ||
+        QApplication::activeModalWidget() != nullptr) {
+        settingsWatch_->Later();
+        return;
+    }
+    if (core_.SettingsChangedElsewhere())
+        core_.ReloadSettings();
 }
 
 void TfrmMain::DatabaseQueries() {

@@ -22,6 +22,7 @@ class QTimer;
 class TExportForm;
 class TExportLoginForm;
 class TGroupTable;
+class TSettingsWatch;
 class TTrayIcon;
 class THelpViewer;
 
@@ -86,8 +87,11 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     void RestoreWindow();
     // The detail level, Errors only and the log of the last run.
     void RestoreStatusOptions();
-    // The settings file just loaded heads the list of recent files.
+    // The settings file just loaded heads the list of recent files and is watched.
     void RememberSettingsFile();
+    // Reads the settings file again when another program changed it, as
+    // soon as no export runs and the Export Parameters window is closed.
+    void TakeInSettingsFile();
 
     bool ConfirmExit();
     // Select All in a list or table, and Copy in the status list; true when handled.
@@ -110,6 +114,7 @@ class TfrmMain : public QMainWindow, private TCoreObserver {
     std::unique_ptr<THelpViewer> help_;
     TfrmExitConfirm* exitDialog_ = nullptr;
     TExportForm* editForm_ = nullptr;
+    TSettingsWatch* settingsWatch_ = nullptr;
     int exitTimeout_ = TfrmExitConfirm::DefaultTimeout;
     bool shutDown_ = false;
     // Exit was confirmed while an export ran; the window closes once it ends.

@@ -846,6 +846,63 @@ TEST_F(ExportFormTest, SaveThatCannotWriteTheSettingsFileSaysSo) {
     EXPECT_NE(ReadFileText(settings_).find("\r\nRun=notify\r\n"), std::string::npos);
 }
 
+// The command line changes a group while the desktop program runs: the
+// program takes the change in, the Export Parameters window closed without a
+// change keeps it, and a group changed in both places is put to the user.
+TEST_F(ExportFormTest, ACommandLineChangeSurvivesTheWindow) {
+    WriteGroups({{"Levels", Hourly("ASCII", folder_.File("levels.txt"), {"A.Stage"},
+                                   {{"DataInterval", "01:00:00"}, {"MissingData", "-9999"}})},
+                 {"Rain", Hourly("ASCII", folder_.File("rain.txt"), {"A.Rain"})}});
+    TfrmMain& window = Window();
+    const auto cli = [this](std::vector<std::string> args) {
+        args.insert(args.begin(), {ZURAREZI_CLI, "group", "set", "--settings", settings_});
+        const ProcessResult result = RunProcess(args, {}, 60);
+        EXPECT_EQ(result.exitCode, 0) << result.output;
+    };
+    cli({"Levels", "MissingData=-1", "Enable=NO"});
+    EXPECT_TRUE(WaitFor([&] { return window.Core().Table().Records[0].MissingData == "-1"; }));
+    EXPECT_FALSE(window.Core().Table().Records[0].Enable);
+
+    std::unique_ptr<TExportForm> form = Open(window);
+    answers_.Script({});
+    form->reject();
+    EXPECT_TRUE(Asked().empty());
+    form.reset();
+    std::string file = ReadFileText(settings_);
+    EXPECT_NE(file.find("\r\nMissingData=-1\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\r\nEnable=NO\r\n"), std::string::npos) << file;
+
+    // While the window is open the program keeps its groups; a save of the
+    // same group asks, and Reload shows the command line's.
+    form = Open(window);
+    cli({"Levels", "Run=from-cli"});
+    QTest::qWait(600);
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "");
+    SetText(form.get(), "edtRun", "from-window");
+    answers_.Script({{true, {}, false}});
+    Press(form.get(), "btnSave");
+    ASSERT_EQ(answers_.requests.size(), 1u);
+    EXPECT_EQ(answers_.requests[0].kind, TModalRequest::TKind::ReloadOverwrite);
+    EXPECT_EQ(Get<QLineEdit>(form.get(), "edtRun")->text().toStdString(), "from-cli");
+    EXPECT_EQ(window.Core().Table().Records[0].Run, "from-cli");
+    file = ReadFileText(settings_);
+    EXPECT_NE(file.find("\r\nRun=from-cli\r\n"), std::string::npos) << file;
+
+    // The other group saves into the file as it is now.
+    SetChoice(form.get(), "cbxGroup", "Rain");
+    cli({"Levels", "Run=later"});
+    SetText(form.get(), "edtRun", "rain-window");
+    answers_.Script({});
+    Press(form.get(), "btnSave");
+    EXPECT_TRUE(Asked().empty());
+    form->reject();
+    form.reset();
+    file = ReadFileText(settings_);
+    EXPECT_NE(file.find("\r\nRun=later\r\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("\r\nRun=rain-window\r\n"), std::string::npos) << file;
+    EXPECT_TRUE(WaitFor([&] { return window.Core().Table().Records[0].Run == "later"; }));
+}
+
 // A hint's text shows in the window's status bar while the pointer is over
 // its control.
 TEST_F(ExportFormTest, HintsShowInTheStatusBar) {
