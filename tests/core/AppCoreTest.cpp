@@ -179,6 +179,37 @@ TEST_F(AppCoreTest, SaveWritesTheGroupSetThenTheStartTimes) {
     EXPECT_EQ(reread.Table().Records[0].Start, "01/05/2004 13:00:00");
 }
 
+// This program's own writes and start times moved by exports anywhere are
+// no change by another program; any other change is, and then neither Save
+// Settings nor the end of the program writes the groups over it.
+TEST_F(AppCoreTest, AChangeByAnotherProgramIsNotWrittenOver) {
+    Start({{"1", GroupKeys("ASCII", folder_.File("1.txt"), {"A.Stage"})}});
+    EXPECT_FALSE(core_.SettingsChangedElsewhere());
+    ExportNow("1");
+    core_.SaveSettings();
+    EXPECT_FALSE(core_.SettingsChangedElsewhere());
+    std::string text = ReadFileText(settings_);
+    text.replace(text.find("Start=01/05/2004 13:00:00"), 25, "Start=01/05/2004 12:00:00");
+    WriteFileText(settings_, text);
+    EXPECT_FALSE(core_.SettingsChangedElsewhere());
+
+    text.replace(text.find("[PollGroup:1]\r\n"), 15, "[PollGroup:1]\r\nRun=theirs\r\n");
+    WriteFileText(settings_, text);
+    EXPECT_TRUE(core_.SettingsChangedElsewhere());
+    core_.Shutdown(TAppCore::TShutdownSave::AllGroups);
+    EXPECT_NE(ReadFileText(settings_).find("\r\nRun=theirs\r\n"), std::string::npos);
+
+    core_.Start(settings_);
+    EXPECT_EQ(core_.Table().Records.at(0).Run, "theirs");
+    WriteFileText(settings_, text + "[Notes]\r\n");
+    observer_.posted.clear();
+    core_.SaveSettings();
+    EXPECT_TRUE(Posted("The settings file \"" + settings_ + "\" was changed by another program"));
+    EXPECT_TRUE(Posted("Settings file \"" + settings_ + "\" read again"))
+        << ::testing::PrintToString(observer_.posted);
+    EXPECT_FALSE(core_.SettingsChangedElsewhere());
+}
+
 TEST_F(AppCoreTest, OpenSavesTheCurrentFileAndSetsTheCaption) {
     Start({{"1", GroupKeys("ASCII", folder_.File("1.txt"), {"A.Stage"})}});
     ExportNow("1");

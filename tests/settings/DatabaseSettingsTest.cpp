@@ -22,11 +22,15 @@ class DatabaseSettings : public ::testing::Test {
     TIniSetup setup;
 };
 
+// Reads come from the open copy; a write changes the file as it is on disk,
+// so that what another program wrote since the copy was read stays, and the
+// copy takes the keys too.
 TEST_F(DatabaseSettings, WithTheCopyOpen) {
     WriteBytes(path, Settings);
     ASSERT_TRUE(setup.OpenSettings(path));
-    // The open copy is what is read, not the disk.
-    WriteBytes(path, "");
+    std::string onDisk = Settings;
+    onDisk.replace(onDisk.find("free text"), 9, "another program's text");
+    WriteBytes(path, onDisk);
     EXPECT_EQ(setup.ReadDatabaseSetting(PrimaryDatabaseSection, DataSourceKey, ""), "Main");
     EXPECT_EQ(setup.ReadDatabaseSetting("primary database settings", "odbc password", ""), "abc=");
     EXPECT_EQ(setup.ReadDatabaseSetting(SecondaryDatabaseSection, UseSecondDbKey, "NO"), "NO");
@@ -34,19 +38,19 @@ TEST_F(DatabaseSettings, WithTheCopyOpen) {
     ASSERT_TRUE(setup.WriteDatabaseSettings(SecondaryDatabaseSection, {{UseSecondDbKey, "YES"}}));
     EXPECT_TRUE(setup.IsOpen());
     EXPECT_EQ(ReadBytes(path),
-              Settings + CrLf({"[Secondary Database Settings]", "Use Second DB=YES", ""}));
+              onDisk + CrLf({"[Secondary Database Settings]", "Use Second DB=YES", ""}));
+    EXPECT_EQ(setup.ReadDatabaseSetting(SecondaryDatabaseSection, UseSecondDbKey, "NO"), "YES");
     ASSERT_TRUE(setup.WriteDatabaseSettings(
         PrimaryDatabaseSection,
         {{DataSourceKey, "Other"}, {UserNameKey, "writer"}, {PasswordKey, "xyz"}}));
     EXPECT_TRUE(setup.IsOpen());
-    std::string expected = Settings;
+    std::string expected = onDisk;
     expected.replace(expected.find("Main"), 4, "Other");
     expected.replace(expected.find("reader"), 6, "writer");
     expected.replace(expected.find("abc="), 4, "xyz");
     expected += CrLf({"[Secondary Database Settings]", "Use Second DB=YES", ""});
     EXPECT_EQ(ReadBytes(path), expected);
-    EXPECT_TRUE(setup.FlushSettings());
-    EXPECT_EQ(ReadBytes(path), expected);
+    EXPECT_EQ(setup.ReadDatabaseSetting(PrimaryDatabaseSection, DataSourceKey, ""), "Other");
 }
 
 TEST_F(DatabaseSettings, WithoutACopy) {
