@@ -124,7 +124,7 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     editor_.SetSecondDatabaseInUse(core.Databases().UseSecondDatabase());
     core_.SetEditorOpen(true);
 
-    auto* close = Button("Close", "btnClose", "Closes the window; the poll groups are written.");
+    auto* close = Button("Close", "btnClose", "Closes the window; each group was written when it was saved.");
     auto* help = Button("Help", "btnHelp", "Help");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
