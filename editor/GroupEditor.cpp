@@ -641,15 +641,7 @@ void TGroupEditor::TakeFileGroup(const std::string& name,
             DropUnsavedNewGroup();
         else
             RemoveGroup(index);
-        const int count = static_cast<int>(table_.Names.size());
-        if (count == 0) {
-            shown_ = -1;
-            ApplyNewGroupDefaults();
-            states_.DetailsEnabled = false;
-        } else {
-            ShowGroup(std::min(index, count - 1), true);
-        }
-        saved_ = true;
+        ShowAfterRemoval(index);
         return;
     }
     read_[AsciiUpper(name)] = *inFile;
@@ -711,32 +703,36 @@ bool TGroupEditor::Delete() {
             return false;
         RemoveGroup(index);
     }
+    ShowAfterRemoval(index);
+    return true;
+}
+
+void TGroupEditor::ShowAfterRemoval(int index) {
     const int count = static_cast<int>(table_.Names.size());
     if (count == 0) {
         shown_ = -1;
         ApplyNewGroupDefaults();
         states_.DetailsEnabled = false;
     } else {
-        // The group that took the deleted one's place, unless the last one
+        // The group that took the removed one's place, unless the last one
         // went: the list then starts over at the first.
         ShowGroup(index < count ? index : 0, true);
     }
     saved_ = true;
-    return true;
 }
 
 bool TGroupEditor::DeleteAll() {
     if (!prompts_.AskConfirmationYesNo("Are you sure you want to delete all the Poll Groups?"))
         return false;
-    DropUnsavedNewGroup();
     // The groups this window shows; one that another program added meanwhile stays.
-    const std::vector<std::string> names = table_.Names;
+    const std::vector<std::string> names = savedNames_;
     if (!WriteChange({}, {}, [&] {
             for (const std::string& name : names)
                 setup_.EraseGroup(SectionOf(name));
             WriteGroupList({}, names);
         }))
         return false;
+    DropUnsavedNewGroup();
     table_.Names.clear();
     savedNames_.clear();
     read_.clear();

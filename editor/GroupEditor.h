@@ -157,6 +157,8 @@ class TGroupEditor {
     void TakeFileGroup(const std::string& name, const std::optional<TGroupImage>& inFile);
     // Drops the stored group at the index from the store and the group set.
     void RemoveGroup(int index);
+    // After a group at the index went: the group in its place, or none.
+    void ShowAfterRemoval(int index);
     void HandOverGroups();
     std::string DataTableName() const;
 
