@@ -233,7 +233,7 @@ bool TAppCore::ReloadSettings() {
 void TAppCore::SaveSettings() {
     if (SettingsChangedElsewhere()) {
         status_.PostStatus(FormatText(SettingsChangedElsewhereText, {setup_.Path()}));
-        ReloadSettings();
+        SaveStartTimes();
         return;
     }
     const TLockScope lock(*this);

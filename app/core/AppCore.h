@@ -53,8 +53,8 @@ class TAppCore : private TSchedulerHost {
     // group list does not read (the reason is posted).
     bool ReloadSettings();
     // The Save Settings command: the whole group set, then the start times.
-    // A file that another program changed is read again instead, with a
-    // message, so that its changes are not written over.
+    // Into a file that another program changed only the start times go,
+    // with a message, so that its changes are not written over.
     void SaveSettings();
     // Whether the settings file now holds more than the start times that
     // exports move beyond what this program last read or wrote there.

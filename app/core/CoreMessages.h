@@ -16,8 +16,8 @@ inline constexpr const char* ActivityNotWrittenText =
     "The record of the exports \"%p\" was not written: %p";
 inline constexpr const char* SettingsReloadedText = "Settings file \"%p\" read again";
 inline constexpr const char* SettingsChangedElsewhereText =
-    "The settings file \"%p\" was changed by another program: it is read again rather than "
-    "written over";
+    "The settings file \"%p\" was changed by another program: its poll groups are not written "
+    "over, only the start times";
 inline constexpr const char* SettingsNotReloadedText =
     "Reading the settings file \"%p\" again failed: %p; the poll groups, their schedule and "
     "start times stay as they were";

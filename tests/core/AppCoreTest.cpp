@@ -201,12 +201,13 @@ TEST_F(AppCoreTest, AChangeByAnotherProgramIsNotWrittenOver) {
 
     core_.Start(settings_);
     EXPECT_EQ(core_.Table().Records.at(0).Run, "theirs");
-    WriteFileText(settings_, text + "[Notes]\r\n");
+    WriteFileText(settings_, text + "[Notes]\r\n\r\n");
     observer_.posted.clear();
     core_.SaveSettings();
     EXPECT_TRUE(Posted("The settings file \"" + settings_ + "\" was changed by another program"));
-    EXPECT_TRUE(Posted("Settings file \"" + settings_ + "\" read again"))
-        << ::testing::PrintToString(observer_.posted);
+    // Start times are written; the file stays another program's until it is read again.
+    EXPECT_EQ(ReadFileText(settings_), text + "[Notes]\r\n\r\n");
+    EXPECT_TRUE(core_.ReloadSettings());
     EXPECT_FALSE(core_.SettingsChangedElsewhere());
 }
 
