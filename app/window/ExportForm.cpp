@@ -113,8 +113,7 @@ void Show(QComboBox* box, const std::string& text) {
 } // namespace
 
 TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> showHelpContents)
-    : QDialog(parent), core_(core), showHelpContents_(std::move(showHelpContents)),
-      prompts_(this, [this](const std::string& text) { statusBar_->showMessage(Text(text)); }),
+    : QDialog(parent), core_(core), showHelpContents_(std::move(showHelpContents)), prompts_(this),
       editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), core.SettingsFile(), prompts_,
               *this) {
     setObjectName("TExportForm");
@@ -124,7 +123,8 @@ TExportForm::TExportForm(QWidget* parent, TAppCore& core, std::function<void()> 
     editor_.SetSecondDatabaseInUse(core.Databases().UseSecondDatabase());
     core_.SetEditorOpen(true);
 
-    auto* close = Button("Close", "btnClose", "Closes the window; each group was written when it was saved.");
+    auto* close =
+        Button("Close", "btnClose", "Closes the window; each group was written when it was saved.");
     auto* help = Button("Help", "btnHelp", "Help");
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();

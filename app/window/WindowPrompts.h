@@ -3,15 +3,10 @@
 #include "app/window/ModalFacade.h"
 #include "editor/EditorPrompts.h"
 
-#include <functional>
-#include <utility>
-
-// The poll group editor's questions and messages as boxes over a window; a
-// value stored otherwise than typed goes to showAdjusted.
+// The poll group editor's questions and messages as boxes over a window.
 class TWindowPrompts : public TEditorPrompts {
   public:
-    TWindowPrompts(QWidget* parent, std::function<void(const std::string&)> showAdjusted)
-        : parent_(parent), showAdjusted_(std::move(showAdjusted)) {}
+    explicit TWindowPrompts(QWidget* parent) : parent_(parent) {}
 
     bool AskInformationYesNo(const std::string& text) override {
         return TModalFacade::AskInformation(parent_, text);
@@ -36,9 +31,10 @@ class TWindowPrompts : public TEditorPrompts {
                                                    TChangedGroupChoice::Cancel};
         return choices[TModalFacade::AskReloadOrOverwrite(parent_, text)];
     }
-    void ShowAdjusted(const std::string& text) override { showAdjusted_(text); }
+    void ShowAdjusted(const std::string& text) override {
+        TModalFacade::ShowInformation(parent_, text);
+    }
 
   private:
     QWidget* parent_;
-    std::function<void(const std::string&)> showAdjusted_;
 };
