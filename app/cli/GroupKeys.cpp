@@ -25,6 +25,8 @@ struct TKeyRule {
     TReader read;
     TWriter write;
     TTake take = nullptr;
+    // The longest value a window's box holds whole; 0: no limit.
+    size_t maxLength = 0;
 };
 
 template <auto Field> void Take(const TGroupFields& shown, TGroupFields& fields) {
@@ -125,7 +127,8 @@ TKeyRule StartOrStop(const char* key, std::string TIniRecord::*field, TTake take
                 return true;
             },
             [field](const TGroupValues& values) { return values.Record.*field; },
-            take};
+            take,
+            MaxTimeTextLength};
 }
 
 TKeyRule Duration(const char* key, int32_t TIniRecord::*field, TTake take,
@@ -323,6 +326,9 @@ std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values
         return {};
     }
     const TKeyRule* rule = FindRule(setting.Key, setting.Kind);
+    if (rule != nullptr && rule->maxLength > 0 && setting.Value.size() > rule->maxLength)
+        return setting.Key + " takes at most " + std::to_string(rule->maxLength) +
+               " characters, not \"" + setting.Value + "\"";
     if (rule == nullptr || !rule->read(setting.Value, values))
         return setting.Key + " takes " + (rule ? rule->expects : std::string("no value")) +
                ", not \"" + setting.Value + "\"";

@@ -1,4 +1,5 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/testkit/StartStopTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -504,6 +505,57 @@ TEST(CliGroup, AStartIn9999IsTakenAndTheGroupExports) {
               "06/01/9999,12:00:00,7.25\r\n12/31/9999,23:59:58,7.50\r\n");
     const std::string group = SectionOf(ReadFileText(settings), "Pollgroup:Late");
     EXPECT_TRUE(Contains(group, "\r\nStart=12/31/9999 23:59:58\r\n")) << group;
+}
+
+// A start text gets one verdict from group set, check and the export; group
+// set refuses a refused one without touching the file, a too long one as
+// wrong use.
+TEST(CliGroup, StartTextsHaveOneVerdictInEveryCommand) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const auto fileWith = [&](const std::string& start) {
+        return GroupsText({{"Ascii", GroupKeys("ASCII", folder.File("ascii.txt"), {"A.Stage"},
+                                               {{"Start", start},
+                                                {"Stop", "NEXT YEAR"},
+                                                {"TypeInterval", "0"},
+                                                {"Enable", "YES"}})}}) +
+               DatabaseText(source);
+    };
+    for (const TStartStopText& c : StartStopTexts()) {
+        const std::string before = fileWith("01/05/2004 10:00:00");
+        WriteFileText(settings, before);
+        const ProcessResult set = Cli({"group", "set", "Ascii", "Start=" + c.text}, settings);
+        const bool tooLong = c.text.size() > 48;
+        EXPECT_EQ(set.exitCode, c.taken ? 0 : tooLong ? 2 : 1) << c.what << "\n" << set.output;
+        const std::string after = ReadFileText(settings);
+        if (c.taken) {
+            EXPECT_TRUE(
+                Contains(SectionOf(after, "Pollgroup:Ascii"), "\r\nStart=" + c.text + "\r\n"))
+                << c.what << "\n"
+                << after;
+        } else {
+            EXPECT_EQ(after, before) << c.what;
+            EXPECT_TRUE(Contains(set.output, tooLong ? "Start takes at most 48 characters, not \"" +
+                                                           c.text + "\""
+                                                     : "Start \"" + c.text + "\" is neither"))
+                << c.what << "\n"
+                << set.output;
+        }
+
+        // The same text in a file written by hand.
+        WriteFileText(settings, fileWith(c.text));
+        const std::string refusal = "Start \"" + c.text + "\" is ";
+        const ProcessResult check =
+            RunProcess({ZURAREZI_CLI, "check", "--settings", settings}, {}, 60);
+        EXPECT_EQ(check.exitCode, c.taken ? 0 : 1) << c.what << "\n" << check.output;
+        EXPECT_EQ(Contains(check.output, refusal), !c.taken) << c.what << "\n" << check.output;
+        const ProcessResult exported = Cli({"export", "Ascii"}, settings);
+        EXPECT_EQ(exported.exitCode, c.taken ? 0 : 1) << c.what << "\n" << exported.output;
+        EXPECT_EQ(Contains(exported.output, refusal), !c.taken) << c.what << "\n"
+                                                                << exported.output;
+    }
 }
 
 } // namespace
