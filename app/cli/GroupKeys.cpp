@@ -4,6 +4,7 @@
 #include "app/cli/GroupKeys.h"
 
 #include "editor/FieldRules.h"
+#include "editor/SiteEntries.h"
 #include "settings/EnteredText.h"
 #include "settings/IniValues.h"
 #include "support/TextOps.h"
@@ -321,6 +322,13 @@ std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values
         for (const std::string& entry : SplitList(setting.Value)) {
             if (entry.empty())
                 return "sites= takes SITE.SENSOR entries separated by \",\", without empty ones";
+            if (!IsSiteEntry(entry))
+                return "sites= entry \"" + entry + "\" is no SITE.SENSOR with a site and a sensor";
+            for (const std::string& taken : values.Sites) {
+                if (SameText(taken, entry))
+                    return "sites= entry \"" + entry + "\" repeats \"" + taken +
+                           "\" (letter case is not told apart)";
+            }
             values.Sites.push_back(entry);
         }
         return {};

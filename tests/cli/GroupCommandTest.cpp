@@ -558,4 +558,51 @@ TEST(CliGroup, StartTextsHaveOneVerdictInEveryCommand) {
     }
 }
 
+// Site entries are SITE.SENSOR with both parts, each once in any letter case;
+// any other is wrong use, named in one line, and the file keeps every byte.
+TEST(CliGroup, SiteEntriesNameASiteAndASensorOnce) {
+    struct SitesCase {
+        std::string sites;
+        int status;
+        // Refused: the message; taken: the POLL lines.
+        std::vector<std::string> lines;
+    };
+    const std::vector<SitesCase> cases = {
+        {".STAGE", 2, {"sites= entry \".STAGE\" is no SITE.SENSOR with a site and a sensor"}},
+        {"SITE01", 2, {"sites= entry \"SITE01\" is no SITE.SENSOR with a site and a sensor"}},
+        {"A.Stage,SITE01.",
+         2,
+         {"sites= entry \"SITE01.\" is no SITE.SENSOR with a site and a sensor"}},
+        {"A.X,a.x", 2, {"sites= entry \"a.x\" repeats \"A.X\" (letter case is not told apart)"}},
+        {"A.Stage,B.Flow,A.STAGE",
+         2,
+         {"sites= entry \"A.STAGE\" repeats \"A.Stage\" (letter case is not told apart)"}},
+        {"A.X,A.Y", 0, {"TotalSites=1", "POLL1=A.X,A.Y"}},
+        {"X.Level.1,a.Stage,A.Rain",
+         0,
+         {"TotalSites=2", "POLL1=X.Level.1", "POLL2=a.Stage,A.Rain"}},
+    };
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string text = GroupsText(
+        {{"T1", GroupKeys("ASCII", folder.File("t1.txt"), {"A.Stage"}, {{"TypeInterval", "0"}})}});
+    for (const SitesCase& c : cases) {
+        WriteFileText(settings, text);
+        const ProcessResult result = Cli({"group", "set", "T1", "sites=" + c.sites}, settings);
+        EXPECT_EQ(result.exitCode, c.status) << c.sites << "\n" << result.output;
+        const std::string after = ReadFileText(settings);
+        if (c.status != 0) {
+            EXPECT_EQ(result.output, "zurarezi-cli: " + c.lines[0] + "\n") << c.sites;
+            EXPECT_EQ(after, text) << c.sites;
+            continue;
+        }
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(SectionOf(after, "Pollgroup:T1"), "\r\n" + line + "\r\n"))
+                << c.sites << ": " << line << "\n"
+                << after;
+        const ProcessResult shown = Cli({"group", "show", "T1"}, settings);
+        EXPECT_TRUE(Contains(shown.output, "\nsites=" + c.sites + "\n")) << shown.output;
+    }
+}
+
 } // namespace
