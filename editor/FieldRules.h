@@ -13,11 +13,6 @@ inline constexpr const char* InvalidDateText =
     "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.";
 inline constexpr const char* IntervalZeroText = "Export Interval must be greater than zero.";
 
-// A start or stop text the editor accepts: it contains one of the time
-// keywords in any letter case, or reads as "mm/dd/yyyy hh:mm:ss" of a real
-// date and time not before 1 January 1900.
-bool IsStartStopText(std::string_view text);
-
 // Whether the instant a start or stop text names at the time now lies within
 // the time values handled; every export of a group fails with one that does not.
 bool IsStartStopInRange(std::string_view text, TimeValue now);

@@ -882,8 +882,10 @@ bool TGroupEditor::LeaveStopTime() {
     return LeaveTimeBox(fields_.Stop, TEditorControl::StopTime);
 }
 
+// The export's own reading of the text decides, so that the window takes
+// nothing that would fail every export of the group.
 bool TGroupEditor::LeaveTimeBox(const std::string& text, TEditorControl control) {
-    if (!IsStartStopText(text))
+    if (!IsTimeText(text))
         return Fail(InvalidDateText, control);
     return IsStartStopInRange(text, CurrentTime()) || Fail(OutOfRangeDateText(), control);
 }

@@ -3,6 +3,15 @@
 #include "support/Format.h"
 #include "support/TextOps.h"
 
+namespace {
+
+// The site before the first "." and the sensor after it.
+void SplitEntry(std::string_view entry, std::string& site, std::string& sensor) {
+    ScanText(entry, "%s.%p", {&site, &sensor});
+}
+
+} // namespace
+
 std::vector<std::string> SiteListEntries(const TSiteList* siteList, int32_t totalSites) {
     std::vector<std::string> entries;
     if (siteList == nullptr || totalSites <= 0)
@@ -18,7 +27,7 @@ int32_t FillSiteList(const std::vector<std::string>& entries, TSiteList& siteLis
     std::vector<std::string> sites;
     for (const std::string& entry : entries) {
         std::string site, sensor;
-        ScanText(entry, "%s.%p", {&site, &sensor});
+        SplitEntry(entry, site, sensor);
         int32_t number = 0;
         for (size_t i = 0; i < sites.size() && number == 0; ++i)
             if (SameText(sites[i], site))
@@ -30,4 +39,10 @@ int32_t FillSiteList(const std::vector<std::string>& entries, TSiteList& siteLis
         siteList.push_back({number, site, sensor});
     }
     return static_cast<int32_t>(sites.size());
+}
+
+bool IsSiteEntry(std::string_view entry) {
+    std::string site, sensor;
+    SplitEntry(entry, site, sensor);
+    return !site.empty() && !sensor.empty();
 }

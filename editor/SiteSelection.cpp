@@ -1,5 +1,6 @@
 #include "editor/SiteSelection.h"
 
+#include "editor/SiteEntries.h"
 #include "support/TextOps.h"
 
 #include <algorithm>
@@ -23,7 +24,9 @@ class TAdder {
                 AddFrom(child);
         } else if (node.Entry) {
             std::string text = SiteSensorText(*node.Entry);
-            if (held_.insert(AsciiUpper(text)).second) {
+            // A catalogue row without a station or a sensor name would be
+            // stored as half an entry, which no export can read.
+            if (IsSiteEntry(text) && held_.insert(AsciiUpper(text)).second) {
                 entries_.push_back(std::move(text));
                 added_ = true;
             }

@@ -330,6 +330,9 @@ std::string TimeKeywordsText() {
 }
 
 std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeValue now) {
+    if (text.size() > MaxTimeTextLength)
+        return FormatText("%p \"%p\" is longer than %w characters",
+                          {std::string(key), std::string(text), MaxTimeTextLength});
     if (!IsTimeText(text))
         return FormatText("%p \"%p\" is neither a time keyword nor a date-time mm/dd/yyyy "
                           "hh:mm:ss; the time keywords are %p",
@@ -341,6 +344,8 @@ std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeVal
 }
 
 bool IsTimeText(std::string_view text) {
+    if (text.size() > MaxTimeTextLength)
+        return false;
     const SplitText split = Split(text);
     if (split.sign != 0 && !IsOffset(split.offset))
         return false;

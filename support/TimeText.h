@@ -2,8 +2,13 @@
 
 #include "support/TimeValue.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// Room for a date-time, a sign between blanks and an offset of all six fields
+// as wide as a date-time (19 + 3 + 19 characters), with blanks to spare.
+inline constexpr size_t MaxTimeTextLength = 48;
 
 // An absolute date-time or a keyword ("YESTERDAY", "LAST 6 HOURS" ...) with an
 // optional signed offset, relative to base (0 = the current time).
@@ -16,8 +21,9 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base);
 // (IsTimeValueInRange), either optionally followed by a sign and an offset
 // whose every field is a whole number. Anything else, which ParseTimeText
 // would read as the current hour, as a date of 1984 or with fields as 0, is
-// not. Whether the instant it names lies in that range is the caller's to
-// check at the time it is read: a keyword or an offset moves it.
+// not, and neither is a text longer than MaxTimeTextLength, which no start or
+// stop box shows whole. Whether the instant it names lies in that range is the
+// caller's to check at the time it is read: a keyword or an offset moves it.
 bool IsTimeText(std::string_view text);
 
 // The time values handled, as "%j" prints them without the 24-hour
@@ -28,8 +34,8 @@ std::string TimeRangeText();
 std::string TimeKeywordsText();
 
 // Why the start or stop text of a group (key names which) cannot give an
-// export at now: not a time text, the keywords listed, or an instant outside
-// the time values handled. Empty when it can.
+// export at now: too long, not a time text (the keywords listed), or an
+// instant outside the time values handled. Empty when it can.
 std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeValue now);
 
 // The calendar date-time of a time text; 0.0 for an empty text or, after an

@@ -258,14 +258,13 @@ class TGroupCommand {
                (!stop || LeaveTime("Stop", record.Stop, &TGroupEditor::LeaveStopTime));
     }
 
-    // The window's check of a start or stop text; the command line then says
-    // more: the time keywords, and a text the window takes but every export
-    // would refuse is refused.
+    // The window's check of a start or stop text; for a refused one the
+    // command line then says more, the time keywords listed.
     bool LeaveTime(const char* key, const std::string& text, bool (TGroupEditor::*leave)()) {
-        const bool taken = (editor_.*leave)();
-        if (IsTimeText(text))
-            return taken;
-        Say(TimeTextRefusal(key, text, CurrentTime()));
+        if ((editor_.*leave)())
+            return true;
+        if (const std::string refusal = TimeTextRefusal(key, text, CurrentTime()); !refusal.empty())
+            Say(refusal);
         return false;
     }
 

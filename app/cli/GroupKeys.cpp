@@ -4,6 +4,7 @@
 #include "app/cli/GroupKeys.h"
 
 #include "editor/FieldRules.h"
+#include "editor/SiteEntries.h"
 #include "settings/EnteredText.h"
 #include "settings/IniValues.h"
 #include "support/TextOps.h"
@@ -25,6 +26,8 @@ struct TKeyRule {
     TReader read;
     TWriter write;
     TTake take = nullptr;
+    // The longest value a window's box holds whole; 0: no limit.
+    size_t maxLength = 0;
 };
 
 template <auto Field> void Take(const TGroupFields& shown, TGroupFields& fields) {
@@ -125,7 +128,8 @@ TKeyRule StartOrStop(const char* key, std::string TIniRecord::*field, TTake take
                 return true;
             },
             [field](const TGroupValues& values) { return values.Record.*field; },
-            take};
+            take,
+            MaxTimeTextLength};
 }
 
 TKeyRule Duration(const char* key, int32_t TIniRecord::*field, TTake take,
@@ -318,11 +322,21 @@ std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values
         for (const std::string& entry : SplitList(setting.Value)) {
             if (entry.empty())
                 return "sites= takes SITE.SENSOR entries separated by \",\", without empty ones";
+            if (!IsSiteEntry(entry))
+                return "sites= entry \"" + entry + "\" is no SITE.SENSOR with a site and a sensor";
+            for (const std::string& taken : values.Sites) {
+                if (SameText(taken, entry))
+                    return "sites= entry \"" + entry + "\" repeats \"" + taken +
+                           "\" (letter case is not told apart)";
+            }
             values.Sites.push_back(entry);
         }
         return {};
     }
     const TKeyRule* rule = FindRule(setting.Key, setting.Kind);
+    if (rule != nullptr && rule->maxLength > 0 && setting.Value.size() > rule->maxLength)
+        return setting.Key + " takes at most " + std::to_string(rule->maxLength) +
+               " characters, not \"" + setting.Value + "\"";
     if (rule == nullptr || !rule->read(setting.Value, values))
         return setting.Key + " takes " + (rule ? rule->expects : std::string("no value")) +
                ", not \"" + setting.Value + "\"";

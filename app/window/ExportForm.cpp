@@ -8,6 +8,7 @@
 #include "app/window/ShefForm.h"
 #include "app/window/SiteSensorFrame.h"
 #include "editor/OfferedSites.h"
+#include "support/TimeText.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -43,7 +44,8 @@ namespace {
 
 constexpr const char* TimeMask = "99:99:99";
 constexpr int MaxDays = 365;
-constexpr int StartStopLength = 19;
+// A date-time with an offset, "12/31/2004 13:45:00 +1:00:00", shows whole.
+constexpr int StartStopShown = 28;
 constexpr const char* FilterFileTypes =
     "Text files (*.txt)|*.TXT|SHEF files (*.shf)|*.shf|EXCEL files (*.xls)|*.xls|Filter files "
     "(*.flt)|*.flt|All Files (*.*)|*.*";
@@ -90,8 +92,8 @@ QComboBox* StartStopBox(const char* name, const char* hint) {
     box->setInsertPolicy(QComboBox::NoInsert);
     // A box must not rewrite "NOW" as "Now" when it is only tabbed through.
     box->completer()->setCaseSensitivity(Qt::CaseSensitive);
-    box->lineEdit()->setMaxLength(StartStopLength);
-    box->setMinimumContentsLength(StartStopLength);
+    box->lineEdit()->setMaxLength(static_cast<int>(MaxTimeTextLength));
+    box->setMinimumContentsLength(StartStopShown);
     return box;
 }
 
@@ -108,6 +110,14 @@ void Show(QLineEdit* box, const std::string& text) {
 void Show(QComboBox* box, const std::string& text) {
     if (box->currentText() != Text(text))
         box->setCurrentText(Text(text));
+}
+
+// A start or stop text longer than the box takes (written by hand) shows
+// whole: leaving the box then refuses it, where a cut one would be saved.
+void ShowTimeText(QComboBox* box, const std::string& text) {
+    const int length = static_cast<int>(Text(text).size());
+    box->lineEdit()->setMaxLength(std::max(static_cast<int>(MaxTimeTextLength), length));
+    Show(box, text);
 }
 
 } // namespace
@@ -492,8 +502,8 @@ void TExportForm::ShowFields() {
     cbxDataFlag_->setCurrentIndex(cbxDataFlag_->findText(Text(f.DataFlag)));
     Show(edtOutputFile_, f.OutputFile);
     Show(edtRun_, f.Run);
-    Show(cbxDateFrom_, f.Start);
-    Show(cbxDateTo_, f.Stop);
+    ShowTimeText(cbxDateFrom_, f.Start);
+    ShowTimeText(cbxDateTo_, f.Stop);
     if (QAbstractButton* boundary = rgrpTimeBound_->button(f.TimeBoundary))
         boundary->setChecked(true);
     Show(frame_->FilterFileBox(), f.FilterFile);

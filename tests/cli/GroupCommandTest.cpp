@@ -1,4 +1,5 @@
 #include "tests/core/CoreTestSupport.h"
+#include "tests/testkit/StartStopTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -541,6 +542,104 @@ TEST(CliGroup, AStartIn9999IsTakenAndTheGroupExports) {
               "06/01/9999,12:00:00,7.25\r\n12/31/9999,23:59:58,7.50\r\n");
     const std::string group = SectionOf(ReadFileText(settings), "Pollgroup:Late");
     EXPECT_TRUE(Contains(group, "\r\nStart=12/31/9999 23:59:58\r\n")) << group;
+}
+
+// A start text gets one verdict from group set, check and the export; group
+// set refuses a refused one without touching the file, a too long one as
+// wrong use.
+TEST(CliGroup, StartTextsHaveOneVerdictInEveryCommand) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const auto fileWith = [&](const std::string& start) {
+        return GroupsText({{"Ascii", GroupKeys("ASCII", folder.File("ascii.txt"), {"A.Stage"},
+                                               {{"Start", start},
+                                                {"Stop", "NEXT YEAR"},
+                                                {"TypeInterval", "0"},
+                                                {"Enable", "YES"}})}}) +
+               DatabaseText(source);
+    };
+    for (const TStartStopText& c : StartStopTexts()) {
+        const std::string before = fileWith("01/05/2004 10:00:00");
+        WriteFileText(settings, before);
+        const ProcessResult set = Cli({"group", "set", "Ascii", "Start=" + c.text}, settings);
+        const bool tooLong = c.text.size() > 48;
+        EXPECT_EQ(set.exitCode, c.taken ? 0 : tooLong ? 2 : 1) << c.what << "\n" << set.output;
+        const std::string after = ReadFileText(settings);
+        if (c.taken) {
+            EXPECT_TRUE(
+                Contains(SectionOf(after, "Pollgroup:Ascii"), "\r\nStart=" + c.text + "\r\n"))
+                << c.what << "\n"
+                << after;
+        } else {
+            EXPECT_EQ(after, before) << c.what;
+            EXPECT_TRUE(Contains(set.output, tooLong ? "Start takes at most 48 characters, not \"" +
+                                                           c.text + "\""
+                                                     : "Start \"" + c.text + "\" is neither"))
+                << c.what << "\n"
+                << set.output;
+        }
+
+        // The same text in a file written by hand.
+        WriteFileText(settings, fileWith(c.text));
+        const std::string refusal = "Start \"" + c.text + "\" is ";
+        const ProcessResult check =
+            RunProcess({ZURAREZI_CLI, "check", "--settings", settings}, {}, 60);
+        EXPECT_EQ(check.exitCode, c.taken ? 0 : 1) << c.what << "\n" << check.output;
+        EXPECT_EQ(Contains(check.output, refusal), !c.taken) << c.what << "\n" << check.output;
+        const ProcessResult exported = Cli({"export", "Ascii"}, settings);
+        EXPECT_EQ(exported.exitCode, c.taken ? 0 : 1) << c.what << "\n" << exported.output;
+        EXPECT_EQ(Contains(exported.output, refusal), !c.taken) << c.what << "\n"
+                                                                << exported.output;
+    }
+}
+
+// Site entries are SITE.SENSOR with both parts, each once in any letter case;
+// any other is wrong use, named in one line, and the file keeps every byte.
+TEST(CliGroup, SiteEntriesNameASiteAndASensorOnce) {
+    struct SitesCase {
+        std::string sites;
+        int status;
+        // Refused: the message; taken: the POLL lines.
+        std::vector<std::string> lines;
+    };
+    const std::vector<SitesCase> cases = {
+        {".STAGE", 2, {"sites= entry \".STAGE\" is no SITE.SENSOR with a site and a sensor"}},
+        {"SITE01", 2, {"sites= entry \"SITE01\" is no SITE.SENSOR with a site and a sensor"}},
+        {"A.Stage,SITE01.",
+         2,
+         {"sites= entry \"SITE01.\" is no SITE.SENSOR with a site and a sensor"}},
+        {"A.X,a.x", 2, {"sites= entry \"a.x\" repeats \"A.X\" (letter case is not told apart)"}},
+        {"A.Stage,B.Flow,A.STAGE",
+         2,
+         {"sites= entry \"A.STAGE\" repeats \"A.Stage\" (letter case is not told apart)"}},
+        {"A.X,A.Y", 0, {"TotalSites=1", "POLL1=A.X,A.Y"}},
+        {"X.Level.1,a.Stage,A.Rain",
+         0,
+         {"TotalSites=2", "POLL1=X.Level.1", "POLL2=a.Stage,A.Rain"}},
+    };
+    TempFolder folder;
+    const std::string settings = folder.File("ZURarezi.NFG");
+    const std::string text = GroupsText(
+        {{"T1", GroupKeys("ASCII", folder.File("t1.txt"), {"A.Stage"}, {{"TypeInterval", "0"}})}});
+    for (const SitesCase& c : cases) {
+        WriteFileText(settings, text);
+        const ProcessResult result = Cli({"group", "set", "T1", "sites=" + c.sites}, settings);
+        EXPECT_EQ(result.exitCode, c.status) << c.sites << "\n" << result.output;
+        const std::string after = ReadFileText(settings);
+        if (c.status != 0) {
+            EXPECT_EQ(result.output, "zurarezi-cli: " + c.lines[0] + "\n") << c.sites;
+            EXPECT_EQ(after, text) << c.sites;
+            continue;
+        }
+        for (const std::string& line : c.lines)
+            EXPECT_TRUE(Contains(SectionOf(after, "Pollgroup:T1"), "\r\n" + line + "\r\n"))
+                << c.sites << ": " << line << "\n"
+                << after;
+        const ProcessResult shown = Cli({"group", "show", "T1"}, settings);
+        EXPECT_TRUE(Contains(shown.output, "\nsites=" + c.sites + "\n")) << shown.output;
+    }
 }
 
 } // namespace

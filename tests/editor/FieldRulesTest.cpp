@@ -8,33 +8,6 @@
 
 namespace {
 
-TEST(FieldRules, StartAndStopTexts) {
-    struct Case {
-        const char* text;
-        bool accepted;
-    };
-    const std::vector<Case> cases = {
-        {"Last 6 hours", true},
-        {"yesterday", true},
-        {"  NOW  ", true},
-        {"Now + 01:00:00", true},
-        {"next month", true},
-        {"12/31/2004 13:45:00", true},
-        {"1/2/1900 0:00:00", true},
-        {"01/01/1900 00:00:00", true},
-        {"13/01/2024 00:00:00", false},
-        {"12/31/1899 23:00:00", false},
-        {"02/30/2024 00:00:00", false},
-        {"12/31/2004", false},
-        {"12/31/04 13:45:00", false},
-        {"12/31/2004 13:45:00x", false},
-        {"Last 4 hours", false},
-        {"", false},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(IsStartStopText(c.text), c.accepted) << "text \"" << c.text << "\"";
-}
-
 TEST(FieldRules, OutputFileExtensionsByFormat) {
     struct Case {
         const char* text;

@@ -6,9 +6,12 @@
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 #include "support/TextOps.h"
+#include "support/TimeText.h"
+#include "support/TimeValue.h"
 
 #include "tests/editor/ScriptedPrompts.h"
 #include "tests/settings/SettingsTestData.h"
+#include "tests/testkit/StartStopTexts.h"
 #include "tests/testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -363,21 +366,43 @@ TEST_F(GroupEditorTest, StartAndStopBoxes) {
               "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.");
 }
 
-// A start or stop whose instant lies outside the times handled, now or by an
-// offset, is refused where it is typed: every export of the group would fail.
-TEST_F(GroupEditorTest, StartAndStopOutsideTheTimesHandled) {
+// The boxes take a text exactly when the export does; the window's messages
+// are its own: an instant outside the times handled, now or by an offset, has
+// one of its own.
+TEST_F(GroupEditorTest, StartAndStopBoxesTakeWhatTheExportTakes) {
     const std::string outOfRange = "Date out of range!  Please enter a time from \r\n01/01/1985 "
                                    "00:00:00 to 12/31/9999 23:59:59.";
     struct Case {
-        const char* text;
-        bool taken;
+        std::string text;
+        // Empty: taken.
+        std::string message;
     };
-    const Case cases[] = {
-        {"1/1/2060 0:00:00", true},     {"01/01/9999 00:00:00", true},
-        {"12/31/9999 23:59:59", true},  {"Today + 0/0/10", true},
-        {"Now + 0/0/9000", false},      {"NEXT YEAR + 0/0/2000000000", false},
-        {"Yesterday - 0/0/100", false}, {"01/01/1950 00:00:00", false},
+    std::vector<Case> cases;
+    for (const TStartStopText& c : StartStopTexts())
+        cases.push_back({c.text, c.taken ? "" : InvalidDateText});
+    const std::vector<Case> more = {
+        {"Now + 01:00:00", ""},
+        {"  NOW  ", ""},
+        {"next month", ""},
+        {"1/1/2060 0:00:00", ""},
+        {"01/01/9999 00:00:00", ""},
+        {"12/31/9999 23:59:59", ""},
+        {"Today + 0/0/10", ""},
+        {"13/01/2024 00:00:00", InvalidDateText},
+        {"02/30/2024 00:00:00", InvalidDateText},
+        // Dates the export would read as 1985.
+        {"01/01/1950 00:00:00", InvalidDateText},
+        {"1/2/1900 0:00:00", InvalidDateText},
+        {"12/31/2004", InvalidDateText},
+        {"12/31/04 13:45:00", InvalidDateText},
+        {"12/31/2004 13:45:00x", InvalidDateText},
+        {"Last 4 hours", InvalidDateText},
+        {"", InvalidDateText},
+        {"Now + 0/0/9000", outOfRange},
+        {"NEXT YEAR + 0/0/2000000000", outOfRange},
+        {"Yesterday - 0/0/100", outOfRange},
     };
+    cases.insert(cases.end(), more.begin(), more.end());
     Open({Group("1")});
     for (const Case& c : cases) {
         prompts.Forget();
@@ -385,14 +410,15 @@ TEST_F(GroupEditorTest, StartAndStopOutsideTheTimesHandled) {
         fields.Start = c.text;
         fields.Stop = c.text;
         editor->Edit(fields);
-        EXPECT_EQ(editor->LeaveStartTime(), c.taken) << c.text;
-        EXPECT_EQ(editor->LeaveStopTime(), c.taken) << c.text;
-        if (c.taken) {
-            EXPECT_TRUE(prompts.Shown().empty()) << c.text;
-        } else {
-            EXPECT_EQ(prompts.Shown(), Errors({outOfRange, outOfRange})) << c.text;
+        const bool taken = c.message.empty();
+        EXPECT_EQ(editor->LeaveStartTime(), taken) << c.text;
+        EXPECT_EQ(editor->LeaveStopTime(), taken) << c.text;
+        EXPECT_EQ(prompts.Shown(), taken ? Errors({}) : Errors({c.message, c.message})) << c.text;
+        if (!taken) {
             EXPECT_EQ(editor->Focus(), TEditorControl::StopTime) << c.text;
         }
+        // The export's own verdict.
+        EXPECT_EQ(TimeTextRefusal("Start", c.text, CurrentTime()).empty(), taken) << c.text;
     }
 }
 

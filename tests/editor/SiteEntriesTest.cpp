@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -35,6 +36,16 @@ TEST(SiteEntries, ShownOnlyWithSitesAndBothParts) {
     EXPECT_EQ(SiteListEntries(&siteList, 2), (std::vector<std::string>{"A.Stage", "B.Rain"}));
     EXPECT_TRUE(SiteListEntries(&siteList, 0).empty());
     EXPECT_TRUE(SiteListEntries(nullptr, 2).empty());
+}
+
+// What Save reads as a site and a sensor: both parts, split at the first ".".
+TEST(SiteEntries, AnEntryNamesASiteAndASensor) {
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {"A.Stage", true}, {"X.Level.1", true}, {"a.x", true}, {".STAGE", false},
+        {"SITE01", false}, {"SITE01.", false},  {".", false},  {"", false},
+    };
+    for (const auto& [entry, taken] : cases)
+        EXPECT_EQ(IsSiteEntry(entry), taken) << '"' << entry << '"';
 }
 
 } // namespace

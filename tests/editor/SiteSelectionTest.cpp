@@ -45,6 +45,24 @@ TEST(SiteSelection, NoEntryTwiceInAnyLetterCase) {
     EXPECT_EQ(selection.Entries(), (TEntries{"t.RAIN", "S.A"}));
 }
 
+// A catalogue row without a station or without a sensor name would make half
+// an entry, in every view that offers it.
+TEST(SiteSelection, RowsWithoutStationOrSensorAddNothing) {
+    TStationSensorCache catalogue = CacheOf({Item("T", ""), Item("", "Rain"), Item("S", "A")});
+    for (const TSiteView view : {TSiteView::Stations, TSiteView::Sensors, TSiteView::Basin}) {
+        const std::vector<TSiteTreeNode> tree = BuildSiteTree(catalogue, view);
+        TSiteSelection selection;
+        selection.AddAll(tree);
+        EXPECT_EQ(selection.Entries(), (TEntries{"S.A"})) << static_cast<int>(view);
+        for (const TSiteTreeNode& root : tree) {
+            TSiteSelection one;
+            one.Add(&root);
+            for (const std::string& entry : one.Entries())
+                EXPECT_EQ(entry, "S.A") << static_cast<int>(view);
+        }
+    }
+}
+
 TEST(SiteSelection, AddAllTakesEveryRootInOrder) {
     TStationSensorCache catalogue =
         CacheOf({Item("B", "Rain", "x"), Item("A", "Stage", "y"), Item("A", "Rain", "y")});

@@ -279,6 +279,9 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
         {"TODAY +06:00:00 7", false},
         {"TODAY -1:00:00+1", false},
         {"12/31/2004 13:45:00 +", false},
+        // Up to 48 characters, the longest text a start or stop box holds.
+        {"12/31/2004 13:45:00 + 12/31/2004 23:59:59       ", true},
+        {"12/31/2004 13:45:00 + 12/31/2004 23:59:59        ", false},
     };
     for (const TimeTextCase& c : cases)
         EXPECT_EQ(IsTimeText(c.text), c.valid) << '"' << c.text << '"';
@@ -325,6 +328,7 @@ TEST_F(TimeTextTest, RefusalsNameTheKeyAndListTheKeywords) {
     const std::string notATime =
         "\" is neither a time keyword nor a date-time mm/dd/yyyy hh:mm:ss; the time keywords are " +
         keywords;
+    const std::string tooLong = "TODAY" + std::string(44, ' ');
     const RefusalCase cases[] = {
         {"Start", "YESTERDAY", ""},
         {"Stop", "now", ""},
@@ -335,6 +339,7 @@ TEST_F(TimeTextTest, RefusalsNameTheKeyAndListTheKeywords) {
         {"Start", "TODAY -0/0/100",
          "Start \"TODAY -0/0/100\" lies outside the times from 01/01/1985 00:00:00 to 12/31/9999 "
          "23:59:59"},
+        {"Stop", tooLong.c_str(), "Stop \"" + tooLong + "\" is longer than 48 characters"},
     };
     for (const RefusalCase& c : cases)
         EXPECT_EQ(TimeTextRefusal(c.key, c.text, Wednesday), c.refusal) << c.text;

@@ -688,7 +688,7 @@ TEST_F(ExportFormTest, ControlsWithTheirCaptionsMasksAndChoices) {
     for (const char* box : {"cbxDateFrom", "cbxDateTo"}) {
         EXPECT_EQ(Items(f, box), keywords) << box;
         EXPECT_TRUE(Get<QComboBox>(f, box)->isEditable()) << box;
-        EXPECT_EQ(Get<QComboBox>(f, box)->lineEdit()->maxLength(), 19) << box;
+        EXPECT_EQ(Get<QComboBox>(f, box)->lineEdit()->maxLength(), 48) << box;
     }
     auto* days = Get<QSpinBox>(f, "edtIntervalDay");
     EXPECT_TRUE(days->wrapping());
@@ -1276,6 +1276,48 @@ TEST_F(ExportFormTest, TabbingThroughTheTimeBoxesKeepsTheirTexts) {
     }
     EXPECT_EQ(Get<QComboBox>(form.get(), "cbxDateFrom")->currentText().toStdString(), "yesterday");
     EXPECT_EQ(Get<QComboBox>(form.get(), "cbxDateTo")->currentText().toStdString(), "NOW");
+}
+
+// Start and stop texts longer than 19 characters, as group set stores them,
+// show whole and are saved as they were; a longer one than the boxes take,
+// written by hand, shows whole too and is refused on leaving the box.
+TEST_F(ExportFormTest, LongStartAndStopTextsShowWholeAndSurviveASave) {
+    const std::string start = "LAST 12 HOURS - 00:30:00";
+    const std::string stop = "12/31/2027 13:45:00 +1:00:00";
+    const std::string tooLong = "Yesterday" + std::string(40, ' ') + "+06:00:00";
+    WriteGroups(
+        {{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"},
+                      {{"Start", start}, {"Stop", stop}})},
+         {"2", Hourly("ASCII", folder_.File("two.txt"), {"A.Stage"}, {{"Start", tooLong}})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    auto* from = Get<QComboBox>(form.get(), "cbxDateFrom");
+    auto* to = Get<QComboBox>(form.get(), "cbxDateTo");
+    EXPECT_EQ(Current(form.get(), "cbxDateFrom"), start);
+    EXPECT_EQ(Current(form.get(), "cbxDateTo"), stop);
+    // Wide enough to show them.
+    EXPECT_GE(from->lineEdit()->width(),
+              from->lineEdit()->fontMetrics().horizontalAdvance(QString::fromStdString(start)));
+    EXPECT_GE(to->lineEdit()->width(),
+              to->lineEdit()->fontMetrics().horizontalAdvance(QString::fromStdString(stop)));
+    SetText(form.get(), "edtRun", "notify");
+    Press(form.get(), "btnSave");
+    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    EXPECT_EQ(window.Core().Table().Records[0].Start, start);
+    EXPECT_EQ(window.Core().Table().Records[0].Stop, stop);
+    const std::string file = ReadFileText(settings_);
+    const std::string group = file.substr(file.find("[Pollgroup:1]"));
+    EXPECT_TRUE(Contains(group, "\r\nStart=" + start + "\r\n")) << group;
+    EXPECT_TRUE(Contains(group, "\r\nStop=" + stop + "\r\n")) << group;
+
+    SetChoice(form.get(), "cbxGroup", "2");
+    EXPECT_EQ(Current(form.get(), "cbxDateFrom"), tooLong);
+    from->setFocus();
+    QTest::keyClick(from, Qt::Key_Tab);
+    ASSERT_FALSE(Asked().empty());
+    EXPECT_EQ(Asked().back(),
+              "Invalid date!  Please enter date in \r\nthe format mm/dd/yyyy HH:MM:SS.");
+    EXPECT_EQ(Current(form.get(), "cbxDateFrom"), tooLong);
 }
 
 // The operator stopped the schedule: editing the groups does not start it.
