@@ -217,7 +217,9 @@ TEST_F(ExportFormTest, NewGroupFromTheTreeExportsOnItsScheduleAndOnDemand) {
     });
     window.findChild<QAction*>("OptionsEditSetup1")->trigger();
     ASSERT_TRUE(walked);
-    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    // The extension Save added is said.
+    EXPECT_EQ(Asked(), std::vector<std::string>{"Output File saved as \"" + output + ".txt\"."});
+    EXPECT_EQ(answers_.requests.at(0).kind, TModalRequest::TKind::Information);
     const std::string file = ReadFileText(settings_);
     EXPECT_NE(file.find("[Pollgroup:1]"), std::string::npos) << file;
     EXPECT_NE(file.find("DateFormat=YYYY/MM/DD"), std::string::npos) << file;
