@@ -57,6 +57,13 @@ bool UsesAsciiOptions(const std::string& upperFormat) {
     return upperFormat == "ASCII" || upperFormat == "EXCEL" || upperFormat == "MIKE11";
 }
 
+// A SHEF .E message holds one sensor's evenly spaced series, so aligning does
+// not apply to it; every other group may align.
+bool AlignsByItself(TGroupStore& store, const std::string& format, int index) {
+    return AsciiUpper(format) == "SHEF" &&
+           AsciiUpper(store.GetShefOptions(index).SHEFFormat) == ".E";
+}
+
 } // namespace
 
 TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TIniSetup& setup,
@@ -151,7 +158,7 @@ void TGroupEditor::ShowRecord(const TIniRecord& record, int optionsIndex, bool r
     ApplyDataIntervalRule();
     fields_.AddMissingRecords = record.AddMissingRecords;
     fields_.MissingData = record.MissingData;
-    states_.AlignDataEnabled = AsciiUpper(store_.GetShefOptions(optionsIndex).SHEFFormat) != ".E";
+    states_.AlignDataEnabled = !AlignsByItself(store_, record.Format, optionsIndex);
     if (fields_.Format == "ASCII" || fields_.Format == "EXCEL")
         states_.MissingDataEnabled = true;
     else if (fields_.Format == "SHEF")
@@ -175,6 +182,7 @@ void TGroupEditor::ApplyNewGroupDefaults() {
     fields_.Run = kept.Run;
     fields_.TimeBoundary = kept.TimeBoundary;
     states_.ExcelLabel.clear();
+    states_.AlignDataEnabled = true;
     states_.AddMissingRecordsEnabled = true;
     states_.MissingDataEnabled = false;
     selection_.Assign({});
@@ -616,6 +624,7 @@ void TGroupEditor::ChooseFormat(const std::string& format) {
         store_.PutAsciiOptions(options, shown_, "EXCEL");
     }
     states_.ExcelLabel = AsciiUpper(fields_.Format) == "EXCEL" ? ExcelLabelText : "";
+    states_.AlignDataEnabled = !AlignsByItself(store_, fields_.Format, shown_);
 }
 
 void TGroupEditor::ChooseDataTable(int choice) {
