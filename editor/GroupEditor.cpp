@@ -404,9 +404,11 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
     record.FilterFile = f.FilterFile;
     record.AllData = f.DataFlag != GoodDataText;
 
-    const std::optional<std::string> outputFile = OutputFileForFormat(f.OutputFile, f.Format);
+    std::optional<std::string> outputFile = OutputFileForFormat(f.OutputFile, f.Format);
     if (!outputFile)
         return Fail("Please assign Output File name.", TEditorControl::OutputFile);
+    // Stored absolute, and shown so in the box: every program writes one file.
+    *outputFile = OutputPathIn(host_.OutputHomeFolder(), *outputFile);
     fields_.OutputFile = *outputFile;
     try {
         const auto askCreate = [this](const std::string& text) {

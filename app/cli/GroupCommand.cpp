@@ -88,8 +88,13 @@ class TCliPrompts : public TEditorPrompts {
 // The command line offers no catalogue and has no main window to hand to.
 class TCliEditorHost : public TEditorHost {
   public:
+    explicit TCliEditorHost(std::string homeFolder) : homeFolder_(std::move(homeFolder)) {}
     void ReloadSites(const std::string&, const std::string&) override {}
     void HandOver(const TPollGroupTable&) override {}
+    std::string OutputHomeFolder() const override { return homeFolder_; }
+
+  private:
+    std::string homeFolder_;
 };
 
 std::optional<int> FindGroup(const TPollGroupTable& table, const std::string& name) {
@@ -108,7 +113,7 @@ class TGroupCommand {
   public:
     TGroupCommand(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile)
         : core_(core), arguments_(arguments), settingsFile_(settingsFile),
-          prompts_(arguments.yes, arguments.createFolder),
+          prompts_(arguments.yes, arguments.createFolder), host_(core.Engine().HomeFolder()),
           editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), settingsFile, prompts_,
                   host_) {
         const std::optional<std::string> second =
@@ -213,8 +218,20 @@ class TGroupCommand {
         return SaveAndWrite();
     }
 
-    // A save writes the settings file itself and says so when it cannot.
-    int SaveAndWrite() { return editor_.Save() ? 0 : ExitRefused; }
+    // A save writes the settings file itself and says so when it cannot. A
+    // relative output path is stored under the home folder, and said so.
+    int SaveAndWrite() {
+        const std::string typed = editor_.Fields().OutputFile;
+        if (!editor_.Save())
+            return ExitRefused;
+        if (!typed.empty() && typed.front() != '/') {
+            std::cout << EscapeControls(FormatText(
+                             "OutputFile \"%p\" is stored as \"%p\", under the home folder",
+                             {typed, editor_.Fields().OutputFile}))
+                      << '\n';
+        }
+        return 0;
+    }
 
     // The record's keys given become changes of the fields that show them,
     // so that the editor's rules of those fields run as for a person.

@@ -84,6 +84,9 @@ TAppCore::TAppCore(TClock clock)
     engine_.SetStatusSink(&status_);
     engine_.SetUndoLog(&undoLog_);
     engine_.SetRunProgress(&scheduler_.Progress());
+    // A relative output path means the same file in every program, whatever
+    // folder each was started in.
+    engine_.SetHomeFolder(HomeFolder());
 }
 
 std::string TAppCore::DefaultSettingsFile() {

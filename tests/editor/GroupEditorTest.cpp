@@ -516,6 +516,32 @@ TEST_F(GroupEditorTest, FailingSaveChangesNothing) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// A relative output path is stored under the host's home folder and shown so;
+// an absolute one is stored as typed.
+TEST_F(GroupEditorTest, RelativeOutputPathIsStoredUnderTheHomeFolder) {
+    const std::string home = folder.File("home") + "/";
+    std::filesystem::create_directories(home + "sub");
+    host.home = home;
+    const struct {
+        const char* typed;
+        std::string stored;
+    } cases[] = {{"out", home + "out.txt"},
+                 {"sub/levels.csv", home + "sub/levels.csv"},
+                 {"./sub/../flows", home + "flows.txt"},
+                 {"", folder.File("abs.txt")}};
+    Open({Group("1")});
+    for (const auto& c : cases) {
+        const std::string typed = *c.typed != 0 ? c.typed : c.stored;
+        TGroupFields fields = editor->Fields();
+        fields.OutputFile = typed;
+        editor->Edit(fields);
+        ASSERT_TRUE(editor->Save()) << typed;
+        EXPECT_EQ(editor->Fields().OutputFile, c.stored) << typed;
+        EXPECT_EQ(store.GetGroup(0).OutputFile, c.stored) << typed;
+        EXPECT_EQ(Reload().Records.at(0).OutputFile, c.stored) << typed;
+    }
+}
+
 TEST_F(GroupEditorTest, MissingOutputFolderIsCreatedOnlyWhenWanted) {
     Open({Group("1")});
     const std::string folderName = folder.File("new");
