@@ -3,6 +3,7 @@
 #include "engine/Expdata.h"
 #include "engine/StatusSink.h"
 #include "odbc/OdbcConnection.h"
+#include "settings/FormatOptions.h"
 #include "support/Format.h"
 #include "support/TimeValue.h"
 
@@ -82,13 +83,7 @@ TSizeResult RunSize(int sensors, int readings, int index) {
     auto sites = std::make_shared<TSiteList>();
     for (int site = 1; site <= sensors; ++site)
         sites->push_back({site, SiteName(site), "STAGE"});
-    TASCIIRec options;
-    options.OutputHeader = true;
-    options.HeaderPos = "TOP";
-    options.OutputSiteID = true;
-    options.DateFormat = "MM/DD/YYYY";
-    options.TimeFormat = "HH:MM:SS";
-    options.Separator.assign(1, ',');
+    const TASCIIRec options = AsciiFileDefaults();
 
     TSizeResult result;
     result.rows = rows;

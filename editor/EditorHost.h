@@ -19,6 +19,9 @@ class TEditorHost {
     // Runs a write of the settings file; a host that shares the file with
     // other programs holds its lock meanwhile. False when it was not written.
     virtual bool WriteSettings(const std::function<bool()>& write) { return write(); }
+    // The folder under which a relative output path is stored, ending with
+    // "/"; none keeps the path as typed.
+    virtual std::string OutputHomeFolder() const { return {}; }
     // Connects the primary database again with its stored login; true when
     // it is connected afterwards.
     virtual bool Reconnect() { return false; }

@@ -75,6 +75,12 @@ std::string WriteFailure(const std::string& refusal) {
     return error != 0 ? std::strerror(error) : "it could not be replaced";
 }
 
+// A SHEF .E message holds one sensor's evenly spaced series, so aligning does
+// not apply to it; every other group may align.
+bool AlignsByItself(const std::string& format, const TShefRec& shef) {
+    return AsciiUpper(format) == "SHEF" && AsciiUpper(shef.SHEFFormat) == ".E";
+}
+
 } // namespace
 
 TGroupEditor::TGroupEditor(const TPollGroupTable& groups, TGroupStore& store, TIniSetup& setup,
@@ -172,7 +178,7 @@ void TGroupEditor::ShowRecord(const TIniRecord& record, bool reload) {
     ApplyDataIntervalRule();
     fields_.AddMissingRecords = record.AddMissingRecords;
     fields_.MissingData = record.MissingData;
-    states_.AlignDataEnabled = AsciiUpper(shownOptions_.GetShefOptions(0).SHEFFormat) != ".E";
+    states_.AlignDataEnabled = !AlignsByItself(record.Format, shownOptions_.GetShefOptions(0));
     if (fields_.Format == "ASCII" || fields_.Format == "EXCEL")
         states_.MissingDataEnabled = true;
     else if (fields_.Format == "SHEF")
@@ -217,6 +223,7 @@ void TGroupEditor::ApplyNewGroupDefaults() {
     states_.ExcelLabel.clear();
     shownOptions_.Clear();
     notWritten_.clear();
+    states_.AlignDataEnabled = true;
     states_.AddMissingRecordsEnabled = true;
     states_.MissingDataEnabled = false;
     selection_.Assign({});
@@ -444,8 +451,12 @@ bool TGroupEditor::TakeFields(int index, TIniRecord& record) {
                               !SameText(f.Format, stored.Format);
     if (!outputChosen)
         outputFile = f.OutputFile;
-    else if (*outputFile != f.OutputFile)
-        adjusted_.push_back("Output File saved as \"" + *outputFile + "\".");
+    // Stored absolute: every program writes one file.
+    const std::string named = *outputFile;
+    *outputFile = OutputPathIn(host_.OutputHomeFolder(), named);
+    if (*outputFile != f.OutputFile)
+        adjusted_.push_back("Output File saved as \"" + *outputFile + "\"" +
+                            (*outputFile != named ? ", under the home folder." : "."));
     fields_.OutputFile = *outputFile;
     try {
         const auto askCreate = [this](const std::string& text) {
@@ -799,6 +810,7 @@ void TGroupEditor::ChooseFormat(const std::string& format) {
         shownOptions_.PutAsciiOptions(options, 0, "EXCEL");
     }
     states_.ExcelLabel = AsciiUpper(fields_.Format) == "EXCEL" ? ExcelLabelText : "";
+    states_.AlignDataEnabled = !AlignsByItself(fields_.Format, shownOptions_.GetShefOptions(0));
 }
 
 void TGroupEditor::ChooseDataTable(int choice) {

@@ -68,6 +68,10 @@ class TExpdata {
     // Where every run announces its file changes before making them; none by default.
     void SetUndoLog(TUndoLog* log) { undoLog_ = log; }
     TUndoLog* UndoLog() const { return undoLog_; }
+    // The folder under which a relative output path lies, ending with "/";
+    // without one, the current folder.
+    void SetHomeFolder(std::string folder) { homeFolder_ = std::move(folder); }
+    const std::string& HomeFolder() const { return homeFolder_; }
 
     // Exports an ASCII, EXCEL or MIKE11 group as one unit: a failure puts its
     // files back, keeps its start and comes back as the result's Failure.
@@ -180,6 +184,7 @@ class TExpdata {
     std::function<void()> pump_;
     TRunProgress* progress_ = nullptr;
     TUndoLog* undoLog_ = nullptr;
+    std::string homeFolder_;
     int64_t queryPageRows_ = 0;
     mutable std::mutex queryLogMutex_;
     std::vector<std::string> queryLog_;

@@ -4,6 +4,7 @@
 
 #include "engine/Expdata.h"
 #include "engine/Messages.h"
+#include "engine/OutputDirectory.h"
 #include "engine/RowSource.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
@@ -26,7 +27,8 @@ TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), databases_(std::move(databases)), now_(CurrentTime()),
       primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
-      outputName_(engine.GroupStore().GetGroup(group).OutputFile) {
+      outputName_(
+          OutputPathIn(engine.HomeFolder(), engine.GroupStore().GetGroup(group).OutputFile)) {
     journal_.SetUndoLog(engine.UndoLog());
 }
 

@@ -237,7 +237,8 @@ class TExportRun {
     bool openSucceeded_ = true;
     TOutputTextFile outputFile_;
     TOutputJournal journal_;
-    std::string currentFolder_;
+    // Where relative output paths lie, looked up once a pass.
+    std::string relativeBase_;
     std::string dayFileSource_;
     std::optional<TDayFile> dayFile_;
     std::string line_;

@@ -12,6 +12,10 @@ using TYesNoQuestion = std::function<bool(const std::string& text)>;
 // bare file name.
 std::string_view OutputDirectoryPart(std::string_view fileName);
 
+// The output path that is written: an absolute path as it is, a relative one
+// under the home folder (which ends with "/"); as it is when there is none.
+std::string OutputPathIn(const std::string& homeFolder, const std::string& path);
+
 // True when the folder of the output file exists or, after the user agreed,
 // was created; raises "Unable to create " and the folder when creating fails.
 bool CheckOutputDirectory(const std::string& fileName, const TYesNoQuestion& askYesNo);

@@ -9,25 +9,27 @@
 #include <system_error>
 
 void TExportRun::BeginWritingPass() {
-    currentFolder_.clear();
+    relativeBase_.clear();
 }
 
 bool TExportRun::RecordFileName(const std::string& pattern, TimeValue t) {
     outputName_ = pattern;
     if (outputName_.empty())
         return false;
-    size_t slash = outputName_.rfind('/');
-    if (slash == std::string::npos) {
-        // A bare file name lies in the current folder, looked up once a pass.
-        if (currentFolder_.empty()) {
+    if (outputName_.front() != '/') {
+        // Every program resolves a relative path against the suite's home
+        // folder, so that the desktop program and the service write one file.
+        if (relativeBase_.empty()) {
             std::error_code error;
-            currentFolder_ = std::filesystem::current_path(error).string();
-            if (currentFolder_.empty() || currentFolder_.back() != '/')
-                currentFolder_.push_back('/');
+            relativeBase_ = engine_.HomeFolder().empty()
+                                ? std::filesystem::current_path(error).string()
+                                : engine_.HomeFolder();
+            if (relativeBase_.empty() || relativeBase_.back() != '/')
+                relativeBase_.push_back('/');
         }
-        outputName_.insert(0, currentFolder_);
-        slash = currentFolder_.size() - 1;
+        outputName_.insert(0, relativeBase_);
     }
+    const size_t slash = outputName_.rfind('/');
     // A folder part that already ends with "/" gets no second one.
     const size_t folderLength = slash > 0 && outputName_[slash - 1] == '/' ? slash : slash + 1;
     const std::string_view namePart = std::string_view(outputName_).substr(slash + 1);

@@ -1,5 +1,25 @@
 #include "settings/FormatOptions.h"
 
+TASCIIRec AsciiFileDefaults() {
+    TASCIIRec options;
+    options.OutputHeader = true;
+    options.HeaderPos = "TOP";
+    options.OutputSiteID = true;
+    options.DateFormat = "MM/DD/YYYY";
+    options.TimeFormat = "HH:MM:SS";
+    // Assigned as a character: GCC 12 at -O3 warns falsely (-Wrestrict) on = ",".
+    options.Separator.assign(1, ',');
+    return options;
+}
+
+TShefRec ShefFileDefaults() {
+    TShefRec options;
+    options.SHEFFormat = ".A";
+    options.RightDigits = 2;
+    options.TimeZone.assign(1, 'Z');
+    return options;
+}
+
 const std::array<THeaderFlag, 36> HeaderFlags = {{
     {"OutputSiteID", &TASCIIRec::OutputSiteID},
     {"OutputSiteEnabled", &TASCIIRec::OutputSiteEnabled},

@@ -83,6 +83,11 @@ struct TShefRec {
     bool operator==(const TShefRec&) const = default;
 };
 
+// The options a group section without option keys reads as: what a group
+// gets for a kind of format it has no options of its own for.
+TASCIIRec AsciiFileDefaults();
+TShefRec ShefFileDefaults();
+
 // The separator as it is named in the settings file, and back.
 std::string SeparatorToFile(std::string_view separator);
 std::string SeparatorFromFile(std::string_view value);

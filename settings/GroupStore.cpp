@@ -5,18 +5,19 @@
 
 namespace {
 
-template <typename T> T& SlotAt(std::vector<T>& slots, int index) {
-    if (static_cast<size_t>(index) >= slots.size())
-        slots.resize(static_cast<size_t>(index) + 1);
-    return slots[static_cast<size_t>(index)];
-}
-
 bool InRange(int index, size_t size) {
     return index >= 0 && static_cast<size_t>(index) < size;
 }
 
-bool UsesAsciiOptions(const std::string& format) {
-    return format == "ASCII" || format == "EXCEL" || format == "MIKE11";
+template <typename T> T& SlotAt(std::vector<T>& slots, int index, const T& fill = T{}) {
+    if (static_cast<size_t>(index) >= slots.size())
+        slots.resize(static_cast<size_t>(index) + 1, fill);
+    return slots[static_cast<size_t>(index)];
+}
+
+template <typename T> void EraseAt(std::vector<T>& slots, int index) {
+    if (InRange(index, slots.size()))
+        slots.erase(slots.begin() + index);
 }
 
 } // namespace
@@ -42,7 +43,7 @@ TSiteListPtr TGroupStore::GetSiteList(int index) const {
 void TGroupStore::PutAsciiOptions(const TASCIIRec& options, int index, const std::string& format) {
     if (index < 0)
         return;
-    TASCIIRec& slot = SlotAt(asciiOptions_, index);
+    TASCIIRec& slot = SlotAt(asciiOptions_, index, AsciiFileDefaults());
     slot = options;
     // assign(), not = "\t": GCC 12 at -O3 warns falsely (-Wrestrict) on the literal.
     if (AsciiUpper(format) == "EXCEL")
@@ -52,7 +53,7 @@ void TGroupStore::PutAsciiOptions(const TASCIIRec& options, int index, const std
 TASCIIRec TGroupStore::GetAsciiOptions(int index, const std::string& format) {
     if (index < 0)
         return TASCIIRec{};
-    TASCIIRec& slot = SlotAt(asciiOptions_, index);
+    TASCIIRec& slot = SlotAt(asciiOptions_, index, AsciiFileDefaults());
     const std::string upper = AsciiUpper(format);
     if (upper == "EXCEL") {
         slot.Separator.assign(1, '\t');
@@ -70,30 +71,23 @@ TASCIIRec TGroupStore::GetAsciiOptions(int index, const std::string& format) {
 
 void TGroupStore::PutShefOptions(const TShefRec& options, int index) {
     if (index >= 0)
-        SlotAt(shefOptions_, index) = options;
+        SlotAt(shefOptions_, index, ShefFileDefaults()) = options;
 }
 
 TShefRec TGroupStore::GetShefOptions(int index) {
-    return index < 0 ? TShefRec{} : SlotAt(shefOptions_, index);
+    return index < 0 ? TShefRec{} : SlotAt(shefOptions_, index, ShefFileDefaults());
 }
 
 void TGroupStore::DeleteGroup(int index) {
     if (!InRange(index, records_.size()))
         return;
-    const size_t count = records_.size();
-    for (size_t j = static_cast<size_t>(index) + 1; j < count; ++j) {
-        records_[j - 1] = std::move(records_[j]);
-        if (j < siteLists_.size())
-            siteLists_[j - 1] = std::move(siteLists_[j]);
-        // Only the options of the moving group's own format move with it.
-        if (UsesAsciiOptions(records_[j - 1].Format)) {
-            if (j < asciiOptions_.size())
-                asciiOptions_[j - 1] = asciiOptions_[j];
-        } else if (j < shefOptions_.size()) {
-            shefOptions_[j - 1] = shefOptions_[j];
-        }
-    }
-    records_.pop_back();
+    // Both kinds of options move with their group, whatever its format: a
+    // group switched to the other kind later must not find a former
+    // neighbour's options in its slot.
+    EraseAt(records_, index);
+    EraseAt(siteLists_, index);
+    EraseAt(asciiOptions_, index);
+    EraseAt(shefOptions_, index);
     if (siteLists_.size() > records_.size())
         siteLists_.resize(records_.size());
     SetOptionCount(static_cast<int>(records_.size()));
@@ -101,8 +95,8 @@ void TGroupStore::DeleteGroup(int index) {
 
 void TGroupStore::SetOptionCount(int count) {
     const size_t size = count < 0 ? 0 : static_cast<size_t>(count);
-    asciiOptions_.resize(size);
-    shefOptions_.resize(size);
+    asciiOptions_.resize(size, AsciiFileDefaults());
+    shefOptions_.resize(size, ShefFileDefaults());
 }
 
 bool TGroupStore::ClearSiteList(int index) {

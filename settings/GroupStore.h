@@ -18,6 +18,8 @@ class TGroupStore {
     void PutSiteList(TSiteListPtr siteList, int index);
     // Null for an index that was never stored.
     TSiteListPtr GetSiteList(int index) const;
+    // An option slot never stored holds what a section without option keys
+    // reads as, not zero-filled options.
     void PutAsciiOptions(const TASCIIRec& options, int index, const std::string& format);
     TASCIIRec GetAsciiOptions(int index, const std::string& format);
     void PutShefOptions(const TShefRec& options, int index);

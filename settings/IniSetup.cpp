@@ -450,24 +450,26 @@ bool TIniSetup::ReadAsciiOptions(TGroupStore& store, const std::string& section,
     if (!copy_)
         return false;
     SectionReader reader(*copy_, section, GroupOfSection(section), warnings_);
+    const TASCIIRec d = AsciiFileDefaults();
     TASCIIRec options;
-    options.OutputHeader = reader.Flag("OutputHeader", true);
-    options.HeaderText = reader.Flag("HeaderText", false);
-    options.PollHeader = reader.Flag("PollHeader", false);
-    options.HeaderPos = reader.Upper("HeaderPos", "TOP");
-    options.HeaderFirst = reader.Flag("HeaderFirst", false);
-    options.CustomHeader = reader.Flag("CustomHeader", false);
-    options.CustomText1 = reader.Text("CustomText1");
-    options.CustomText2 = reader.Text("CustomText2");
+    options.OutputHeader = reader.Flag("OutputHeader", d.OutputHeader);
+    options.HeaderText = reader.Flag("HeaderText", d.HeaderText);
+    options.PollHeader = reader.Flag("PollHeader", d.PollHeader);
+    options.HeaderPos = reader.Upper("HeaderPos", d.HeaderPos.c_str());
+    options.HeaderFirst = reader.Flag("HeaderFirst", d.HeaderFirst);
+    options.CustomHeader = reader.Flag("CustomHeader", d.CustomHeader);
+    options.CustomText1 = reader.Text("CustomText1", d.CustomText1.c_str());
+    options.CustomText2 = reader.Text("CustomText2", d.CustomText2.c_str());
     for (const THeaderFlag& flag : HeaderFlags)
-        options.*flag.field = reader.Flag(flag.key, flag.field == &TASCIIRec::OutputSiteID);
-    options.DateFormat = reader.Upper("DateFormat", "MM/DD/YYYY");
-    options.TimeFormat = reader.Upper("TimeFormat", "HH:MM:SS");
-    options.Extra = reader.Flag("Extra", false);
-    options.ExtraField = reader.Text("ExtraField");
-    options.DateTimeOne = reader.Flag("DateTimeOne", false);
-    options.Separator = SeparatorFromFile(reader.Text("Separator", "COMMA"));
-    options.BlankNum = reader.Whole("BlankNum", 0, 0);
+        options.*flag.field = reader.Flag(flag.key, d.*flag.field);
+    options.DateFormat = reader.Upper("DateFormat", d.DateFormat.c_str());
+    options.TimeFormat = reader.Upper("TimeFormat", d.TimeFormat.c_str());
+    options.Extra = reader.Flag("Extra", d.Extra);
+    options.ExtraField = reader.Text("ExtraField", d.ExtraField.c_str());
+    options.DateTimeOne = reader.Flag("DateTimeOne", d.DateTimeOne);
+    options.Separator =
+        SeparatorFromFile(reader.Text("Separator", SeparatorToFile(d.Separator).c_str()));
+    options.BlankNum = reader.Whole("BlankNum", d.BlankNum, d.BlankNum);
     store.PutAsciiOptions(options, index, format);
     return true;
 }
@@ -476,14 +478,15 @@ bool TIniSetup::ReadShefOptions(TGroupStore& store, const std::string& section, 
     if (!copy_)
         return false;
     SectionReader reader(*copy_, section, GroupOfSection(section), warnings_);
+    const TShefRec d = ShefFileDefaults();
     TShefRec options;
-    options.SHEFFormat = reader.Text("SHEFFormat", ".A");
-    options.RightDigits = reader.Whole("RightDigits", 2, 2);
-    options.Metric = reader.Flag("Metric", false);
-    options.TimeZone = reader.Text("TimeZone", "Z");
-    options.CustomHeader = reader.Flag("CustomHeader", false);
-    options.CustomText1 = reader.Text("CustomText1");
-    options.CustomText2 = reader.Text("CustomText2");
+    options.SHEFFormat = reader.Text("SHEFFormat", d.SHEFFormat.c_str());
+    options.RightDigits = reader.Whole("RightDigits", d.RightDigits, d.RightDigits);
+    options.Metric = reader.Flag("Metric", d.Metric);
+    options.TimeZone = reader.Text("TimeZone", d.TimeZone.c_str());
+    options.CustomHeader = reader.Flag("CustomHeader", d.CustomHeader);
+    options.CustomText1 = reader.Text("CustomText1", d.CustomText1.c_str());
+    options.CustomText2 = reader.Text("CustomText2", d.CustomText2.c_str());
     store.PutShefOptions(options, index);
     return true;
 }

@@ -114,6 +114,8 @@ void TCheckCommand::CheckGroups() {
             if (SameText(warning.group, table.Names[i]))
                 Problem(label + warning.Detail(), group.Enable);
         }
+        if (const std::string note = RelativeOutputNote(group); !note.empty())
+            out_ << EscapeControls(label + note) << '\n';
         const std::string shefFormat =
             core_.Engine().GroupStore().GetShefOptions(static_cast<int>(i)).SHEFFormat;
         for (const std::string& problem : GroupProblems(group, shefFormat, now))

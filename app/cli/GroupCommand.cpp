@@ -95,8 +95,13 @@ class TCliPrompts : public TEditorPrompts {
 // The command line offers no catalogue and has no main window to hand to.
 class TCliEditorHost : public TEditorHost {
   public:
+    explicit TCliEditorHost(std::string homeFolder) : homeFolder_(std::move(homeFolder)) {}
     void ReloadSites(const std::string&, const std::string&) override {}
     void HandOver(const TPollGroupTable&) override {}
+    std::string OutputHomeFolder() const override { return homeFolder_; }
+
+  private:
+    std::string homeFolder_;
 };
 
 std::optional<int> FindGroup(const TPollGroupTable& table, const std::string& name) {
@@ -115,7 +120,7 @@ class TGroupCommand {
   public:
     TGroupCommand(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile)
         : core_(core), arguments_(arguments), settingsFile_(settingsFile),
-          prompts_(arguments.yes, arguments.createFolder),
+          prompts_(arguments.yes, arguments.createFolder), host_(core.Engine().HomeFolder()),
           editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), settingsFile, prompts_,
                   host_) {
         const std::optional<std::string> second =

@@ -111,6 +111,9 @@ TAppCore::TAppCore(TClock clock)
         if (WithoutStartTimes(before) == knownText_)
             knownText_ = WithoutStartTimes(after);
     });
+    // A relative output path means the same file in every program, whatever
+    // folder each was started in.
+    engine_.SetHomeFolder(HomeFolder());
 }
 
 std::string TAppCore::DefaultSettingsFile() {

@@ -5,6 +5,7 @@
 
 #include "app/core/AfterExport.h"
 #include "app/core/Databases.h"
+#include "app/core/HomeFolder.h"
 #include "engine/DayFile.h"
 #include "engine/Expdata.h"
 #include "engine/Messages.h"
@@ -62,7 +63,7 @@ std::optional<struct stat> Status(const std::string& path) {
 }
 
 std::optional<std::string> OutputProblem(const TIniRecord& group) {
-    const std::string& file = group.OutputFile;
+    const std::string file = OutputPathIn(HomeFolder(), group.OutputFile);
     if (file.empty())
         return "no OutputFile is named";
     std::string folder(OutputDirectoryPart(file));
@@ -94,6 +95,18 @@ std::optional<std::string> OutputProblem(const TIniRecord& group) {
         return FormatText("no file can be made in the output folder \"%p\": %p", {folder, denied});
     return std::nullopt;
 }
+
+} // namespace
+
+std::string RelativeOutputNote(const TIniRecord& group) {
+    const std::string& file = group.OutputFile;
+    if (file.empty() || file.front() == '/')
+        return {};
+    return FormatText("the relative OutputFile \"%p\" is written under the home folder, as \"%p\"",
+                      {file, OutputPathIn(HomeFolder(), file)});
+}
+
+namespace {
 
 // A program named without a folder is looked up on PATH, as starting it does.
 std::optional<std::string> FindOnPath(const std::string& program) {

@@ -17,6 +17,10 @@ class TIniSetup;
 std::vector<std::string> GroupProblems(const TIniRecord& group, const std::string& shefFormat,
                                        TimeValue now);
 
+// Where a relative output path of the group is written, as a sentence
+// without the group's name; empty for an absolute path.
+std::string RelativeOutputNote(const TIniRecord& group);
+
 // What keeps the exports of a settings file from moving their start times:
 // a file this account cannot replace the way a save does ("Error 1313").
 std::vector<std::string> SettingsFileProblems(const std::string& settingsFile);

@@ -668,6 +668,10 @@ void TExportForm::HandOver(const TPollGroupTable& groups) {
     core_.GroupsEdited();
 }
 
+std::string TExportForm::OutputHomeFolder() const {
+    return core_.Engine().HomeFolder();
+}
+
 bool TExportForm::WriteSettings(const std::function<bool()>& write) {
     return core_.WithSettingsLock(write);
 }

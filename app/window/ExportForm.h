@@ -52,6 +52,7 @@ class TExportForm : public QDialog, private TEditorHost {
     void HandOver(const TPollGroupTable& groups) override;
     bool WriteSettings(const std::function<bool()>& write) override;
     bool Reconnect() override;
+    std::string OutputHomeFolder() const override;
     // The views and the folders of a connected database.
     void UseConnection();
 

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -514,6 +516,80 @@ TEST(CliGroup, GroupMadeByCommandsExportsAsTheSameGroupByHand) {
     const std::string exported = ReadFileText(folder.File("cmd.txt"));
     EXPECT_TRUE(Contains(exported, "-9999")) << exported;
     EXPECT_EQ(exported, ReadFileText(folder.File("hand.txt")));
+}
+
+// Sets XDG_CONFIG_DIRS to suite settings that name a home folder, and puts
+// it back when done.
+class THomeFolderSettings {
+  public:
+    THomeFolderSettings(const std::string& xdg, const std::string& home) {
+        std::filesystem::create_directories(xdg + "/Tamrik Corporation");
+        WriteFileText(xdg + "/Tamrik Corporation/Nerovale.conf", "[Settings]\nHome=" + home + "\n");
+        if (const char* previous = std::getenv("XDG_CONFIG_DIRS"))
+            saved_ = previous;
+        setenv("XDG_CONFIG_DIRS", xdg.c_str(), 1);
+    }
+    ~THomeFolderSettings() {
+        if (saved_)
+            setenv("XDG_CONFIG_DIRS", saved_->c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_DIRS");
+    }
+
+  private:
+    std::optional<std::string> saved_;
+};
+
+// A relative output path lies under the home folder, whatever folder a
+// program starts in: check says where it goes, an export started elsewhere
+// writes there, and group set stores a relative path absolute and says so.
+TEST(CliGroup, RelativeOutputPathsLieUnderTheHomeFolder) {
+    TestDataSource source(Backend::Sqlite);
+    source.Database().Execute(CoreRows);
+    TempFolder folder;
+    const std::string home = folder.File("home");
+    const std::string elsewhere = folder.File("elsewhere");
+    std::filesystem::create_directories(home);
+    std::filesystem::create_directories(elsewhere);
+    const THomeFolderSettings suite(folder.File("xdg"), home);
+    const std::string settings = folder.File("ZURarezi.NFG");
+    WriteFileText(
+        settings,
+        GroupsText({{"Rel", GroupKeys("ASCII", "rel.txt", {"A.Stage"}, {{"Enable", "YES"}})},
+                    {"Abs", GroupKeys("ASCII", folder.File("abs.txt"), {"A.Stage"},
+                                      {{"TypeInterval", "0"}})}}) +
+            DatabaseText(source));
+    ProcessOptions started;
+    started.workingDir = elsewhere;
+    const auto cli = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), ZURAREZI_CLI);
+        args.insert(args.begin() + 3, {"--settings", settings});
+        return RunProcess(args, started, 60);
+    };
+
+    const ProcessResult checked = cli({"check", "--connect"});
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    EXPECT_TRUE(Contains(checked.output, "PollGroup Rel: the relative OutputFile \"rel.txt\" is "
+                                         "written under the home folder, as \"" +
+                                             home + "/rel.txt\"\n"))
+        << checked.output;
+    EXPECT_FALSE(Contains(checked.output, "PollGroup Abs:")) << checked.output;
+
+    const ProcessResult exported = cli({"export", "Rel"});
+    EXPECT_EQ(exported.exitCode, 0) << exported.output;
+    EXPECT_TRUE(Contains(exported.output, "Data exported to \"" + home + "/rel.txt\""))
+        << exported.output;
+    EXPECT_EQ(ReadFileText(home + "/rel.txt"),
+              "01/05/2004,10:00:00,1.20\r\n01/05/2004,11:00:00,1.30\r\n"
+              "01/05/2004,12:00:00,1.40\r\n01/05/2004,13:00:00,1.50\r\n");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+
+    const ProcessResult set = cli({"group", "set", "Abs", "OutputFile=out"});
+    EXPECT_EQ(set.exitCode, 0) << set.output;
+    EXPECT_EQ(set.output, "zurarezi-cli: Output File saved as \"" + home +
+                              "/out.txt\", under the home folder.\n");
+    const std::string group = SectionOf(ReadFileText(settings), "Pollgroup:Abs");
+    EXPECT_TRUE(Contains(group, "\r\nOutputFile=" + home + "/out.txt\r\n")) << group;
 }
 
 // A start in 9999, the last year handled, is taken by group set, and the

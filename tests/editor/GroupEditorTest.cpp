@@ -568,6 +568,32 @@ TEST_F(GroupEditorTest, FailingSaveChangesNothing) {
     EXPECT_EQ(ReadBytes(path), before);
 }
 
+// A relative output path is stored under the host's home folder and shown so;
+// an absolute one is stored as typed.
+TEST_F(GroupEditorTest, RelativeOutputPathIsStoredUnderTheHomeFolder) {
+    const std::string home = folder.File("home") + "/";
+    std::filesystem::create_directories(home + "sub");
+    host.home = home;
+    const struct {
+        const char* typed;
+        std::string stored;
+    } cases[] = {{"out", home + "out.txt"},
+                 {"sub/levels.csv", home + "sub/levels.csv"},
+                 {"./sub/../flows", home + "flows.txt"},
+                 {"", folder.File("abs.txt")}};
+    Open({Group("1")});
+    for (const auto& c : cases) {
+        const std::string typed = *c.typed != 0 ? c.typed : c.stored;
+        TGroupFields fields = editor->Fields();
+        fields.OutputFile = typed;
+        editor->Edit(fields);
+        ASSERT_TRUE(editor->Save()) << typed;
+        EXPECT_EQ(editor->Fields().OutputFile, c.stored) << typed;
+        EXPECT_EQ(store.GetGroup(0).OutputFile, c.stored) << typed;
+        EXPECT_EQ(Reload().Records.at(0).OutputFile, c.stored) << typed;
+    }
+}
+
 TEST_F(GroupEditorTest, MissingOutputFolderIsCreatedOnlyWhenWanted) {
     Open({Group("1")});
     const std::string folderName = folder.File("new");
@@ -632,6 +658,89 @@ TEST_F(GroupEditorTest, DeleteShowsTheGroupThatTookThePlaceUnlessItIsTheLast) {
     ASSERT_TRUE(editor->Delete());
     EXPECT_EQ(editor->Names(), (std::vector<std::string>{"1"}));
     EXPECT_EQ(editor->ShownGroup(), 0);
+}
+
+// The SHEF options a Configure of the shown group hands to its dialog.
+TShefRec ShefOptionsOffered(TGroupEditor& editor) {
+    TShefRec offered;
+    TOptionDialogs dialogs;
+    dialogs.Shef = [&offered](TShefRec& options) {
+        offered = options;
+        return true;
+    };
+    editor.Configure(dialogs);
+    return offered;
+}
+
+TStoredGroup ShefEGroup(TStoredGroup group) {
+    group.record.DataInterval = 900;
+    group.shef.SHEFFormat = ".E";
+    group.shef.TimeZone = "EST";
+    return group;
+}
+
+// A SHEF .E group deleted before an ASCII group leaves its options to
+// nobody: the ASCII group may align its data, and switched to SHEF it starts
+// from the defaults, not from ".E" and the deleted group's time zone.
+TEST_F(GroupEditorTest, DeletedShefGroupLeavesItsOptionsToNobody) {
+    Open({ShefEGroup(Group("1", "SHEF")), Group("2")});
+    EXPECT_FALSE(editor->States().AlignDataEnabled);
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->Delete());
+    ASSERT_EQ(editor->Names(), std::vector<std::string>{"2"});
+    EXPECT_TRUE(editor->States().AlignDataEnabled);
+    Edit([](TGroupFields& f) { f.Format = "SHEF"; });
+    EXPECT_TRUE(editor->States().AlignDataEnabled);
+    EXPECT_EQ(ShefOptionsOffered(*editor), ShefDefaults());
+    ASSERT_TRUE(editor->Save());
+    TIniSetup fileSetup;
+    TGroupStore fileStore;
+    TPollGroupTable loaded;
+    ASSERT_TRUE(LoadPollGroups(fileSetup, fileStore, path, loaded));
+    EXPECT_EQ(loaded.Records.at(0).Format, "SHEF");
+    EXPECT_EQ(fileStore.GetShefOptions(0), ShefDefaults());
+}
+
+// Align Data in Time is disabled exactly while the shown group is a SHEF .E
+// group, whatever group was shown before.
+TEST_F(GroupEditorTest, AlignDataIsDisabledOnlyForAShefEGroup) {
+    Open({ShefEGroup(Group("1", "SHEF")), Group("2")});
+    const auto alignEnabled = [this] { return editor->States().AlignDataEnabled; };
+    EXPECT_FALSE(alignEnabled());
+    Edit([](TGroupFields& f) { f.Format = "ASCII"; });
+    EXPECT_TRUE(alignEnabled()) << "switched to ASCII";
+    Edit([](TGroupFields& f) { f.Format = "SHEF"; });
+    EXPECT_FALSE(alignEnabled()) << "back to SHEF";
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->New());
+    EXPECT_TRUE(alignEnabled()) << "a new group";
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->ChooseGroup(0));
+    EXPECT_FALSE(alignEnabled()) << "the SHEF .E group shown again";
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    EXPECT_TRUE(alignEnabled()) << "the ASCII group";
+}
+
+// A copy takes the options of its source's format; a copy given up leaves
+// nothing to the next group made in its place, nor does a deletion of all.
+TEST_F(GroupEditorTest, CopiesNewGroupsAndDeleteAllStartFromTheirOwnOptions) {
+    Open({Group("1"), ShefEGroup(Group("2", "SHEF"))});
+    ASSERT_TRUE(editor->ChooseGroup(1));
+    ASSERT_TRUE(editor->Copy());
+    EXPECT_FALSE(editor->States().AlignDataEnabled);
+    EXPECT_EQ(editor->ShefOptions(), ShefEGroup(Group("2", "SHEF")).shef);
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->ChooseGroup(0));
+    ASSERT_TRUE(editor->Copy());
+    Edit([](TGroupFields& f) { f.Format = "SHEF"; });
+    EXPECT_EQ(ShefOptionsOffered(*editor), ShefDefaults()) << "a copy of the ASCII group";
+
+    prompts.Answer(TPromptKind::ConfirmationYesNo, true);
+    ASSERT_TRUE(editor->DeleteAll());
+    prompts.Answer(TPromptKind::InformationYesNo, true);
+    ASSERT_TRUE(editor->New());
+    Edit([](TGroupFields& f) { f.Format = "SHEF"; });
+    EXPECT_EQ(ShefOptionsOffered(*editor), ShefDefaults()) << "a new group after Delete All";
 }
 
 TEST_F(GroupEditorTest, DeleteOfANeverSavedGroupOnlyDropsIt) {

@@ -93,7 +93,10 @@ class TRecordingHost : public TEditorHost {
         reloads.push_back({filterFile, dataTable});
     }
     void HandOver(const TPollGroupTable& groups) override { handOvers.push_back(groups); }
+    std::string OutputHomeFolder() const override { return home; }
 
+    // Where relative output paths are stored; none by default.
+    std::string home;
     std::vector<std::pair<std::string, std::string>> reloads;
     std::vector<TPollGroupTable> handOvers;
 };

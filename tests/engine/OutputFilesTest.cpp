@@ -68,6 +68,39 @@ TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
     EXPECT_TRUE(std::filesystem::exists(folder.File("bare_20040105.txt")));
 }
 
+// With a home folder, a relative name lies under it wherever the program
+// was started, and an absolute one where it says.
+TEST_F(OutputFiles, RelativeNameLiesUnderTheHomeFolder) {
+    const std::string home = folder.File("home");
+    std::filesystem::create_directories(home + "/sub");
+    engine.SetHomeFolder(home + "/");
+    EXPECT_FALSE(run.RecordFileName("sub/rel_yyyymmdd.txt", Jan5(13)));
+    EXPECT_EQ(run.OutputName(), home + "/sub/rel_20040105.txt");
+    std::string openName;
+    bool existed = true;
+    EXPECT_TRUE(run.OpenRecordFile("bare.txt", Jan5(13), false, openName, existed));
+    run.CommitOutput();
+    EXPECT_EQ(openName, home + "/bare.txt");
+    EXPECT_TRUE(std::filesystem::exists(home + "/bare.txt"));
+    EXPECT_FALSE(run.RecordFileName(folder.File("abs.txt"), Jan5(13)));
+    EXPECT_EQ(run.OutputName(), folder.File("abs.txt"));
+}
+
+TEST(OutputPathIn, ResolvesOnlyRelativePaths) {
+    const struct {
+        const char* home;
+        const char* path;
+        const char* resolved;
+    } cases[] = {{"/srv/home/", "out.txt", "/srv/home/out.txt"},
+                 {"/srv/home", "sub/out.txt", "/srv/home/sub/out.txt"},
+                 {"/srv/home/", "./sub/../out.txt", "/srv/home/out.txt"},
+                 {"/srv/home/", "/data/out.txt", "/data/out.txt"},
+                 {"/srv/home/", "", ""},
+                 {"", "out.txt", "out.txt"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OutputPathIn(c.home, c.path), c.resolved) << c.home << " " << c.path;
+}
+
 struct TOpenStep {
     TimeValue t;
     bool opened;

@@ -10,7 +10,9 @@
 
 namespace {
 
-TEST(GroupStore, SlotsGrowZeroFilled) {
+// Records grow zero-filled; an option slot never stored holds what a section
+// without option keys reads as.
+TEST(GroupStore, SlotsGrow) {
     TGroupStore store;
     TIniRecord record = GroupDefaults();
     record.Start = "Now";
@@ -27,12 +29,18 @@ TEST(GroupStore, SlotsGrowZeroFilled) {
     EXPECT_EQ(store.GetSiteList(0), nullptr);
     EXPECT_EQ(store.GetSiteList(7), nullptr);
 
-    EXPECT_EQ(store.GetAsciiOptions(5, "ASCII"), TASCIIRec{});
-    EXPECT_EQ(store.GetShefOptions(6), TShefRec{});
-    TShefRec shef = ShefDefaults();
+    EXPECT_EQ(store.GetAsciiOptions(5, "ASCII"), AsciiDefaults());
+    EXPECT_EQ(store.GetShefOptions(6), ShefDefaults());
+    TShefRec shef;
+    shef.TimeZone = "EST";
     store.PutShefOptions(shef, 8);
     EXPECT_EQ(store.GetShefOptions(8), shef);
-    EXPECT_EQ(store.GetShefOptions(7), TShefRec{});
+    EXPECT_EQ(store.GetShefOptions(7), ShefDefaults());
+    TASCIIRec ascii;
+    ascii.DateFormat = "YYYY";
+    store.PutAsciiOptions(ascii, 9, "ASCII");
+    EXPECT_EQ(store.GetAsciiOptions(9, "ASCII"), ascii);
+    EXPECT_EQ(store.GetAsciiOptions(8, "ASCII"), AsciiDefaults());
 }
 
 TEST(GroupStore, SiteListIsSharedNotCopied) {
@@ -139,18 +147,18 @@ struct DeleteCase {
 
 TEST(GroupStore, DeleteMovesLaterGroupsDown) {
     const std::vector<DeleteCase> cases = {
-        {"options of the moving group's format move",
+        {"both kinds of options move with their group",
          {"ASCII", "SHEF", "EXCEL", "SHEF"},
          1,
          {"out0", "out2", "out3"},
-         {"a0", "a2", "a2"},
-         {"s0", "s1", "s3"}},
-        {"MIKE11 counts as ASCII, unknown as SHEF",
+         {"a0", "a2", "a3"},
+         {"s0", "s2", "s3"}},
+        {"whatever the format",
          {"MIKE11", "XML", "MIKE11", "XML"},
          0,
          {"out1", "out2", "out3"},
-         {"a0", "a2", "a2"},
-         {"s1", "s1", "s3"}},
+         {"a1", "a2", "a3"},
+         {"s1", "s2", "s3"}},
         {"last group", {"ASCII", "SHEF", "EXCEL"}, 2, {"out0", "out1"}, {"a0", "a1"}, {"s0", "s1"}},
         {"index out of range", {"ASCII", "SHEF"}, 2, {"out0", "out1"}, {"a0", "a1"}, {"s0", "s1"}},
     };
@@ -175,8 +183,53 @@ TEST(GroupStore, DeleteMovesLaterGroupsDown) {
             EXPECT_EQ(store.GetSiteList(c.deleted), movedList) << c.name;
         }
         // The option slots were cut to the new count, so the next one is fresh.
-        EXPECT_EQ(store.GetAsciiOptions(count, "ASCII"), TASCIIRec{}) << c.name;
-        EXPECT_EQ(store.GetShefOptions(count), TShefRec{}) << c.name;
+        EXPECT_EQ(store.GetAsciiOptions(count, "ASCII"), AsciiDefaults()) << c.name;
+        EXPECT_EQ(store.GetShefOptions(count), ShefDefaults()) << c.name;
+    }
+}
+
+// Loading stores only the options of a group's own format. An ASCII group
+// that takes the place of a deleted SHEF .E group has no SHEF options of its
+// own, and must not find the deleted group's there; nor an EXCEL group the
+// ASCII options of a deleted ASCII group.
+TEST(GroupStore, DeletedGroupsOptionsStayWithIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> formats;
+    };
+    const std::vector<Case> cases = {{"SHEF .E before ASCII", {"SHEF", "ASCII"}},
+                                     {"ASCII before SHEF", {"ASCII", "SHEF"}},
+                                     {"SHEF between ASCII and ASCII", {"ASCII", "SHEF", "ASCII"}}};
+    for (const Case& c : cases) {
+        TGroupStore store;
+        for (size_t i = 0; i < c.formats.size(); ++i) {
+            const int index = static_cast<int>(i);
+            TIniRecord record = GroupDefaults();
+            record.Format = c.formats[i];
+            store.PutGroup(record, index);
+            if (record.Format == "SHEF") {
+                TShefRec shef = ShefDefaults();
+                shef.SHEFFormat = ".E";
+                shef.TimeZone = "EST";
+                store.PutShefOptions(shef, index);
+            } else {
+                TASCIIRec ascii = AsciiDefaults();
+                ascii.DateFormat = "YYYY/MM/DD";
+                store.PutAsciiOptions(ascii, index, record.Format);
+            }
+        }
+        const int deleted = c.formats.front() == "SHEF" ? 0 : 1;
+        store.DeleteGroup(deleted);
+        for (int index = 0; index < store.GroupCount(); ++index) {
+            const TIniRecord record = store.GetGroup(index);
+            if (record.Format == "SHEF") {
+                EXPECT_EQ(store.GetShefOptions(index).SHEFFormat, ".E") << c.name;
+                EXPECT_EQ(store.GetAsciiOptions(index, "ASCII"), AsciiDefaults()) << c.name;
+            } else {
+                EXPECT_EQ(store.GetAsciiOptions(index, "ASCII").DateFormat, "YYYY/MM/DD") << c.name;
+                EXPECT_EQ(store.GetShefOptions(index), ShefDefaults()) << c.name << " " << index;
+            }
+        }
     }
 }
 
@@ -184,13 +237,13 @@ TEST(GroupStore, OptionCountCutsAndGrows) {
     TGroupStore store = NumberedGroups({"ASCII", "ASCII", "SHEF"});
     store.SetOptionCount(1);
     EXPECT_EQ(store.GetAsciiOptions(0, "ASCII").CustomText1, "a0");
-    EXPECT_EQ(store.GetAsciiOptions(1, "ASCII"), TASCIIRec{});
-    EXPECT_EQ(store.GetShefOptions(2), TShefRec{});
+    EXPECT_EQ(store.GetAsciiOptions(1, "ASCII"), AsciiDefaults());
+    EXPECT_EQ(store.GetShefOptions(2), ShefDefaults());
     EXPECT_EQ(store.GroupCount(), 3);
     store.Clear();
     EXPECT_EQ(store.GroupCount(), 0);
     EXPECT_EQ(store.GetSiteList(0), nullptr);
-    EXPECT_EQ(store.GetShefOptions(0), TShefRec{});
+    EXPECT_EQ(store.GetShefOptions(0), ShefDefaults());
 }
 
 } // namespace

@@ -354,7 +354,7 @@ TEST_F(IniSetupRead, AsciiOptions) {
         EXPECT_TRUE(setup.ReadAsciiOptions(fresh, "Pollgroup:1", 2, c.format)) << c.name;
         // Read back under ASCII, which forces nothing.
         EXPECT_EQ(fresh.GetAsciiOptions(2, "ASCII"), expected) << c.name;
-        EXPECT_EQ(fresh.GetAsciiOptions(1, "ASCII"), TASCIIRec{}) << c.name;
+        EXPECT_EQ(fresh.GetAsciiOptions(1, "ASCII"), AsciiDefaults()) << c.name;
     }
 }
 

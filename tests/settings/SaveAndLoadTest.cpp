@@ -59,7 +59,7 @@ std::vector<Group> EveryFormat() {
                       ascii,
                       {{1, "A", "Stage"}, {2, "B", "Rain"}, {1, "A", "Rain"}, {2, "B", ""}},
                       asciiOptions,
-                      {}});
+                      ShefDefaults()});
 
     TIniRecord excel = GroupDefaults();
     excel.Format = "EXCEL";
@@ -72,7 +72,7 @@ std::vector<Group> EveryFormat() {
     excelOptions.Separator = "\t";
     excelOptions.HeaderText = true;
     excelOptions.DateTimeOne = true;
-    groups.push_back({"Daily sheet", excel, {{1, "C", "Flow"}}, excelOptions, {}});
+    groups.push_back({"Daily sheet", excel, {{1, "C", "Flow"}}, excelOptions, ShefDefaults()});
 
     TIniRecord mike = GroupDefaults();
     mike.Format = "MIKE11";
@@ -87,7 +87,7 @@ std::vector<Group> EveryFormat() {
     mikeOptions.DateTimeOne = true;
     mikeOptions.CustomHeader = true;
     mikeOptions.CustomText2 = "m2";
-    groups.push_back({"3", mike, {{1, "D", "Level"}}, mikeOptions, {}});
+    groups.push_back({"3", mike, {{1, "D", "Level"}}, mikeOptions, ShefDefaults()});
 
     TIniRecord shef = GroupDefaults();
     shef.Format = "SHEF";
@@ -101,7 +101,7 @@ std::vector<Group> EveryFormat() {
     shefOptions.Metric = true;
     shefOptions.CustomHeader = true;
     shefOptions.CustomText1 = ":SHEF";
-    groups.push_back({"4", shef, {}, {}, shefOptions});
+    groups.push_back({"4", shef, {}, AsciiDefaults(), shefOptions});
     return groups;
 }
 
@@ -164,9 +164,10 @@ TEST_F(SaveAndLoad, RoundTripOfEveryFormat) {
               (TSiteList{{1, "A", "Stage"}, {1, "A", "Rain"}, {2, "B", "Rain"}, {2, "B", ""}}));
     EXPECT_EQ(*table.SiteLists[1], groups[1].sites);
     EXPECT_TRUE(table.SiteLists[3]->empty());
-    // The option slots of the other format stay zero-filled.
-    EXPECT_EQ(loaded.GetShefOptions(0), TShefRec{});
-    EXPECT_EQ(loaded.GetAsciiOptions(3, "SHEF"), TASCIIRec{});
+    // The option slots of the other format hold what a section without their
+    // keys reads as.
+    EXPECT_EQ(loaded.GetShefOptions(0), ShefDefaults());
+    EXPECT_EQ(loaded.GetAsciiOptions(3, "SHEF"), AsciiDefaults());
 
     EXPECT_TRUE(table.Warnings.empty());
     // Saving what was loaded writes the same bytes.

@@ -1052,6 +1052,17 @@ TEST_F(ExportFormTest, EmptyEnteredIntervalDoesNotHoldTheWindowOpen) {
     form->reject();
 }
 
+// Configure... with OK on the ASCII Setup as it opens; the date format it showed.
+std::string DateFormatTakenAsShown(QWidget* form) {
+    std::string shown;
+    OnWindow("TAsciiForm", [&](QWidget* dialog) {
+        shown = Current(dialog, "cbxDateFormat");
+        Ok(dialog);
+    });
+    Press(form, "btnConfigure");
+    return shown;
+}
+
 // The EXCEL and MIKE11 presets are date formats their Setup offers, so that
 // OK takes them as they are.
 TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
@@ -1067,14 +1078,8 @@ TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
         // The layouts take the new text once the posted layout requests are handled.
         QApplication::processEvents();
         EXPECT_LE(content->minimumSizeHint().width(), width) << format;
-        std::string shown;
-        OnWindow("TAsciiForm", [&](QWidget* dialog) {
-            shown = Current(dialog, "cbxDateFormat");
-            Ok(dialog);
-        });
         answers_.Script({});
-        Press(form.get(), "btnConfigure");
-        EXPECT_EQ(shown, "YYYY-MM-DD") << format;
+        EXPECT_EQ(DateFormatTakenAsShown(form.get()), "YYYY-MM-DD") << format;
         EXPECT_TRUE(Asked().empty()) << format << ": " << Asked().front();
         EXPECT_EQ(form->Editor().AsciiOptions(format).DateFormat, "YYYY-MM-DD") << format;
         // Back to ASCII and the changes given up: the group keeps its own options.
@@ -1086,6 +1091,37 @@ TEST_F(ExportFormTest, FormatPresetsAreChoicesOfTheirSetup) {
             << format;
         EXPECT_EQ(ReadFileText(settings_), before) << format;
     }
+}
+
+// A MIKE11 group read from the file opens its Setup on its forced date
+// format; OK on the options unchanged asks nothing and changes nothing.
+TEST_F(ExportFormTest, UnchangedMike11OptionsPassOk) {
+    WriteGroups({{"1", Hourly("MIKE11", folder_.File("m11.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    TGroupStore& store = window.Core().Engine().GroupStore();
+    const TASCIIRec before = store.GetAsciiOptions(0, "MIKE11");
+    std::unique_ptr<TExportForm> form = Open(window);
+    answers_.Script({});
+    EXPECT_EQ(DateFormatTakenAsShown(form.get()), "YYYY-MM-DD");
+    EXPECT_TRUE(Asked().empty()) << Asked().front();
+    EXPECT_EQ(store.GetAsciiOptions(0, "MIKE11"), before);
+    answers_.Script({{true, {}}});
+    form->reject();
+}
+
+// A relative output path is saved under the home folder, and the box shows
+// the path stored.
+TEST_F(ExportFormTest, RelativeOutputPathShowsAsStored) {
+    WriteGroups({{"1", Hourly("ASCII", folder_.File("one.txt"), {"A.Stage"})}});
+    TfrmMain& window = Window();
+    std::unique_ptr<TExportForm> form = Open(window);
+    QWidget* f = form.get();
+    const std::string home = window.Core().Engine().HomeFolder();
+    ASSERT_TRUE(home.starts_with('/') && home.ends_with('/')) << home;
+    SetText(f, "edtOutputFile", "relative-out");
+    Press(f, "btnSave");
+    EXPECT_EQ(Get<QLineEdit>(f, "edtOutputFile")->text().toStdString(), home + "relative-out.txt");
+    EXPECT_EQ(window.Core().Table().Records[0].OutputFile, home + "relative-out.txt");
 }
 
 // What cannot be undone asks with No as the default, and the deletion of a
