@@ -126,8 +126,8 @@ int ListSites(TAppCore& core, const TCliArguments& arguments, const std::string&
     // The command line names its table, so a group list without groups
     // does not turn it into the unfiltered sensor catalogue.
     const TLoadResult loaded =
-        LoadOfferedSites(core.Engine(), core.Databases().Primary().Alias, arguments.filterFile,
-                         arguments.table, false, catalogue);
+        LoadOfferedSites(core.Engine(), core.Databases().Primary().Connection(),
+                         arguments.filterFile, arguments.table, false, catalogue);
     core.Databases().CloseAll();
     if (loaded.Outcome != TLoadOutcome::Loaded) {
         Complain(TMessageSeverity::Error, loaded.Message);
