@@ -146,8 +146,8 @@ class TExportRun {
     bool OpenOutputFile(const std::string& name, bool append);
     void CloseOutputFile();
     void CommitOutput();
-    // Empty, or what could not be put back.
-    std::string RollbackOutput();
+    // A failure says what could not be put back.
+    TResult RollbackOutput();
     // Puts the run's files back and gives the result of the run failed by
     // error; an error that is no std::exception goes on up once the files are back.
     TExportResult FailedResult(const std::exception_ptr& error);
