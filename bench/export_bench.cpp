@@ -76,7 +76,6 @@ TSizeResult RunSize(int sensors, int readings, int index) {
 
     TOdbcConnection connection;
     connection.SetDatabaseName(dsn);
-    connection.SetKeepConnection(true);
     connection.Open();
 
     const TimeValue stop = StopOf(sensors, readings);
@@ -121,7 +120,7 @@ TSizeResult RunSize(int sensors, int readings, int index) {
             std::filesystem::remove(group.OutputFile);
             start = Clock::now();
             const TExportResult exported =
-                engine.RunExport(static_cast<int>(kind), {dsn, {}, false});
+                engine.RunExport(static_cast<int>(kind), {&connection, nullptr, false});
             best = std::min(best, Seconds(start));
             if (!exported.Succeeded() || !exported.DataExported || !exported.FileOpened ||
                 sink.last.rfind("Data exported to", 0) != 0) {

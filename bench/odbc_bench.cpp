@@ -30,10 +30,10 @@ constexpr const char* CliSql =
 // Opens the engine's data query and walks it; with format, prints each row's
 // time and value as the export does ("%j" and fixed point with the sensor's
 // decimals).
-int64_t WalkLayer(TExpdata& engine, bool format, int64_t& checksum) {
+int64_t WalkLayer(TExpdata& engine, TOdbcConnection& connection, bool format, int64_t& checksum) {
     TOdbcQuery query;
-    if (!engine.OpenDataQuery(query, Dsn, "SITE01", 0, engine.GroupStore().GetGroup(0).Start,
-                              "STAGE")) {
+    if (!engine.OpenDataQuery(query, &connection, "SITE01", 0,
+                              engine.GroupStore().GetGroup(0).Start, "STAGE")) {
         std::fprintf(stderr, "the data query did not open\n");
         std::exit(1);
     }
@@ -76,7 +76,6 @@ int main(int argc, char** argv) {
 
     TOdbcConnection connection;
     connection.SetDatabaseName(Dsn);
-    connection.SetKeepConnection(true);
     connection.Open();
 
     TExpdata engine;
@@ -96,11 +95,11 @@ int main(int argc, char** argv) {
     const std::string out = (folder / "cli.out").string();
     for (int run = 0; run < Runs; ++run) {
         start = Clock::now();
-        layerRows = WalkLayer(engine, false, checksum);
+        layerRows = WalkLayer(engine, connection, false, checksum);
         layerBest = std::min(layerBest, Seconds(start));
 
         start = Clock::now();
-        WalkLayer(engine, true, checksum);
+        WalkLayer(engine, connection, true, checksum);
         formatBest = std::min(formatBest, Seconds(start));
 
         start = Clock::now();

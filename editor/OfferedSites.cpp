@@ -13,7 +13,7 @@ constexpr const char* SensorDataTable = "NV_DATA1";
 
 } // namespace
 
-TLoadResult LoadOfferedSites(TExpdata& engine, const std::string& database,
+TLoadResult LoadOfferedSites(TExpdata& engine, TOdbcConnection* database,
                              const std::string& filterFile, const std::string& dataTable,
                              bool groupListEmpty, TStationSensorCache& catalogue) {
     std::string table = dataTable;

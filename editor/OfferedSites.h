@@ -24,6 +24,6 @@ struct TLoadResult {
 // catalogue from the catalogue query for the data table on the database.
 // Without groups and without a filter file the sensor catalogue is read
 // unfiltered. Unless loaded, the catalogue keeps its entries.
-TLoadResult LoadOfferedSites(TExpdata& engine, const std::string& database,
+TLoadResult LoadOfferedSites(TExpdata& engine, TOdbcConnection* database,
                              const std::string& filterFile, const std::string& dataTable,
                              bool groupListEmpty, TStationSensorCache& catalogue);

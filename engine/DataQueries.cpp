@@ -77,9 +77,8 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
     return sql;
 }
 
-bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
-                             const std::string& site, int group, const std::string& startText,
-                             const std::string& sensor) {
+bool TExpdata::OpenDataQuery(TOdbcQuery& query, TOdbcConnection* database, const std::string& site,
+                             int group, const std::string& startText, const std::string& sensor) {
     TIniRecord record = groupStore_.GetGroup(group);
     if (startText != record.Start) {
         record.Start = startText;
@@ -88,7 +87,7 @@ bool TExpdata::OpenDataQuery(TOdbcQuery& query, const std::string& database,
     return TryOpenDataQuery(query, database, site, sensor, record, CurrentTime()).empty();
 }
 
-std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
+std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* database,
                                        const std::string& site, const std::string& sensor,
                                        const TIniRecord& record, TimeValue now) {
     ProcessMessages();
@@ -100,7 +99,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, const std::string& dat
         return FormatText("TimeBoundary %p is not 0, 1 or 2",
                           {std::to_string(record.TimeBoundary)});
     try {
-        query.SetDatabaseName(database);
+        query.SetConnection(database);
         query.SetCancel(QueryCancel());
         query.SetForwardOnly(true);
         query.Close();
@@ -170,11 +169,10 @@ void TExpdata::LogLimitedQuery(const std::vector<std::string>& lines) {
     queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
 }
 
-std::optional<std::string> TExpdata::LookupText(const std::string& database, const std::string& sql,
+std::optional<std::string> TExpdata::LookupText(TOdbcConnection* database, const std::string& sql,
                                                 const std::string& site, const std::string* sensor,
                                                 const char* column) {
-    TOdbcQuery query;
-    query.SetDatabaseName(database);
+    TOdbcQuery query(database);
     query.SetCancel(QueryCancel());
     query.SetSql(sql);
     query.Prepare();
@@ -188,14 +186,14 @@ std::optional<std::string> TExpdata::LookupText(const std::string& database, con
     return EscapeControls(query.Text(column));
 }
 
-std::string TExpdata::GetShefId(const std::string& database, const std::string& site) {
+std::string TExpdata::GetShefId(TOdbcConnection* database, const std::string& site) {
     const std::optional<std::string> id =
         LookupText(database, "SELECT SHEF_ID FROM NV_SITES WHERE STATION_ID = :SiteID", site,
                    nullptr, "SHEF_ID");
     return id && !id->empty() ? *id : site;
 }
 
-std::string TExpdata::GetShefPeCode(const std::string& database, const std::string& site,
+std::string TExpdata::GetShefPeCode(TOdbcConnection* database, const std::string& site,
                                     const std::string& sensor) {
     const std::optional<std::string> code =
         LookupText(database,
@@ -205,14 +203,14 @@ std::string TExpdata::GetShefPeCode(const std::string& database, const std::stri
     return code && !code->empty() ? *code : sensor;
 }
 
-int32_t TExpdata::GetRightDigits(const std::string& database, const std::string& site,
+int32_t TExpdata::GetRightDigits(TOdbcConnection* database, const std::string& site,
                                  const std::string& sensor, const std::string& table) {
     if (table == "NV_PPDATA1")
         return 3;
     return GetRightDigitsOr(database, site, sensor, 3);
 }
 
-int32_t TExpdata::GetRightDigitsOr(const std::string& database, const std::string& site,
+int32_t TExpdata::GetRightDigitsOr(TOdbcConnection* database, const std::string& site,
                                    const std::string& sensor, int32_t fallback) {
     const std::optional<std::string> text =
         LookupText(database,
@@ -223,13 +221,13 @@ int32_t TExpdata::GetRightDigitsOr(const std::string& database, const std::strin
     return text && ParseWholeNumber(*text, digits) ? digits : fallback;
 }
 
-std::string TExpdata::GetTimeZoneCode(const std::string& database, const std::string& site) {
+std::string TExpdata::GetTimeZoneCode(TOdbcConnection* database, const std::string& site) {
     return LookupText(database, "SELECT TZONE_CODE FROM NV_SITES WHERE STATION_ID = :SiteID", site,
                       nullptr, "TZONE_CODE")
         .value_or(std::string());
 }
 
-void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::string& site, int group,
+void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site, int group,
                                     TTextList* values) {
     const TASCIIRec options =
         groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format);
@@ -240,8 +238,7 @@ void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::stri
     }
     if (columns.empty())
         return;
-    TOdbcQuery query;
-    query.SetDatabaseName(database);
+    TOdbcQuery query(database);
     query.SetCancel(QueryCancel());
     query.AddSql("Select ");
     query.AddSql(columns);
@@ -256,10 +253,9 @@ void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::stri
         values->Append(query.Eof() ? std::string() : EscapeControls(query.TextAt(i)));
 }
 
-void TExpdata::ReadMike11Labels(const std::string& database, const std::string& site,
+void TExpdata::ReadMike11Labels(TOdbcConnection* database, const std::string& site,
                                 const std::string& sensor, TTextList* labels, TTextList* units) {
-    TOdbcQuery query;
-    query.SetDatabaseName(database);
+    TOdbcQuery query(database);
     query.SetCancel(QueryCancel());
     query.AddSql("SELECT MIKE11_LABEL_1, MIKE11_LABEL_2 FROM NV_SITESENSORS WHERE "
                  "STE_STATION_ID = :SiteID AND SENSORNAME = :Sensor");

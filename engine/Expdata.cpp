@@ -184,7 +184,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
 
             // The header lookups read the database queried last: the
             // secondary one when it is in use.
-            const std::string& headerDatabase =
+            TOdbcConnection* headerDatabase =
                 databases.UseSecond ? databases.Secondary : databases.Primary;
             if (options.OutputHeader) {
                 if (!record.AlignData)

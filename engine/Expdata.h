@@ -38,6 +38,7 @@ std::string StartKeyOf(const TIniRecord& group);
 // What a run without data posts, naming the group's start.
 std::string NoDataMessage(const std::string& start);
 
+class TOdbcConnection;
 class TOdbcQuery;
 class TQueryCancel;
 class TRunProgress;
@@ -47,8 +48,8 @@ class TUndoLog;
 // take each group and into which they put the moved start times, and runs the
 // queries of the runs. The state of one run lives in its TExportRun.
 //
-// The queries run on the connection open under the database name they are
-// given (the data source's alias); lookups that fail raise a TDatabaseError.
+// The queries run on the connection they are given; lookups that fail, or
+// find no open connection, raise a TDatabaseError.
 class TExpdata {
   public:
     TGroupStore& GroupStore();
@@ -105,11 +106,11 @@ class TExpdata {
     // With after, only the rows from the TIME_TAG bound as :After on.
     static std::string BuildDataSql(bool allData, int32_t boundary, const std::string& table,
                                     bool after = false);
-    bool OpenDataQuery(TOdbcQuery& query, const std::string& database, const std::string& site,
+    bool OpenDataQuery(TOdbcQuery& query, TOdbcConnection* database, const std::string& site,
                        int group, const std::string& startText, const std::string& sensor);
     // As OpenDataQuery for the group's record and window at now; empty on
     // success, else the reason it failed.
-    std::string TryOpenDataQuery(TOdbcQuery& query, const std::string& database,
+    std::string TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* database,
                                  const std::string& site, const std::string& sensor,
                                  const TIniRecord& group, TimeValue now);
     // Opens a data query of the group again for the rows from a TIME_TAG
@@ -119,22 +120,22 @@ class TExpdata {
     void ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group, const std::string& after);
     // A "%j" text as a calendar date-time; 0.0 when it holds no valid one.
     static double QueryDateTime(std::string_view text);
-    std::string GetShefId(const std::string& database, const std::string& site);
-    std::string GetShefPeCode(const std::string& database, const std::string& site,
+    std::string GetShefId(TOdbcConnection* database, const std::string& site);
+    std::string GetShefPeCode(TOdbcConnection* database, const std::string& site,
                               const std::string& sensor);
     // The decimals lookups fall back to their default when the sensor has no
     // row or no whole number; a query that fails raises the database error,
     // as the numbers would otherwise change their format without a word.
-    int32_t GetRightDigits(const std::string& database, const std::string& site,
+    int32_t GetRightDigits(TOdbcConnection* database, const std::string& site,
                            const std::string& sensor, const std::string& table);
-    int32_t GetRightDigitsOr(const std::string& database, const std::string& site,
+    int32_t GetRightDigitsOr(TOdbcConnection* database, const std::string& site,
                              const std::string& sensor, int32_t fallback);
-    std::string GetTimeZoneCode(const std::string& database, const std::string& site);
+    std::string GetTimeZoneCode(TOdbcConnection* database, const std::string& site);
     // The group's chosen site attributes, appended to values when there is a list.
-    void ReadSiteHeaderValues(const std::string& database, const std::string& site, int group,
+    void ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site, int group,
                               TTextList* values);
     // The sensor's two MIKE11 labels, blanks as tabs, appended to each list there is.
-    void ReadMike11Labels(const std::string& database, const std::string& site,
+    void ReadMike11Labels(TOdbcConnection* database, const std::string& site,
                           const std::string& sensor, TTextList* labels, TTextList* units);
 
     // The lines of the filter file read last, added as a condition to the
@@ -147,7 +148,7 @@ class TExpdata {
     // The site-sensor pairs the catalogue query gives for the data table; a
     // query that fails raises the database error. A row that does not read
     // ends the reading, keeping the rows before it.
-    std::vector<TSiteSensorRow> ReadSiteCatalogue(const std::string& database,
+    std::vector<TSiteSensorRow> ReadSiteCatalogue(TOdbcConnection* database,
                                                   const std::string& table);
 
     bool High() const { return sink_ != nullptr && sink_->IsHigh(); }
@@ -172,7 +173,7 @@ class TExpdata {
     void RecordWritten(TimeValue t);
 
   private:
-    std::optional<std::string> LookupText(const std::string& database, const std::string& sql,
+    std::optional<std::string> LookupText(TOdbcConnection* database, const std::string& sql,
                                           const std::string& site, const std::string* sensor,
                                           const char* column);
     void LogQuery(const std::vector<std::string>& lines);

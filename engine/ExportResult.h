@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+class TOdbcConnection;
+
 // The databases a run reads: the primary one, and the secondary one whose
-// values repair the primary series while UseSecond is on. Each is named by
-// the alias its connection is open under.
+// values repair the primary series while UseSecond is on. Queries on a
+// missing or closed connection fail.
 struct TRunDatabases {
-    std::string Primary;
-    std::string Secondary;
+    TOdbcConnection* Primary = nullptr;
+    TOdbcConnection* Secondary = nullptr;
     bool UseSecond = false;
 };
 

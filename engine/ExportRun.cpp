@@ -40,14 +40,14 @@ TimeValue TExportRun::Stop() {
     return *stop_;
 }
 
-const std::string& TExportRun::DatabaseOf(TSource source) const {
+TOdbcConnection* TExportRun::DatabaseOf(TSource source) const {
     return source == TSource::Primary ? databases_.Primary : databases_.Secondary;
 }
 
 int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std::string& sensor,
                               const std::string& table) {
     // The number of decimals of a sensor does not change within a run.
-    const std::string& database = DatabaseOf(source);
+    TOdbcConnection* database = DatabaseOf(source);
     const auto key = std::make_tuple(database, site, sensor, table);
     auto found = runDigits_.find(key);
     if (found == runDigits_.end())

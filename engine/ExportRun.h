@@ -146,8 +146,8 @@ class TExportRun {
     bool OpenOutputFile(const std::string& name, bool append);
     void CloseOutputFile();
     void CommitOutput();
-    // Empty, or what could not be put back.
-    std::string RollbackOutput();
+    // A failure says what could not be put back.
+    TResult RollbackOutput();
     // Puts the run's files back and gives the result of the run failed by
     // error; an error that is no std::exception goes on up once the files are back.
     TExportResult FailedResult(const std::exception_ptr& error);
@@ -193,7 +193,7 @@ class TExportRun {
         int64_t records = 0;
     };
 
-    const std::string& DatabaseOf(TSource source) const;
+    TOdbcConnection* DatabaseOf(TSource source) const;
     // Opens a data query; a query that fails raises failure with the reason.
     void OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
                        const TIniRecord& intake, const std::string& failure);
@@ -224,7 +224,8 @@ class TExportRun {
     std::unique_ptr<TOdbcQuery> primaryQuery_;
     std::unique_ptr<TOdbcQuery> secondaryQuery_;
     // Decimals by database, site, sensor and table.
-    std::map<std::tuple<std::string, std::string, std::string, std::string>, int32_t> runDigits_;
+    std::map<std::tuple<TOdbcConnection*, std::string, std::string, std::string>, int32_t>
+        runDigits_;
     std::string removedTime_;
     std::vector<std::unique_ptr<TSensorSeries>> sensorSeries_;
     // After the series: its thread ends before their queries go.

@@ -34,7 +34,7 @@ void ReadSiteSensor(TOdbcQuery& query, const std::string& table, TSiteSensorSeri
 } // namespace
 
 std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
-                                               const std::string& database, TimeValue start,
+                                               TOdbcConnection* database, TimeValue start,
                                                TimeValue stop) {
     const TIniRecord record = engine.GroupStore().GetGroup(group);
     const TSiteListPtr sites = engine.GroupStore().GetSiteList(group);
@@ -45,8 +45,7 @@ std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
     const TConventionOff convention;
     const double from = BoundTime(start);
     const double to = BoundTime(stop);
-    TOdbcQuery query;
-    query.SetDatabaseName(database);
+    TOdbcQuery query(database);
     query.SetForwardOnly(true);
     query.AddSql(TExpdata::BuildDataSql(record.AllData, 2, record.DataTable));
     for (const TSiteRec& entry : *sites) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 class TExpdata;
+class TOdbcConnection;
 
 // One reading of a site-sensor; a value that is not a number is NaN, a gap.
 struct TSeriesPoint {
@@ -23,10 +24,10 @@ struct TSiteSensorSeries {
 // Reads, for the group at index group of the engine's store, each of its
 // site-sensors' readings from start to stop, both included, with the group's
 // own data query: one query per site-sensor, in site list order. Only the
-// database open under the alias database is read, which callers make the
+// database of the connection database is read, which callers make the
 // primary one: the secondary database's repairs of an export are not shown.
 // A row whose time does not read is left out, as the export leaves it out. A
 // query that fails raises a TDatabaseError naming the site-sensor.
 std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
-                                               const std::string& database, TimeValue start,
+                                               TOdbcConnection* database, TimeValue start,
                                                TimeValue stop);

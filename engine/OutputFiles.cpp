@@ -90,19 +90,19 @@ void TExportRun::CommitOutput() {
     journal_.Commit();
 }
 
-std::string TExportRun::RollbackOutput() {
+TResult TExportRun::RollbackOutput() {
     outputFile_.Abandon();
     fileIsOpen_ = false;
     return journal_.Rollback();
 }
 
 TExportResult TExportRun::FailedResult(const std::exception_ptr& error) {
-    const std::string problems = RollbackOutput();
-    const std::string more = problems.empty() ? std::string() : " (" + problems + ")";
+    const TResult rollback = RollbackOutput();
+    const std::string more = rollback.ok() ? std::string() : " (" + rollback.Reason() + ")";
     TExportResult result = Result();
     // Whatever the driver made of its cancelled call, the operator ended the
     // run; files that could not be put back make it a failure all the same.
-    if (engine_.CancelRequested() && problems.empty()) {
+    if (engine_.CancelRequested() && rollback.ok()) {
         result.Failure.emplace(TExportFailure::TKind::Cancelled, TExpdata::CancelledCause);
         return result;
     }

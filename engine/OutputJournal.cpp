@@ -153,7 +153,7 @@ void TOutputJournal::Commit() {
     Clear();
 }
 
-std::string TOutputJournal::Rollback() {
+TResult TOutputJournal::Rollback() {
     std::string problems;
     const auto problem = [&problems](const std::string& name, const std::string& reason) {
         problems += (problems.empty() ? "" : "; ") + name + " could not be put back: " + reason;
@@ -185,7 +185,7 @@ std::string TOutputJournal::Rollback() {
             problem(*name, std::generic_category().message(errno));
     }
     Clear();
-    return problems;
+    return problems.empty() ? TResult() : TResult::Failed(problems);
 }
 
 void TOutputJournal::Clear() {

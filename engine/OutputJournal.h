@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Result.h"
+
 #include <sys/types.h>
 
 #include <string>
@@ -41,8 +43,8 @@ class TOutputJournal {
     // Puts every touched file in its final place and makes it durable;
     // throws a system error when that fails (the caller then rolls back).
     void Commit();
-    // Puts every touched file back; empty, or what could not be put back.
-    std::string Rollback();
+    // Puts every touched file back; a failure says what could not be put back.
+    TResult Rollback();
 
   private:
     struct TEntry {

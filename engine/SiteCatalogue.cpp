@@ -58,10 +58,9 @@ std::string TExpdata::BuildSiteCatalogueSql(const std::string& table,
     return sql + ")";
 }
 
-std::vector<TSiteSensorRow> TExpdata::ReadSiteCatalogue(const std::string& database,
+std::vector<TSiteSensorRow> TExpdata::ReadSiteCatalogue(TOdbcConnection* database,
                                                         const std::string& table) {
-    TOdbcQuery query;
-    query.SetDatabaseName(database);
+    TOdbcQuery query(database);
     query.SetForwardOnly(true);
     query.SetSql(BuildSiteCatalogueSql(table, filterLines_));
     // Logged like the data queries, also when it fails, so that the query

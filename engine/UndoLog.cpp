@@ -2,6 +2,7 @@
 
 #include "engine/ExportFailure.h"
 #include "support/PosixFile.h"
+#include "support/Result.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,23 +77,22 @@ bool SameFile(const struct stat& info, const std::string& device, const std::str
     return std::to_string(info.st_dev) == device && std::to_string(info.st_ino) == inode;
 }
 
-// Undoes one change; empty, or why it could not be undone.
-std::string Undo(const std::vector<std::string>& change) {
+// Undoes one change; a failure says why it could not be undone.
+TResult Undo(const std::vector<std::string>& change) {
     const char kind = change[0][0];
     const std::string& file = change.back();
     struct stat info {};
     const bool exists = ::stat(file.c_str(), &info) == 0;
+    bool failed = false;
     if (kind == 'X' || !exists)
-        return exists && ::unlink(file.c_str()) != 0 ? std::generic_category().message(errno) : "";
-    if (kind == 'C' && info.st_size == 0 && S_ISREG(info.st_mode) && ::unlink(file.c_str()) != 0)
-        return std::generic_category().message(errno);
-    if (kind == 'N' && change.size() == 4 && SameFile(info, change[1], change[2]) &&
-        ::unlink(file.c_str()) != 0)
-        return std::generic_category().message(errno);
-    if (kind == 'A' && change.size() == 5 && SameFile(info, change[2], change[3]) &&
-        ::truncate(file.c_str(), std::atoll(change[1].c_str())) != 0)
-        return std::generic_category().message(errno);
-    return {};
+        failed = exists && ::unlink(file.c_str()) != 0;
+    else if (kind == 'C' && info.st_size == 0 && S_ISREG(info.st_mode))
+        failed = ::unlink(file.c_str()) != 0;
+    else if (kind == 'N' && change.size() == 4 && SameFile(info, change[1], change[2]))
+        failed = ::unlink(file.c_str()) != 0;
+    else if (kind == 'A' && change.size() == 5 && SameFile(info, change[2], change[3]))
+        failed = ::truncate(file.c_str(), std::atoll(change[1].c_str())) != 0;
+    return failed ? TResult::Failed(std::generic_category().message(errno)) : TResult();
 }
 
 } // namespace
@@ -218,8 +218,9 @@ TUndoLog::RecoverFile(const std::string& path,
         if (block->ended && savedStart(block->group) == block->endStart)
             continue;
         for (auto change = block->changes.rbegin(); change != block->changes.rend(); ++change) {
-            if (const std::string problem = Undo(*change); !problem.empty())
-                problems += (problems.empty() ? "" : "; ") + change->back() + ": " + problem;
+            if (const TResult undone = Undo(*change); !undone.ok())
+                problems +=
+                    (problems.empty() ? "" : "; ") + change->back() + ": " + undone.Reason();
         }
         if (!block->changes.empty())
             putBack.push_back(block->group);

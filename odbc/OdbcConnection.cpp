@@ -18,11 +18,6 @@ constexpr int BusySliceMs = 200;
 constexpr SQLINTEGER SqliteBusy = 5;
 constexpr const char* SqliteBusyText = "database is locked";
 
-std::vector<TOdbcConnection*>& OpenConnections() {
-    static std::vector<TOdbcConnection*> connections;
-    return connections;
-}
-
 bool SameName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
@@ -79,7 +74,6 @@ TOdbcConnection::~TOdbcConnection() {
     // closes before it lets the connection go.
     if (Connected())
         Disconnect();
-    std::erase(OpenConnections(), this);
 }
 
 void TOdbcConnection::SetDatabaseName(std::string_view name) {
@@ -177,7 +171,6 @@ void TOdbcConnection::OpenOnce() {
         backendPid_ = 0;
         throw;
     }
-    OpenConnections().push_back(this);
 }
 
 void TOdbcConnection::SetUpSession() {
@@ -267,16 +260,8 @@ SQLRETURN TOdbcConnection::Disconnect() noexcept {
     if (SQL_SUCCEEDED(result)) {
         handle_.Reset();
         dbmsName_.clear();
-        std::erase(OpenConnections(), this);
     }
     return result;
-}
-
-TOdbcConnection* TOdbcConnection::Find(std::string_view databaseName) {
-    for (TOdbcConnection* connection : OpenConnections())
-        if (SameName(connection->databaseName_, databaseName))
-            return connection;
-    return nullptr;
 }
 
 void TOdbcConnection::Attach(TOdbcQuery* query) {

@@ -11,9 +11,9 @@
 
 class TOdbcQuery;
 
-// One connection to an ODBC data source, opened read-only where the driver
-// allows it. While open it is found by its database name (the alias), which
-// is how queries name the connection they run on.
+// One connection to an ODBC data source, named by its database name (the
+// alias), opened read-only where the driver allows it. Queries are given the
+// connection they run on.
 class TOdbcConnection {
   public:
     TOdbcConnection() = default;
@@ -25,21 +25,12 @@ class TOdbcConnection {
     // Refused while the connection is open.
     void SetDatabaseName(std::string_view name);
 
-    // Nothing here closes a connection on its own: it stays open until Close.
-    bool KeepConnection() const { return keepConnection_; }
-    void SetKeepConnection(bool keep) { keepConnection_ = keep; }
-
     // Login parameters, each "NAME=value"; "USER NAME" and "PASSWORD" become
     // the user and password of the data source, other names are passed on to
     // the driver as they are.
     const std::vector<std::string>& LoginParams() const { return loginParams_; }
     void ClearLoginParams() { loginParams_.clear(); }
     void AddLoginParam(std::string_view param) { loginParams_.emplace_back(param); }
-
-    // There is no interactive prompt: with the flag on and an empty password
-    // the connection is simply attempted without a password.
-    bool LoginPrompt() const { return loginPrompt_; }
-    void SetLoginPrompt(bool prompt) { loginPrompt_ = prompt; }
 
     // How long the login may take, and each statement's call into the driver
     // (0 for no bound). Both take effect at the next Open. The query timeout
@@ -78,10 +69,6 @@ class TOdbcConnection {
     // The name of the database system, as the driver reports it.
     const std::string& DbmsName() const { return dbmsName_; }
 
-    // The open connection with this database name (compared without regard to
-    // letter case), or null.
-    static TOdbcConnection* Find(std::string_view databaseName);
-
     SQLHDBC Handle() const { return handle_.Get(); }
     void Attach(TOdbcQuery* query);
     void Detach(TOdbcQuery* query);
@@ -97,8 +84,6 @@ class TOdbcConnection {
     SQLRETURN Disconnect() noexcept;
 
     std::string databaseName_;
-    bool keepConnection_ = false;
-    bool loginPrompt_ = false;
     std::chrono::seconds loginTimeout_{15};
     std::chrono::seconds queryTimeout_{0};
     // The query timeout of the open connection, which its statements take.

@@ -37,11 +37,11 @@ TOdbcQuery::~TOdbcQuery() {
     ReleaseStatement();
 }
 
-void TOdbcQuery::SetDatabaseName(std::string_view name) {
-    if (name == databaseName_)
+void TOdbcQuery::SetConnection(TOdbcConnection* connection) {
+    if (connection == connection_)
         return;
     ReleaseStatement();
-    databaseName_ = name;
+    connection_ = connection;
 }
 
 void TOdbcQuery::SetForwardOnly(bool forwardOnly) {
@@ -152,14 +152,12 @@ void TOdbcQuery::BindDateTimeText(std::string_view name, std::string_view text) 
 }
 
 void TOdbcQuery::EnsureStatement() {
-    TOdbcConnection* connection = TOdbcConnection::Find(databaseName_);
-    if (connection == nullptr)
-        throw TDatabaseError("Database \"" + databaseName_ + "\" is not connected");
-    if (connection == connection_ && statement_)
+    if (connection_ == nullptr || !connection_->Connected())
+        throw TDatabaseError("Database \"" + (connection_ ? connection_->DatabaseName() : "") +
+                             "\" is not connected");
+    if (statement_)
         return;
-    ReleaseStatement();
-    statement_ = AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection->Handle());
-    connection_ = connection;
+    statement_ = AllocateHandle<SQL_HANDLE_STMT>(SQL_HANDLE_DBC, connection_->Handle());
     connection_->Attach(this);
     connection_->BoundStatement(statement_.Get());
     if (forwardOnly_)
@@ -171,10 +169,9 @@ void TOdbcQuery::EnsureStatement() {
 void TOdbcQuery::ReleaseStatement() {
     Close();
     prepared_ = false;
-    statement_.Reset();
-    if (connection_ != nullptr)
+    if (statement_)
         connection_->Detach(this);
-    connection_ = nullptr;
+    statement_.Reset();
 }
 
 void TOdbcQuery::Prepare() {

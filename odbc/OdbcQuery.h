@@ -15,20 +15,21 @@
 class TOdbcConnection;
 class TQueryCancel;
 
-// A query on the connection opened under its database name. The SQL text may
-// name parameters as ":Name". The result is read forward, one row at a time,
+// A query on a connection, which outlives it. The SQL text may name
+// parameters as ":Name". The result is read forward, one row at a time,
 // from bound columns that are fetched in blocks, so walking a large result
 // costs no allocation per row.
 class TOdbcQuery {
   public:
     TOdbcQuery() = default;
+    explicit TOdbcQuery(TOdbcConnection* connection) : connection_(connection) {}
     TOdbcQuery(const TOdbcQuery&) = delete;
     TOdbcQuery& operator=(const TOdbcQuery&) = delete;
     ~TOdbcQuery();
 
-    const std::string& DatabaseName() const { return databaseName_; }
-    // Closes the query when the name changes.
-    void SetDatabaseName(std::string_view name);
+    // Closes the query when the connection changes. Without one (null) the
+    // query does not run.
+    void SetConnection(TOdbcConnection* connection);
 
     bool ForwardOnly() const { return forwardOnly_; }
     void SetForwardOnly(bool forwardOnly);
@@ -148,7 +149,6 @@ class TOdbcQuery {
     std::string_view CellText(int index) const;
     bool OnRow() const { return active_ && !eof_; }
 
-    std::string databaseName_;
     bool forwardOnly_ = false;
     std::vector<std::string> sqlLines_;
 
@@ -159,6 +159,7 @@ class TOdbcQuery {
 
     TOdbcConnection* connection_ = nullptr;
     TQueryCancel* cancel_ = nullptr;
+    // A statement of connection_, which knows of it.
     TStatementHandle statement_;
     bool prepared_ = false;
     bool active_ = false;

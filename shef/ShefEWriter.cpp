@@ -77,7 +77,7 @@ std::optional<TWriteStatus> TShefExport::WriteShefE(TShefRun& run, const std::st
                                                     const std::string& lastText) {
     const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
     const TShefRec options = engine_.GroupStore().GetShefOptions(run.Group());
-    const std::string& database = run.Databases().Primary;
+    TOdbcConnection* database = run.Databases().Primary;
     TShefEHead head;
     head.station = AsciiUpper(engine_.GetShefId(database, site));
     head.element = AsciiUpper(engine_.GetShefPeCode(database, site, sensor));

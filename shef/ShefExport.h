@@ -79,7 +79,7 @@ class TShefExport {
 
     void TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k);
     // The sensor's decimals; a lookup that fails fails the run as its query would.
-    int32_t Digits(const std::string& database, const TSiteRec& entry, int32_t fallback,
+    int32_t Digits(TOdbcConnection* database, const TSiteRec& entry, int32_t fallback,
                    const char* failureMessage);
     void ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& lastText);
     void WriteCustomHeader(TShefRun& run, const TShefRec& options);

@@ -214,7 +214,7 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
         loop.dataExported = true;
 }
 
-int32_t TShefExport::Digits(const std::string& database, const TSiteRec& entry, int32_t fallback,
+int32_t TShefExport::Digits(TOdbcConnection* database, const TSiteRec& entry, int32_t fallback,
                             const char* failureMessage) {
     // A lookup that fails would change the numbers' format without a word.
     try {

@@ -21,6 +21,7 @@
 #include "editor/SiteTree.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
+#include "support/Result.h"
 #include "support/TextOps.h"
 #include "support/UserMessages.h"
 
@@ -55,14 +56,15 @@ int WrongUse(const std::string& reason) {
     return ExitWrongUse;
 }
 
-// Empty when the settings file can be read, else the reason why not.
-std::string CheckSettingsFile(const std::string& path) {
+// Whether the settings file can be read, and if not why.
+TResult CheckSettingsFile(const std::string& path) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error))
-        return "cannot read the settings file \"" + path + "\": it is a folder";
+        return TResult::Failed("cannot read the settings file \"" + path + "\": it is a folder");
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return "cannot read the settings file \"" + path + "\": " + std::strerror(errno);
+        return TResult::Failed("cannot read the settings file \"" + path +
+                               "\": " + std::strerror(errno));
     return {};
 }
 
@@ -126,8 +128,8 @@ int ListSites(TAppCore& core, const TCliArguments& arguments, const std::string&
     // The command line names its table, so a group list without groups
     // does not turn it into the unfiltered sensor catalogue.
     const TLoadResult loaded =
-        LoadOfferedSites(core.Engine(), core.Databases().Primary().Alias, arguments.filterFile,
-                         arguments.table, false, catalogue);
+        LoadOfferedSites(core.Engine(), core.Databases().Primary().Connection(),
+                         arguments.filterFile, arguments.table, false, catalogue);
     core.Databases().CloseAll();
     if (loaded.Outcome != TLoadOutcome::Loaded) {
         Complain(TMessageSeverity::Error, loaded.Message);
@@ -233,10 +235,9 @@ int Run(TAppCore& core, TLogPrinter& printer, const TCliArguments& arguments,
         const std::string text = MetricsText(core.Table(), core.Scheduler(),
                                              [&core](auto& name) { return core.Activity(name); }) +
                                  SettingsLoadMetricsText(settingsRead, settingsReadAt);
-        if (const std::string problem = WriteMetricsFile(arguments.metricsFile, text);
-            !problem.empty())
+        if (const TResult written = WriteMetricsFile(arguments.metricsFile, text); !written.ok())
             core.Status().PostStatus("The metrics file \"" + arguments.metricsFile +
-                                     "\" was not written: " + problem);
+                                     "\" was not written: " + written.Reason());
     };
     // Until a reload reads, the status says that the groups are the old ones.
     const auto status = [&] {
@@ -320,8 +321,9 @@ int RunCli(int argc, char** argv) {
     }
     const std::string settingsFile =
         arguments.settingsFile.empty() ? TAppCore::DefaultSettingsFile() : arguments.settingsFile;
-    if (const std::string reason = CheckSettingsFile(settingsFile); !reason.empty())
-        return WrongUse(arguments.settingsFile.empty() ? DefaultSettingsNotRead(reason) : reason);
+    if (const TResult readable = CheckSettingsFile(settingsFile); !readable.ok())
+        return WrongUse(arguments.settingsFile.empty() ? DefaultSettingsNotRead(readable.Reason())
+                                                       : readable.Reason());
 
     if (arguments.command == TCliCommand::Database) {
         TDatabaseCommand command(settingsFile, std::cin, std::cout, std::cerr);

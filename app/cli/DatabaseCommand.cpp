@@ -29,11 +29,11 @@ TDatabaseCommand::TDatabaseCommand(std::string settingsFile, std::istream& in, s
     : settingsFile_(std::move(settingsFile)), in_(in), out_(out), err_(err) {}
 
 int TDatabaseCommand::OpenLocked(TSettingsLock& lock, TIniSetup& setup) {
-    const std::string problem = lock.OpenAndWait(settingsFile_, [this] {
+    const TResult opened = lock.OpenAndWait(settingsFile_, [this] {
         err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile_}) << '\n';
     });
-    if (!problem.empty())
-        return Fail(ExitNotWritten, problem);
+    if (!opened.ok())
+        return Fail(ExitNotWritten, opened.Reason());
     if (!setup.OpenSettings(settingsFile_))
         return Fail(ExitWrongUse, setup.FailureReason());
     return 0;

@@ -208,11 +208,11 @@ class TGroupCommand {
         std::vector<TGroupSetting> settings;
         for (const std::string& text : texts) {
             TGroupSetting setting;
-            std::string problem = ParseGroupSetting(text, format, setting);
-            if (problem.empty())
-                problem = ApplyGroupSetting(setting, values);
-            if (!problem.empty())
-                return WrongUse(problem);
+            TResult taken = ParseGroupSetting(text, format, setting);
+            if (taken.ok())
+                taken = ApplyGroupSetting(setting, values);
+            if (!taken.ok())
+                return WrongUse(taken.Reason());
             settings.push_back(setting);
         }
         TakeFileOptions(index, format);
@@ -333,10 +333,10 @@ class TGroupCommand {
 int RunGroupCommand(TAppCore& core, const TCliArguments& arguments,
                     const std::string& settingsFile) {
     TSettingsLock lock;
-    if (const std::string problem = lock.OpenAndWait(
+    if (const TResult opened = lock.OpenAndWait(
             settingsFile, [&] { Say(FormatText(WaitingForSettingsText, {settingsFile})); });
-        !problem.empty()) {
-        Say("cannot lock the settings file \"" + settingsFile + "\": " + problem);
+        !opened.ok()) {
+        Say("cannot lock the settings file \"" + settingsFile + "\": " + opened.Reason());
         return ExitRefused;
     }
     if (!core.LoadSettings(settingsFile)) {

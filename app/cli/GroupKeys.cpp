@@ -278,11 +278,11 @@ const TKeyRule* FindRule(const std::string& key, TGroupKeyKind kind) {
 
 } // namespace
 
-std::string ParseGroupSetting(const std::string& text, const std::string& format,
-                              TGroupSetting& setting) {
+TResult ParseGroupSetting(const std::string& text, const std::string& format,
+                          TGroupSetting& setting) {
     const size_t equals = text.find('=');
     if (equals == std::string::npos)
-        return "\"" + EscapeControls(text) + "\" is no KEY=VALUE";
+        return TResult::Failed("\"" + EscapeControls(text) + "\" is no KEY=VALUE");
     const std::string key = text.substr(0, equals);
     setting.Value = text.substr(equals + 1);
     if (SameText(key, "sites")) {
@@ -299,35 +299,39 @@ std::string ParseGroupSetting(const std::string& text, const std::string& format
             continue;
         }
         if (!rule.read)
-            return "\"" + rule.key + "\" is counted from the entries: give sites= instead";
+            return TResult::Failed("\"" + rule.key +
+                                   "\" is counted from the entries: give sites= instead");
         setting.Key = rule.key;
         setting.Kind = rule.kind;
         return {};
     }
     if (other != nullptr) {
-        return "\"" + other->key + "\" is an option of " +
-               (other->kind == TGroupKeyKind::Shef ? "SHEF" : "ASCII, EXCEL and MIKE11") +
-               " groups, not of " + format + " ones";
+        return TResult::Failed(
+            "\"" + other->key + "\" is an option of " +
+            (other->kind == TGroupKeyKind::Shef ? "SHEF" : "ASCII, EXCEL and MIKE11") +
+            " groups, not of " + format + " ones");
     }
-    return "no group key \"" + EscapeControls(key) + "\"";
+    return TResult::Failed("no group key \"" + EscapeControls(key) + "\"");
 }
 
-std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values) {
+TResult ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values) {
     if (std::string refused = RefusedValueText({{setting.Key, setting.Value}}); !refused.empty())
-        return refused;
+        return TResult::Failed(refused);
     if (setting.Kind == TGroupKeyKind::Sites) {
         values.Sites.clear();
         if (setting.Value.empty())
             return {};
         for (const std::string& entry : SplitList(setting.Value)) {
             if (entry.empty())
-                return "sites= takes SITE.SENSOR entries separated by \",\", without empty ones";
+                return TResult::Failed(
+                    "sites= takes SITE.SENSOR entries separated by \",\", without empty ones");
             if (!IsSiteEntry(entry))
-                return "sites= entry \"" + entry + "\" is no SITE.SENSOR with a site and a sensor";
+                return TResult::Failed("sites= entry \"" + entry +
+                                       "\" is no SITE.SENSOR with a site and a sensor");
             for (const std::string& taken : values.Sites) {
                 if (SameText(taken, entry))
-                    return "sites= entry \"" + entry + "\" repeats \"" + taken +
-                           "\" (letter case is not told apart)";
+                    return TResult::Failed("sites= entry \"" + entry + "\" repeats \"" + taken +
+                                           "\" (letter case is not told apart)");
             }
             values.Sites.push_back(entry);
         }
@@ -335,11 +339,12 @@ std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values
     }
     const TKeyRule* rule = FindRule(setting.Key, setting.Kind);
     if (rule != nullptr && rule->maxLength > 0 && setting.Value.size() > rule->maxLength)
-        return setting.Key + " takes at most " + std::to_string(rule->maxLength) +
-               " characters, not \"" + setting.Value + "\"";
+        return TResult::Failed(setting.Key + " takes at most " + std::to_string(rule->maxLength) +
+                               " characters, not \"" + setting.Value + "\"");
     if (rule == nullptr || !rule->read(setting.Value, values))
-        return setting.Key + " takes " + (rule ? rule->expects : std::string("no value")) +
-               ", not \"" + setting.Value + "\"";
+        return TResult::Failed(setting.Key + " takes " +
+                               (rule ? rule->expects : std::string("no value")) + ", not \"" +
+                               setting.Value + "\"");
     return {};
 }
 

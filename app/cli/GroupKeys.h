@@ -3,6 +3,7 @@
 #include "editor/GroupFields.h"
 #include "settings/FormatOptions.h"
 #include "settings/IniRecord.h"
+#include "support/Result.h"
 
 #include <string>
 #include <vector>
@@ -26,15 +27,15 @@ struct TGroupSetting {
     TGroupKeyKind Kind = TGroupKeyKind::Record;
 };
 
-// Reads "KEY=VALUE" for a group of this format (upper case); empty, or the
-// one-line reason why the key is unknown or does not belong to the format.
-std::string ParseGroupSetting(const std::string& text, const std::string& format,
-                              TGroupSetting& setting);
+// Reads "KEY=VALUE" for a group of this format (upper case); a failure gives
+// the one-line reason why the key is unknown or does not belong to the format.
+TResult ParseGroupSetting(const std::string& text, const std::string& format,
+                          TGroupSetting& setting);
 
-// Takes the value into values the way the settings file's reader takes it;
-// empty, or the one-line reason why it does not read. A value holding a
+// Takes the value into values the way the settings file's reader takes it; a
+// failure gives the one-line reason why it does not read. A value holding a
 // control character never reads: the file could not hold it on its line.
-std::string ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values);
+TResult ApplyGroupSetting(const TGroupSetting& setting, TGroupValues& values);
 
 // Copies the fields that a record key is shown in from shown into fields.
 void TakeSettingFields(const TGroupSetting& setting, const TGroupFields& shown,

@@ -117,9 +117,9 @@ std::string SettingsLoadMetricsText(bool succeeded, TimeValue at) {
            Heading(ReloadTime) + ReloadTime.name + " " + std::to_string(UnixTime(at)) + "\n";
 }
 
-std::string WriteMetricsFile(const std::string& path, const std::string& text) {
+TResult WriteMetricsFile(const std::string& path, const std::string& text) {
     // Readable by the collector's account; a file that exists keeps its mode.
     if (!ReplaceFileContents(path, text, 0644))
-        return std::strerror(errno);
+        return TResult::Failed(std::strerror(errno));
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/core/GroupActivity.h"
+#include "support/Result.h"
 
 #include <functional>
 #include <string>
@@ -21,5 +22,5 @@ std::string MetricsText(const TPollGroupTable& table, const TScheduler& schedule
 std::string SettingsLoadMetricsText(bool succeeded, TimeValue at);
 
 // Replaces the file whole, readable by everyone (a collector of another
-// account reads it). Empty, or why it could not be written.
-std::string WriteMetricsFile(const std::string& path, const std::string& text);
+// account reads it). A failure says why it could not be written.
+TResult WriteMetricsFile(const std::string& path, const std::string& text);

@@ -79,10 +79,10 @@ class TAppCore::TLockScope {
   public:
     explicit TLockScope(TAppCore& core) : core_(core) {
         if (!core_.lock_.Held()) {
-            problem_ = core_.LockSettingsFile();
-            taken_ = problem_.empty();
+            locked_ = core_.LockSettingsFile();
+            taken_ = locked_.ok();
         }
-        if (problem_.empty())
+        if (locked_.ok())
             core_.TakeOverFromOtherPrograms();
     }
     TLockScope(const TLockScope&) = delete;
@@ -91,11 +91,11 @@ class TAppCore::TLockScope {
         if (taken_)
             core_.lock_.Release();
     }
-    const std::string& Problem() const { return problem_; }
+    const TResult& Locked() const { return locked_; }
 
   private:
     TAppCore& core_;
-    std::string problem_;
+    TResult locked_;
     bool taken_ = false;
 };
 
@@ -307,8 +307,9 @@ void TAppCore::GroupsEdited() {
 
 bool TAppCore::WithSettingsLock(const std::function<bool()>& write) {
     const TLockScope lock(*this);
-    if (!lock.Problem().empty()) {
-        status_.PostStatus(FormatText(SettingsNotWrittenText, {setup_.Path(), lock.Problem()}));
+    if (!lock.Locked().ok()) {
+        status_.PostStatus(
+            FormatText(SettingsNotWrittenText, {setup_.Path(), lock.Locked().Reason()}));
         return false;
     }
     return write();
@@ -326,8 +327,9 @@ void TAppCore::SetMessagePump(std::function<void()> pump) {
 
 void TAppCore::SaveStartTimes() {
     const TLockScope lock(*this);
-    if (!lock.Problem().empty()) {
-        status_.PostStatus(FormatText(StartTimesNotSavedText, {setup_.Path(), lock.Problem()}));
+    if (!lock.Locked().ok()) {
+        status_.PostStatus(
+            FormatText(StartTimesNotSavedText, {setup_.Path(), lock.Locked().Reason()}));
         return;
     }
     WriteStarts();
@@ -344,12 +346,12 @@ void TAppCore::WriteStarts() {
     undoLog_.Discard();
 }
 
-std::string TAppCore::LockSettingsFile() {
+TResult TAppCore::LockSettingsFile() {
     const std::string& path = setup_.Path();
     if (path.empty())
         return {};
-    if (const std::string problem = lock_.Open(path); !problem.empty())
-        return problem;
+    if (TResult opened = lock_.Open(path); !opened.ok())
+        return opened;
     if (lock_.TryLock())
         return {};
     status_.PostStatus(FormatText(WaitingForSettingsText, {path}));
@@ -427,8 +429,10 @@ bool TAppCore::BeginPass() {
         return true;
     std::string problem;
     if (!lock_.Held()) {
-        problem = LockSettingsFile();
-        passLocked_ = problem.empty();
+        const TResult locked = LockSettingsFile();
+        passLocked_ = locked.ok();
+        if (!locked.ok())
+            problem = locked.Reason();
     }
     if (problem.empty()) {
         TakeOverFromOtherPrograms();
@@ -549,10 +553,10 @@ void TAppCore::SaveActivity(const std::string& name, TGroupActivity& activity) {
     // An export pass holds the settings file's lock, so no other program
     // writes the record between reading its counters and adding to them.
     const std::string file = ActivityFileOf(setup_.Path());
-    if (const std::string problem = AddGroupActivity(file, name, activity, unsaved_[name]);
-        !problem.empty()) {
+    if (const TResult written = AddGroupActivity(file, name, activity, unsaved_[name]);
+        !written.ok()) {
         // Kept, to be added by the next write that works.
-        status_.PostStatus(FormatText(ActivityNotWrittenText, {file, problem}));
+        status_.PostStatus(FormatText(ActivityNotWrittenText, {file, written.Reason()}));
         return;
     }
     unsaved_.erase(name);

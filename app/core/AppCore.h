@@ -11,6 +11,7 @@
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
 #include "shef/ShefExport.h"
+#include "support/Result.h"
 
 #include <atomic>
 #include <functional>
@@ -114,8 +115,8 @@ class TAppCore : private TSchedulerHost {
     bool BeginPass() override;
     void EndPass() override;
     // Takes the settings file's lock, waiting while another program holds
-    // it; empty, or the reason why it cannot be taken.
-    std::string LockSettingsFile();
+    // it; a failure says why it cannot be taken.
+    TResult LockSettingsFile();
     // Under the lock, from one reading of the settings file: puts back the
     // files of exports that a program ended in the middle of, then takes the
     // start times that other programs moved.

@@ -45,7 +45,7 @@ std::vector<std::string> DataSourceNames() {
 TDatabases::TDatabases(TIniSetup& setup, TStatusLog& status) : setup_(setup), status_(status) {}
 
 TRunDatabases TDatabases::RunDatabases() const {
-    return {primary_.Alias, secondary_.Alias, useSecondDatabase_};
+    return {primary_.Connection(), secondary_.Connection(), useSecondDatabase_};
 }
 
 bool TDatabases::ReadCredentials(const char* section, TNVDatabase& database) const {

@@ -14,5 +14,3 @@ class TEncrypt {
     void EncryptBuffer(const uint8_t* input, uint8_t* output, size_t n) const;
     void DecryptBuffer(const uint8_t* input, uint8_t* output, size_t n) const;
 };
-
-class TNEncrypt : public TEncrypt {};

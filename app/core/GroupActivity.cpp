@@ -177,11 +177,11 @@ std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path) 
     return records;
 }
 
-std::string AddGroupActivity(const std::string& path, const std::string& groupName,
-                             TGroupActivity& activity, const TActivityCounts& added) {
+TResult AddGroupActivity(const std::string& path, const std::string& groupName,
+                         TGroupActivity& activity, const TActivityCounts& added) {
     std::string content;
     if (ReadWholeFile(path, content) == FileReadResult::Failed)
-        return std::strerror(errno);
+        return TResult::Failed(std::strerror(errno));
     TIniFile file;
     file.Parse(content);
     const std::string section = SectionPrefix + groupName;
@@ -217,7 +217,7 @@ std::string AddGroupActivity(const std::string& path, const std::string& groupNa
     if (!activity.StartKey.empty())
         write("StartKey", activity.StartKey);
     if (!ReplaceFileContents(path, file.Text()))
-        return std::strerror(errno);
+        return TResult::Failed(std::strerror(errno));
     activity.RowsReadTotal = counts.RowsRead;
     activity.Failures = counts.Failures;
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExportResult.h"
+#include "support/Result.h"
 #include "support/TimeValue.h"
 
 #include <cstdint>
@@ -68,9 +69,9 @@ std::map<std::string, TGroupActivity> ReadActivityFile(const std::string& path);
 // Puts one group's record into the file, keeping the others'; its counters are
 // the file's plus added, and activity takes them once they are written. Only
 // under the settings file's lock, or another program's runs may be lost. The
-// file is replaced whole or not at all. Empty, or why it could not be written.
-std::string AddGroupActivity(const std::string& path, const std::string& groupName,
-                             TGroupActivity& activity, const TActivityCounts& added);
+// file is replaced whole or not at all. A failure says why it could not be written.
+TResult AddGroupActivity(const std::string& path, const std::string& groupName,
+                         TGroupActivity& activity, const TActivityCounts& added);
 
 // A lagging sensor as a note: "SITE01.RAIN lags 3600 s".
 std::string LagText(const TSensorLag& lag);

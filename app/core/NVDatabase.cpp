@@ -43,11 +43,9 @@ bool TNVDatabase::Connect(const std::function<void(const std::string& message)>&
     KeepDriverConfigLoaded();
     try {
         connection_->SetDatabaseName(Alias);
-        connection_->SetKeepConnection(true);
         connection_->ClearLoginParams();
         connection_->AddLoginParam("USER NAME=" + UserName);
         connection_->AddLoginParam("PASSWORD=" + Password);
-        connection_->SetLoginPrompt(Password.empty());
         connection_->SetLoginTimeout(Timeouts.Login);
         connection_->SetQueryTimeout(Timeouts.Query);
         connection_->Open();
@@ -76,8 +74,7 @@ bool TNVDatabase::IsConnected() const {
 std::optional<TSessionSecurity> TNVDatabase::SessionSecurity() const {
     if (!connection_->Connected() || connection_->DbmsName() != "PostgreSQL")
         return std::nullopt;
-    TOdbcQuery query;
-    query.SetDatabaseName(Alias);
+    TOdbcQuery query(connection_.get());
     // inet_server_addr() is NULL over a local socket; pg_stat_ssl has a row
     // for every session, ssl true when it is encrypted.
     query.SetSql("SELECT COALESCE(host(inet_server_addr()), '') AS address,"

@@ -45,6 +45,8 @@ class TNVDatabase {
     // False when closing failed; reason, when given, then holds the driver's text.
     bool Disconnect(std::string* reason = nullptr);
     bool IsConnected() const;
+    // What the program's queries on this database run on, open or not.
+    TOdbcConnection* Connection() const { return connection_.get(); }
     // What a PostgreSQL server says of the open session; nothing for another
     // database system or a closed connection. Throws TDatabaseError.
     std::optional<TSessionSecurity> SessionSecurity() const;

@@ -83,15 +83,15 @@ std::string EncodePassword(std::string_view password) {
             plain.resize(ClassicBlockSize + 1, ' ');
     }
     std::vector<uint8_t> block(plain.size());
-    TNEncrypt().EncryptBuffer(reinterpret_cast<const uint8_t*>(plain.data()), block.data(),
-                              block.size());
+    TEncrypt().EncryptBuffer(reinterpret_cast<const uint8_t*>(plain.data()), block.data(),
+                             block.size());
     return ToBase64(block);
 }
 
 std::string DecodePassword(std::string_view stored) {
     const std::vector<uint8_t> block = FromBase64(stored);
     std::string plain(block.size(), '\0');
-    TNEncrypt().DecryptBuffer(block.data(), reinterpret_cast<uint8_t*>(plain.data()), block.size());
+    TEncrypt().DecryptBuffer(block.data(), reinterpret_cast<uint8_t*>(plain.data()), block.size());
     if (block.empty())
         return std::string();
     const size_t end = plain.find(block.size() == ClassicBlockSize ? ':' : '\0');

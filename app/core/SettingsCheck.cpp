@@ -14,6 +14,7 @@
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"
 #include "support/Format.h"
+#include "support/Result.h"
 #include "support/TextOps.h"
 
 #include <pwd.h>
@@ -41,8 +42,8 @@ std::string AccountText() {
     return "the account " + std::to_string(::getuid());
 }
 
-// Empty when this account may do what mode asks of path, else the system's reason.
-std::string Denied(const std::string& path, int mode) {
+// Whether this account may do what mode asks of path; if not, the system's reason.
+TResult Allowed(const std::string& path, int mode) {
     if (::access(path.c_str(), mode) == 0)
         return {};
     const int error = errno;
@@ -52,7 +53,7 @@ std::string Denied(const std::string& path, int mode) {
     // Under systemd the file system is read-only but for the unit's own paths.
     if (error == EROFS)
         reason += " (a service writes only where its unit's ReadWritePaths= lets it)";
-    return reason;
+    return TResult::Failed(reason);
 }
 
 std::optional<struct stat> Status(const std::string& path) {
@@ -87,12 +88,14 @@ std::optional<std::string> OutputProblem(const TIniRecord& group) {
     const bool oneFile = !TDayFile(file.substr(file.rfind('/') + 1), "", "").HasPlaceholder();
     const std::optional<struct stat> fileStatus = oneFile ? Status(file) : std::nullopt;
     if (fileStatus && (group.AppendFile || !S_ISREG(fileStatus->st_mode))) {
-        if (const std::string denied = Denied(file, W_OK); !denied.empty())
-            return FormatText("the output file \"%p\" cannot be written: %p", {file, denied});
+        if (const TResult allowed = Allowed(file, W_OK); !allowed.ok())
+            return FormatText("the output file \"%p\" cannot be written: %p",
+                              {file, allowed.Reason()});
         return std::nullopt;
     }
-    if (const std::string denied = Denied(folder, W_OK | X_OK); !denied.empty())
-        return FormatText("no file can be made in the output folder \"%p\": %p", {folder, denied});
+    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.ok())
+        return FormatText("no file can be made in the output folder \"%p\": %p",
+                          {folder, allowed.Reason()});
     return std::nullopt;
 }
 
@@ -148,9 +151,9 @@ std::vector<std::string> RunProblems(const TIniRecord& group) {
                                                 {program, std::string(std::strerror(errno))}));
         } else if (!S_ISREG(status->st_mode)) {
             problems.push_back(FormatText("the Run program \"%p\" is no file", {program}));
-        } else if (const std::string denied = Denied(program, X_OK); !denied.empty()) {
-            problems.push_back(
-                FormatText("the Run program \"%p\" cannot be run: %p", {program, denied}));
+        } else if (const TResult allowed = Allowed(program, X_OK); !allowed.ok()) {
+            problems.push_back(FormatText("the Run program \"%p\" cannot be run: %p",
+                                          {program, allowed.Reason()}));
         }
     }
     return problems;
@@ -198,11 +201,11 @@ std::vector<std::string> SettingsFileProblems(const std::string& settingsFile) {
         target = std::filesystem::absolute(settingsFile, error);
     const std::string folder = target.parent_path().string();
     std::string reason;
-    if (const std::string denied = Denied(folder, W_OK | X_OK); !denied.empty()) {
-        reason = FormatText("cannot create a file in \"%p\": %p", {folder, denied});
+    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.ok()) {
+        reason = FormatText("cannot create a file in \"%p\": %p", {folder, allowed.Reason()});
     } else if (Status(target.string())) {
-        if (const std::string denied = Denied(target.string(), W_OK); !denied.empty())
-            reason = "cannot write it: " + denied;
+        if (const TResult writable = Allowed(target.string(), W_OK); !writable.ok())
+            reason = "cannot write it: " + writable.Reason();
     }
     if (reason.empty())
         return {};

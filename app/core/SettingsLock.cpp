@@ -34,7 +34,7 @@ std::string TSettingsLock::LockFileOf(const std::string& settingsFile) {
     return SavedFile(settingsFile).string() + ".lock";
 }
 
-std::string TSettingsLock::Open(const std::string& settingsFile) {
+TResult TSettingsLock::Open(const std::string& settingsFile) {
     Release();
     const std::string path = LockFileOf(settingsFile);
     fd_ = ::open(path.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
@@ -46,14 +46,14 @@ std::string TSettingsLock::Open(const std::string& settingsFile) {
     if (errno == EEXIST)
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd_ < 0)
-        return Reason("cannot open the lock file \"" + path + "\"", errno);
+        return TResult::Failed(Reason("cannot open the lock file \"" + path + "\"", errno));
     return {};
 }
 
-std::string TSettingsLock::OpenAndWait(const std::string& settingsFile,
-                                       const std::function<void()>& waiting) {
-    if (std::string problem = Open(settingsFile); !problem.empty())
-        return problem;
+TResult TSettingsLock::OpenAndWait(const std::string& settingsFile,
+                                   const std::function<void()>& waiting) {
+    if (TResult opened = Open(settingsFile); !opened.ok())
+        return opened;
     if (TryLock())
         return {};
     waiting();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/Result.h"
+
 #include <functional>
 #include <string>
 
@@ -17,14 +19,14 @@ class TSettingsLock {
     // the lock of the file it names.
     static std::string LockFileOf(const std::string& settingsFile);
 
-    // Opens the lock file, creating it readable for all; empty, or the reason
-    // why it cannot be opened.
-    std::string Open(const std::string& settingsFile);
+    // Opens the lock file, creating it readable for all; a failure says why
+    // it cannot be opened.
+    TResult Open(const std::string& settingsFile);
     // Takes the lock without waiting; true when it is held afterwards.
     bool TryLock();
     // Opens the lock file and takes the lock, waiting while another program
-    // holds it, after calling waiting once; empty, or why it cannot be opened.
-    std::string OpenAndWait(const std::string& settingsFile, const std::function<void()>& waiting);
+    // holds it, after calling waiting once; a failure says why it cannot be opened.
+    TResult OpenAndWait(const std::string& settingsFile, const std::function<void()>& waiting);
     bool Held() const { return held_; }
     // Gives the lock up and closes the lock file.
     void Release();

@@ -178,7 +178,7 @@ TEST_P(DatabasesTest, ConnectPrimaryPostsAtMediumOnly) {
     core_.Databases().Primary().Disconnect();
     ASSERT_TRUE(Databases().ConnectPrimary());
     EXPECT_EQ(Count("Connected to database \"" + Source().DsnName() + "\""), 1);
-    EXPECT_EQ(Databases().RunDatabases().Primary, Source().DsnName());
+    EXPECT_EQ(Databases().RunDatabases().Primary, Databases().Primary().Connection());
 
     core_.Status().SetDetailLevel(TDetailLevel::Low);
     core_.Databases().Primary().Disconnect();

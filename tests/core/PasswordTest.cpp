@@ -13,7 +13,7 @@ TEST(Encrypt, KnownBytesAndInverse) {
     // Eight zero bytes enciphered with the initial key and constants.
     const std::vector<uint8_t> expected = {0xb8, 0x5a, 0xc7, 0xa5, 0x47, 0xb4, 0x1b, 0x90};
     std::vector<uint8_t> zeros(8, 0), cipher(8), plain(8);
-    TNEncrypt cipherObject;
+    TEncrypt cipherObject;
     cipherObject.EncryptBuffer(zeros.data(), cipher.data(), cipher.size());
     EXPECT_EQ(cipher, expected);
     cipherObject.DecryptBuffer(cipher.data(), plain.data(), plain.size());

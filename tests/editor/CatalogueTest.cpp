@@ -61,7 +61,7 @@ class CatalogueTest : public DatabaseTest {
         connection_.AddLoginParam("USER NAME=" + Source().Database().UserName());
         connection_.AddLoginParam("PASSWORD=" + Source().Database().Password());
         connection_.Open();
-        database_ = Source().DsnName();
+        database_ = &connection_;
     }
     void TearDown() override {
         connection_.Close();
@@ -85,7 +85,7 @@ class CatalogueTest : public DatabaseTest {
     }
 
     TOdbcConnection connection_;
-    std::string database_;
+    TOdbcConnection* database_ = nullptr;
     TExpdata engine_;
     TStationSensorCache catalogue_;
     TempFolder folder_;
@@ -194,8 +194,7 @@ TEST_F(CatalogueReadingTest, AValueThatDoesNotReadEndsTheReadingAndKeepsTheRowsB
     connection.Open();
     TExpdata engine;
     engine.SetFilterLines({"1 = 1"});
-    const std::vector<TSiteSensorRow> rows =
-        engine.ReadSiteCatalogue(Source().DsnName(), "NV_DATA1");
+    const std::vector<TSiteSensorRow> rows = engine.ReadSiteCatalogue(&connection, "NV_DATA1");
     TTexts pairs;
     for (const TSiteSensorRow& row : rows)
         pairs.push_back(row.StationID + "." + row.SensorName);

@@ -308,7 +308,8 @@ TEST_P(DailyOperation, SensorsTheStartLeavesBehindAreNamed) {
     PutGroup(engine, record, PlainOptions(),
              {{1, "A", "Stage"}, {2, "A", "Rain"}, {3, "A", "Wind"}});
 
-    const TExportResult result = engine.RunExport(0, {databases.PrimaryName(), {}, false});
+    const TExportResult result =
+        engine.RunExport(0, {databases.PrimaryConnection(), nullptr, false});
 
     ASSERT_TRUE(result.Succeeded());
     EXPECT_EQ(engine.GroupStore().GetGroup(0).Start, "01/06/2004 01:00:00");

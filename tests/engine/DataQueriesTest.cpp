@@ -92,7 +92,7 @@ class DataQueriesTest : public DatabaseTest {
         connection_.AddLoginParam("USER NAME=" + Source().Database().UserName());
         connection_.AddLoginParam("PASSWORD=" + Source().Database().Password());
         connection_.Open();
-        database_ = Source().DsnName();
+        database_ = &connection_;
         sites_ = std::make_shared<TSiteList>();
         group_.DataTable = "NV_DATA1";
         group_.AllData = true;
@@ -128,7 +128,7 @@ class DataQueriesTest : public DatabaseTest {
     }
 
     TOdbcConnection connection_;
-    std::string database_;
+    TOdbcConnection* database_ = nullptr;
     TExpdata engine_;
     TIniRecord group_;
     TSiteListPtr sites_;
@@ -233,7 +233,9 @@ TEST_P(DataQueriesTest, LookupsAndTheirFallbacks) {
 
     // No query at all for post-processed data; a failing database is an
     // error, as a fallback would change the numbers without a word.
-    database_ = "NO_SUCH_SOURCE";
+    TOdbcConnection unopened;
+    unopened.SetDatabaseName("NO_SUCH_SOURCE");
+    database_ = &unopened;
     EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_PPDATA1"), 3);
     EXPECT_THROW(engine_.GetRightDigitsOr(database_, "A", "Stage", 4), std::exception);
     EXPECT_THROW(engine_.GetRightDigits(database_, "A", "Stage", "NV_DATA1"), std::exception);

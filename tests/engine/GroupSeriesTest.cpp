@@ -67,10 +67,10 @@ class GroupSeriesTest : public SqliteDsnTest {
 
     std::vector<TSiteSensorSeries> Read(const TIniRecord& record, const TSiteList& sites,
                                         TimeValue start, TimeValue stop,
-                                        const std::string& database = {}) {
+                                        TOdbcConnection* database = nullptr) {
         engine_.GroupStore().PutGroup(record, 0);
         engine_.GroupStore().PutSiteList(std::make_shared<TSiteList>(sites), 0);
-        return ReadGroupSeries(engine_, 0, database.empty() ? Source().DsnName() : database, start,
+        return ReadGroupSeries(engine_, 0, database != nullptr ? database : &connection_, start,
                                stop);
     }
 
@@ -153,12 +153,14 @@ TEST_F(GroupSeriesTest, ReadsEachSiteSensorInTimeOrderWithBothWindowEnds) {
 TEST_F(GroupSeriesTest, AQueryThatFailsNamesTheSiteSensor) {
     struct Case {
         const char* table;
-        std::string database;
+        TOdbcConnection* database;
         const char* reason;
     };
+    TOdbcConnection unopened;
+    unopened.SetDatabaseName("NOTCONNECTED");
     const std::vector<Case> cases = {
-        {"NO_SUCH_TABLE", {}, "no such table"},
-        {"NV_DATA1", "NOTCONNECTED", "not connected"},
+        {"NO_SUCH_TABLE", nullptr, "no such table"},
+        {"NV_DATA1", &unopened, "not connected"},
     };
     for (const Case& c : cases) {
         TIniRecord record;

@@ -174,7 +174,8 @@ TEST_F(OutputFiles, ReplacedFileTakesItsPlaceOnlyWhenTheRunCommits) {
 
     ASSERT_TRUE(run.OpenOutputFile(name, false));
     run.WriteOutputLine("third");
-    EXPECT_EQ(run.RollbackOutput(), "");
+    const TResult rollback = run.RollbackOutput();
+    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
 }
 
@@ -213,7 +214,8 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
                 run.CommitOutput();
                 expected["out.txt"] = std::string(c.committed) + "more\r\n";
             } else {
-                EXPECT_EQ(run.RollbackOutput(), "") << c.name;
+                const TResult rollback = run.RollbackOutput();
+                EXPECT_TRUE(rollback.ok()) << rollback.Reason() << " " << c.name;
                 if (c.before)
                     expected["out.txt"] = *c.before;
             }
@@ -237,7 +239,8 @@ TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
         EXPECT_FALSE(run.FileIsOpen());
     }
     EXPECT_THROW(run.OpenOutputFile(folder.Path(), true), TExportFailure);
-    EXPECT_EQ(run.RollbackOutput(), "");
+    const TResult rollback = run.RollbackOutput();
+    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 

@@ -672,7 +672,8 @@ TEST_F(Writing, WriteErrorIsRaised) {
         EXPECT_EQ(e.code(), std::errc::no_space_on_device);
     }
     // The writer leaves closing to the run, which puts its files back.
-    EXPECT_EQ(run.RollbackOutput(), "");
+    const TResult rollback = run.RollbackOutput();
+    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
     EXPECT_FALSE(run.FileIsOpen());
     EXPECT_TRUE(run.OpenSucceeded());
     EXPECT_TRUE(sink.Messages.empty());

@@ -93,7 +93,7 @@ class TExportDatabases : public TPrimaryAndSecondary {
                     const TSiteList& sites) {
         PutGroup(engine, record, options, sites);
         const TExportResult result =
-            engine.RunExport(0, {PrimaryName(), SecondaryName(), SecondaryConnected()});
+            engine.RunExport(0, {PrimaryConnection(), SecondaryConnection(), SecondaryConnected()});
         TRunOutcome outcome;
         outcome.result = result.Ran;
         outcome.outputName = result.OutputName;

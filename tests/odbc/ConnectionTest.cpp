@@ -12,7 +12,6 @@
 #include <sys/socket.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -24,12 +23,6 @@
 namespace {
 
 using ::testing::HasSubstr;
-
-std::string Lowered(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
-}
 
 std::vector<std::string> Sorted(std::vector<std::string> names) {
     std::sort(names.begin(), names.end());
@@ -97,7 +90,6 @@ TEST_P(ConnectFailureTest, CarriesTheDriversMessageWithoutHanging) {
     }
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
     EXPECT_FALSE(connection.Connected());
-    EXPECT_EQ(TOdbcConnection::Find(connection.DatabaseName()), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,12 +105,11 @@ INSTANTIATE_TEST_SUITE_P(
                            c.AddLoginParam("PASSWORD=wrong");
                        },
                        "password authentication failed", "08001"},
-        ConnectFailure{"NoPasswordWithPrompt", Backend::Postgres,
+        ConnectFailure{"NoPassword", Backend::Postgres,
                        [](TestDataSource&, TOdbcConnection& c) {
                            c.ClearLoginParams();
                            c.AddLoginParam("USER NAME=zurarezi");
                            c.AddLoginParam("PASSWORD=");
-                           c.SetLoginPrompt(true);
                        },
                        "no password supplied", "08001"},
         ConnectFailure{"ServerDown", Backend::Postgres,
@@ -168,7 +159,6 @@ TEST(SqliteDataSourceTest, MissingDatabaseFileFailsAndCreatesNothing) {
         EXPECT_EQ(error.SqlState(), "HY000");
     }
     EXPECT_FALSE(connection.Connected());
-    EXPECT_EQ(TOdbcConnection::Find(connection.DatabaseName()), nullptr);
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -193,17 +183,13 @@ TEST_P(ConnectionTest, OpensUnderItsNameAndCloses) {
     TOdbcConnection connection;
     ConnectTo(connection, Source());
     ASSERT_TRUE(connection.Connected());
-    EXPECT_TRUE(connection.KeepConnection());
-    EXPECT_EQ(connection.LoginPrompt(), Source().Database().Password().empty());
     EXPECT_EQ(connection.LoginParams().size(), 2u);
     EXPECT_EQ(connection.DbmsName(), GetParam() == Backend::Sqlite ? "SQLite" : "PostgreSQL");
-    EXPECT_EQ(TOdbcConnection::Find(Lowered(Source().DsnName())), &connection);
     // Opening again is harmless, renaming an open connection is not allowed.
     EXPECT_NO_THROW(connection.Open());
     EXPECT_THROW(connection.SetDatabaseName("OTHER"), TDatabaseError);
     connection.Close();
     EXPECT_FALSE(connection.Connected());
-    EXPECT_EQ(TOdbcConnection::Find(Source().DsnName()), nullptr);
     ConnectTo(connection, Source());
     EXPECT_TRUE(connection.Connected());
 }
@@ -212,8 +198,7 @@ TEST_P(ConnectionTest, ClosingTheConnectionClosesItsQueries) {
     Source().Database().Execute("INSERT INTO NV_SITES (STATION_ID) VALUES ('S1'), ('S2');");
     auto connection = std::make_unique<TOdbcConnection>();
     ConnectTo(*connection, Source());
-    TOdbcQuery query;
-    query.SetDatabaseName(Source().DsnName());
+    TOdbcQuery query(connection.get());
     query.SetSql("SELECT STATION_ID FROM NV_SITES ORDER BY STATION_ID");
     query.Open();
     ASSERT_TRUE(query.Active());
@@ -236,8 +221,7 @@ TEST_P(ConnectionTest, ClosingTheConnectionClosesItsQueries) {
 TEST_P(ConnectionTest, RefusesToWrite) {
     TOdbcConnection connection;
     ConnectTo(connection, Source());
-    TOdbcQuery query;
-    query.SetDatabaseName(Source().DsnName());
+    TOdbcQuery query(&connection);
     query.SetSql("INSERT INTO NV_SITES (STATION_ID) VALUES (:SiteID)");
     query.BindText("SiteID", "WRITTEN");
     const char* refusal =

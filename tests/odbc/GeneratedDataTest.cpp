@@ -36,7 +36,7 @@ TEST_P(GeneratedDataTest, LoadsWithEveryKindOfReading) {
     Source().Database().Execute(sql);
     TOdbcConnection connection;
     ConnectTo(connection, Source());
-    query_.SetDatabaseName(Source().DsnName());
+    query_.SetConnection(&connection);
 
     EXPECT_EQ(Value("SELECT COUNT(*) AS N FROM NV_SITES"), Sites);
     EXPECT_EQ(Value("SELECT COUNT(*) AS N FROM NV_SITES WHERE SHEF_ID IS NULL"), 1);

@@ -8,16 +8,14 @@
 #include <vector>
 
 // Opens connection on the test data source the way the application does:
-// alias, keep-connection, user name and password login parameters.
+// alias, user name and password login parameters.
 inline void ConnectTo(TOdbcConnection& connection, TestDataSource& source,
                       const std::string& dsn = {}) {
     const std::string password = source.Database().Password();
     connection.SetDatabaseName(dsn.empty() ? source.DsnName() : dsn);
-    connection.SetKeepConnection(true);
     connection.ClearLoginParams();
     connection.AddLoginParam("USER NAME=" + source.Database().UserName());
     connection.AddLoginParam("PASSWORD=" + password);
-    connection.SetLoginPrompt(password.empty());
     connection.Open();
 }
 
@@ -40,15 +38,15 @@ class TPrimaryAndSecondary {
             secondaryDatabase_->Execute(sql);
         source_.Config().AddDsn(secondaryDatabase_->Dsn(dsn));
         secondary_.SetDatabaseName(dsn);
-        secondary_.SetKeepConnection(true);
         secondary_.Open();
     }
 
     TestDatabase& Primary() { return source_.Database(); }
     SqliteDatabase& Secondary() { return *secondaryDatabase_; }
-    const std::string& PrimaryName() const { return source_.DsnName(); }
+    TOdbcConnection* PrimaryConnection() { return &primary_; }
+    // Open only once added.
+    TOdbcConnection* SecondaryConnection() { return &secondary_; }
     bool SecondaryConnected() const { return secondary_.Connected(); }
-    const std::string& SecondaryName() const { return secondary_.DatabaseName(); }
 
   private:
     TestDataSource source_;

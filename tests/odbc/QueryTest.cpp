@@ -32,7 +32,7 @@ class QueryTest : public DatabaseTest {
     void SetUp() override {
         DatabaseTest::SetUp();
         ConnectTo(connection_, Source());
-        query_.SetDatabaseName(Source().DsnName());
+        query_.SetConnection(&connection_);
         query_.SetForwardOnly(true);
     }
     void TearDown() override {
@@ -248,8 +248,9 @@ TEST_P(QueryTest, ErrorsCarryTheDriversMessage) {
     EXPECT_THAT([&] { query_.Open(); }, ::testing::ThrowsMessage<TDatabaseError>(
                                             HasSubstr("No value for parameter \"SiteID\"")));
 
-    TOdbcQuery elsewhere;
-    elsewhere.SetDatabaseName("NOT_OPEN");
+    TOdbcConnection notOpen;
+    notOpen.SetDatabaseName("NOT_OPEN");
+    TOdbcQuery elsewhere(&notOpen);
     elsewhere.SetSql("SELECT 1");
     EXPECT_THAT([&] { elsewhere.Open(); }, ::testing::ThrowsMessage<TDatabaseError>(
                                                HasSubstr("\"NOT_OPEN\" is not connected")));
@@ -266,8 +267,7 @@ TEST_F(SqliteDsnTest, TextBeyondItsDeclaredSizeIsReadWholeOrRefused) {
                                 longer + "'), ('S2', '" + tooLong + "');");
     TOdbcConnection connection;
     ConnectTo(connection, Source());
-    TOdbcQuery query;
-    query.SetDatabaseName(Source().DsnName());
+    TOdbcQuery query(&connection);
     query.SetSql("SELECT SHEF_ID FROM NV_SITES WHERE STATION_ID = :SiteID");
     query.BindText("SiteID", "S1");
     query.Open();

@@ -135,8 +135,8 @@ class TShefDatabase : public TPrimaryAndSecondary {
     }
 
     // The databases the runs read.
-    TRunDatabases Databases() const {
-        return {PrimaryName(), SecondaryName(), SecondaryConnected()};
+    TRunDatabases Databases() {
+        return {PrimaryConnection(), SecondaryConnection(), SecondaryConnected()};
     }
 
     // Prepares the group and exports it.
