@@ -201,8 +201,8 @@ std::vector<std::string> SettingsFileProblems(const std::string& settingsFile) {
     if (const std::string denied = Denied(folder, W_OK | X_OK); !denied.empty()) {
         reason = FormatText("cannot create a file in \"%p\": %p", {folder, denied});
     } else if (Status(target.string())) {
-        if (const std::string denied = Denied(target.string(), W_OK); !denied.empty())
-            reason = "cannot write it: " + denied;
+        if (const std::string fileDenied = Denied(target.string(), W_OK); !fileDenied.empty())
+            reason = "cannot write it: " + fileDenied;
     }
     if (reason.empty())
         return {};
