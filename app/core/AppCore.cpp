@@ -348,7 +348,7 @@ std::string TAppCore::LockSettingsFile() {
     const std::string& path = setup_.Path();
     if (path.empty())
         return {};
-    if (const std::string problem = lock_.Open(path); !problem.empty())
+    if (std::string problem = lock_.Open(path); !problem.empty())
         return problem;
     if (lock_.TryLock())
         return {};
