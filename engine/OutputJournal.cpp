@@ -178,6 +178,7 @@ TResult TOutputJournal::Rollback() {
         }
         const TFileDescriptor fd(::open(name->c_str(), O_WRONLY | O_CLOEXEC));
         if (fd.Get() < 0 || ::fstat(fd.Get(), &info) != 0)
+            // NOLINTNEXTLINE(bugprone-branch-clone): false positive: the branches are not adjacent
             problem(*name, std::generic_category().message(errno));
         else if (info.st_dev != entry.device || info.st_ino != entry.inode)
             problem(*name, "another file has taken its name");

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr size_t BlockSize = 64 * 1024;
+constexpr size_t BlockSize = size_t{64} * 1024;
 
 } // namespace
 

@@ -19,7 +19,7 @@ constexpr size_t MaxChunksAhead = 8;
 
 class TReadAhead::TStream final : public TRowSource {
   public:
-    TStream(TReadAhead& owner, TRowSource& source) : source(source), owner_(owner) {}
+    TStream(TReadAhead& owner, TRowSource& input) : source(input), owner_(owner) {}
 
     bool Next() override {
         for (;;) {

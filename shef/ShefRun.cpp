@@ -33,11 +33,11 @@ std::vector<TSiteList> EntriesBySite(const TSiteListPtr& list, int sites) {
 
 // What one run keeps from site to site.
 struct TShefExport::TSiteLoop {
-    TSiteLoop(TShefRun& run, const TIniRecord& record, const TShefRec& options)
-        : run(run), record(record), aIntake(record), eIntake(record),
+    TSiteLoop(TShefRun& shefRun, const TIniRecord& group, const TShefRec& options)
+        : run(shefRun), record(group), aIntake(group), eIntake(group),
           rightDigits(options.RightDigits) {
         // Without a data interval there are no slots to fill: rows are taken as they come.
-        aIntake.AddMissingRecords = record.AddMissingRecords && record.DataInterval != 0;
+        aIntake.AddMissingRecords = group.AddMissingRecords && group.DataInterval != 0;
         // An .E series always has its slots, and "M" in those without data.
         eIntake.AddMissingRecords = true;
         eIntake.MissingData.assign(1, 'M');

@@ -535,6 +535,7 @@ template <class T> void Store(const ScanTarget* target, T value) {
                 if constexpr (std::is_same_v<V, std::string>)
                     variable->assign(value);
             } else if constexpr (std::is_arithmetic_v<V>) {
+                // NOLINTNEXTLINE(bugprone-signed-char-misuse): false positive: %c fills only chars
                 *variable = static_cast<V>(value);
             }
         },

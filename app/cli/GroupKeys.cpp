@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -101,7 +102,7 @@ TKeyRule Choice(const char* key, std::string TIniRecord::*field, std::vector<std
     return {key,
             TGroupKeyKind::Record,
             expects,
-            [field, choices](const std::string& text, TGroupValues& values) {
+            [field, choices = std::move(choices)](const std::string& text, TGroupValues& values) {
                 for (const std::string& choice : choices) {
                     if (SameText(text, choice)) {
                         values.Record.*field = choice;

@@ -11,7 +11,7 @@
 namespace {
 
 // The timer itself is never meant to expire; if it does, it is armed again.
-constexpr time_t TenYears = 10 * 366 * 86400;
+constexpr time_t TenYears = time_t{10} * 366 * 86400;
 
 } // namespace
 

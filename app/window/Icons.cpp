@@ -26,7 +26,7 @@ void UseBreeze() {
 
 QIcon SetIcon(const char* name, QStyle::StandardPixmap fallback) {
     UseBreeze();
-    const QIcon themed = QIcon::fromTheme(name);
+    QIcon themed = QIcon::fromTheme(name);
     if (!themed.isNull())
         return themed;
     return QApplication::style()->standardIcon(fallback);

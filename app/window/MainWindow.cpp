@@ -217,7 +217,7 @@ void TfrmMain::CreateActions() {
 
     TScheduler& scheduler = core_.Scheduler();
     TDatabases& databases = core_.Databases();
-    auto login = [this](TLoginData& data) { return login_->Execute(data); };
+    auto login = [this](TLoginData& entered) { return login_->Execute(entered); };
     connect(FileOpen1_, &QAction::triggered, this, &TfrmMain::FileOpen);
     recentFiles_ = new QMenu("Open &Recent", this);
     recentFiles_->setObjectName("FileRecent1");

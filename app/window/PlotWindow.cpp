@@ -229,6 +229,7 @@ class TChartCanvas : public QChartView {
         pressedAt_ = event->position();
         // Qt's chart view takes an item under the press for granted.
         if (itemAt(event->position().toPoint()) == nullptr) {
+            // NOLINTNEXTLINE(bugprone-parent-virtual-call): false positive: skipped on purpose
             QGraphicsView::mousePressEvent(event);
             return;
         }
@@ -524,9 +525,9 @@ void TPlotWindow::FitTimeFormat() {
     // The date alone only where every tick is a midnight: ticks half a day
     // apart would show each date twice.
     const bool wholeDays = span % (static_cast<qint64>(intervals) * 86400) == 0;
-    timeAxis_->setFormat(span <= 2 * 3600                ? "hh:mm:ss"
-                         : span > 3 * 86400 && wholeDays ? "MM/dd/yyyy"
-                                                         : "MM/dd hh:mm");
+    timeAxis_->setFormat(span <= qint64{2} * 3600                ? "hh:mm:ss"
+                         : span > qint64{3} * 86400 && wholeDays ? "MM/dd/yyyy"
+                                                                 : "MM/dd hh:mm");
 }
 
 void TPlotWindow::ShowReadingsAt(const QPointF& viewPosition) {

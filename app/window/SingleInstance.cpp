@@ -22,7 +22,7 @@ std::string Folder(const std::string& folder) {
 
 } // namespace
 
-TSingleInstance::TSingleInstance(std::string name, std::string folder)
+TSingleInstance::TSingleInstance(const std::string& name, const std::string& folder)
     : socketPath_(Folder(folder) + "/" + name),
       lock_(QString::fromStdString(socketPath_) + ".lock") {
     // A lock left by a crashed start is taken over, never waited for.

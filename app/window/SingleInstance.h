@@ -17,7 +17,7 @@ class TSingleInstance {
 
     // name is the lock and socket name; folder holds both, the user's runtime
     // folder when empty.
-    explicit TSingleInstance(std::string name = ProgramName, std::string folder = {});
+    explicit TSingleInstance(const std::string& name = ProgramName, const std::string& folder = {});
     TSingleInstance(const TSingleInstance&) = delete;
     TSingleInstance& operator=(const TSingleInstance&) = delete;
 

@@ -70,9 +70,9 @@ class TSiteTreeWidget : public QTreeWidget {
         QStringList places;
         for (QTreeWidgetItem* item : items)
             places << ItemPlace(item);
-        auto* data = new QMimeData;
-        data->setData(TSiteSensorFrame::NodeDragFormat, places.join('\n').toUtf8());
-        return data;
+        auto* mime = new QMimeData;
+        mime->setData(TSiteSensorFrame::NodeDragFormat, places.join('\n').toUtf8());
+        return mime;
     }
 };
 

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-TTrayIcon::TTrayIcon(TAppCore& core, std::function<void()> showWindow,
+TTrayIcon::TTrayIcon(TAppCore& core, const std::function<void()>& showWindow,
                      const TTrayCommands& commands, QObject* parent)
     : QObject(parent), core_(core), menu_(std::make_unique<QMenu>()),
       schedulePause_(commands.pause) {
@@ -78,7 +78,7 @@ std::string TTrayIcon::ToolTip() const {
 }
 
 QIcon TTrayIcon::StateIcon(TTrayState state) {
-    const QIcon program = QApplication::windowIcon();
+    QIcon program = QApplication::windowIcon();
     if (state == TTrayState::Running)
         return program;
     const QIcon mark =

@@ -34,8 +34,8 @@ class TTrayIcon : public QObject {
     Q_OBJECT
 
   public:
-    TTrayIcon(TAppCore& core, std::function<void()> showWindow, const TTrayCommands& commands,
-              QObject* parent = nullptr);
+    TTrayIcon(TAppCore& core, const std::function<void()>& showWindow,
+              const TTrayCommands& commands, QObject* parent = nullptr);
     ~TTrayIcon() override;
 
     // After an export or a change of the schedule.

@@ -108,7 +108,7 @@ TEST_P(RunAfterExportTest, BuildsCommandsAndPostsFailures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, RunAfterExportTest, ::testing::ValuesIn(RunCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A quoted file that exists but is not the export's own is named, not run,
 // and nothing after it runs either.

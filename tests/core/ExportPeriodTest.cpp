@@ -56,7 +56,7 @@ TEST_P(NextExportTimeTest, FollowsThePeriodAndBase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Periods, NextExportTimeTest, ::testing::ValuesIn(PeriodCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TIniRecord Group(uint8_t typeInterval, int32_t interval, int32_t baseTime) {
     TIniRecord group;

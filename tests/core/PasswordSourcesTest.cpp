@@ -124,10 +124,10 @@ TEST(PasswordSources, TheFirstSourceThatGivesAPasswordIsUsed) {
             WriteFileText(credentials + "/zurarezi-db-password",
                           PasswordOf(test.credential, database) + "\n");
         const TScopedVariable credentialFolder("CREDENTIALS_DIRECTORY", credentials);
-        const TScopedVariable variable("ZURAREZI_DB_PASSWORD",
-                                       test.environment == None
-                                           ? std::nullopt
-                                           : std::optional(PasswordOf(test.environment, database)));
+        const TScopedVariable passwordVariable(
+            "ZURAREZI_DB_PASSWORD", test.environment == None
+                                        ? std::nullopt
+                                        : std::optional(PasswordOf(test.environment, database)));
         const std::string pgpass = folder.File("pgpass");
         WriteFileText(pgpass, test.pgpass == None ? ""
                                                   : "127.0.0.1:" + PortOf(database.Dsn(alias)) +

@@ -23,7 +23,7 @@ constexpr int ReadySeconds = 60;
 
 // A file in folder holding text, for a client's standard input.
 std::string SqlFile(const TempFolder& folder, const std::string& text) {
-    const std::string path = folder.File("statements.sql");
+    std::string path = folder.File("statements.sql");
     WriteFileText(path, text);
     return path;
 }

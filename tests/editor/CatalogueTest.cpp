@@ -69,7 +69,7 @@ class CatalogueTest : public DatabaseTest {
     }
 
     std::string FilterFile(const std::string& content) {
-        const std::string file = folder_.File("filter.flt");
+        std::string file = folder_.File("filter.flt");
         WriteBytes(file, content);
         return file;
     }

@@ -118,10 +118,10 @@ class GroupEditorTest : public ::testing::Test {
     }
 
     std::vector<TPrompt> Errors(std::initializer_list<std::string> texts) {
-        std::vector<TPrompt> prompts;
+        std::vector<TPrompt> errors;
         for (const std::string& text : texts)
-            prompts.push_back({TPromptKind::Error, text});
-        return prompts;
+            errors.push_back({TPromptKind::Error, text});
+        return errors;
     }
 
     TempFolder folder;

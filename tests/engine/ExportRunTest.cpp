@@ -577,7 +577,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TNoDataCase{"DateTime", "01/01/2003 00:00:00", "01/02/2003 00:00:00",
                                   "01/01/2003 00:00:00"},
                       TNoDataCase{"Keyword", "Yesterday", "NOW", YesterdayText()}),
-    [](const ::testing::TestParamInfo<TNoDataCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TNoDataCase>& testCase) {
+        return std::string(testCase.param.name);
+    });
 
 // Records that do not reach their file ---------------------------------------
 
@@ -626,8 +628,8 @@ INSTANTIATE_TEST_SUITE_P(
         TFailedWriteCase{"DeviceFull", "/dev/full",
                          "Error 1302: PollGroup G: Data export failed: Unable to write %p: No "
                          "space left on device"}),
-    [](const ::testing::TestParamInfo<TFailedWriteCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<TFailedWriteCase>& testCase) {
+        return std::string(testCase.param.name);
     });
 
 // Groups that cannot give a sound export ------------------------------------
@@ -1003,8 +1005,8 @@ INSTANTIATE_TEST_SUITE_P(
                       MergeLow, "", "01/05/2004 14:00:00"},
         TMessagesCase{"SecondaryMergeHigh", TScenario::SecondaryMerge, TDetailLevel::High,
                       MergeHigh(), "", "01/05/2004 14:00:00"}),
-    [](const ::testing::TestParamInfo<TMessagesCase>& info) {
-        return std::string(info.param.name);
+    [](const ::testing::TestParamInfo<TMessagesCase>& testCase) {
+        return std::string(testCase.param.name);
     });
 
 } // namespace

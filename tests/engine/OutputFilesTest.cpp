@@ -332,7 +332,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TFolderCase{"Exists", "there/out.txt", std::nullopt, true, ""},
                       TFolderCase{"CreatedOnYes", "new/out.txt", true, true, "new"},
                       TFolderCase{"NotCreatedOnNo", "new_no/out.txt", false, false, ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(CheckFolderErrors, CreatesTheLastLevelOnly) {
     TempFolder folder;

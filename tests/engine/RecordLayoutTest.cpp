@@ -463,7 +463,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{"out.txt", CrLfLines({"2004-01-05 13:00:00\tA.Stage\t1.0",
                                             "2004-01-05 13:00:00\tA.Rain\t2.0",
                                             "2004-01-05 13:05:00\tA.Rain\t2.1"})}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Records spread over files, and files that exist before the run.
 INSTANTIATE_TEST_SUITE_P(
@@ -594,7 +594,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     CrLfLines({"01/05/2004,23:00:00,1", "01/05/2004,23:00:00,3"})},
                                    {"seq_20040106.txt", CrLfLines({"01/06/2004,01:00:00,2",
                                                                    "01/06/2004,01:00:00,4"})}}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // Status of a writing pass ------------------------------------------------
 

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"01/04/2004 24:00:00", "4"}, {T1, "1"}},
                    {"Primary value at \"01/04/2004 24:00:00\" is missing, using secondary "
                     "value - 4"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 TEST(MergeSecondaryState, LeavesAFailedSeriesAlone) {
     TExpdata engine;

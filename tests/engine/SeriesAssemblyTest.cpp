@@ -205,8 +205,8 @@ TEST_P(SlotIntake, PlacesEachRow) {
     std::vector<TReading> readings;
     for (const auto& [t, value] : c.rows)
         readings.push_back(Row(t, value));
-    TFixedStream rows(readings);
-    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+    TFixedStream stream(readings);
+    TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
                     WindowStop(group, CurrentTime()));
     EXPECT_EQ(Drain(slots), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                     {{At(2004, 1, 1, 1, 15), "1"}, {At(2004, 1, 1, 1, 30), "2"}},
                     {{Jan1 + "00:15:00", "M"}, {Jan1 + "01:15:00", "1"}, {Jan1 + "02:15:00", "M"}},
                     {"Error data: 01/01/2004 01:30:00 - A.Stage - 2."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 // A slot tells the TIME_TAG of the row it took, so that a run knows the last
 // row its series took.
@@ -261,9 +261,9 @@ TEST_F(SeriesAssembly, SlotsTellTheRowTheyTook) {
     group.AddMissingRecords = true;
     group.DataInterval = 3600;
     group.Stop = "01/01/2004 03:00:00";
-    TFixedStream rows({Row(At(2004, 1, 1, 1), "1", "2004-01-01 01:00:00.5"),
-                       Row(At(2004, 1, 1, 3), "3", "2004-01-01 03:00:00.5")});
-    TSlotFill slots(engine, rows, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+    TFixedStream stream({Row(At(2004, 1, 1, 1), "1", "2004-01-01 01:00:00.5"),
+                         Row(At(2004, 1, 1, 3), "3", "2004-01-01 03:00:00.5")});
+    TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
                     WindowStop(group, CurrentTime()));
     TReading reading;
     ASSERT_TRUE(slots.Next(reading));
@@ -416,7 +416,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {T1000, T1005},
                    {"      2", "1   "},
                    T1005}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& testCase) { return std::string(testCase.param.name); });
 
 struct TNoRecordCase {
     const char* start;

@@ -136,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
         ConnectFailure{"LoginParameterWithoutValue", Backend::Sqlite,
                        [](TestDataSource&, TOdbcConnection& c) { c.AddLoginParam("TIMEOUT"); },
                        "has no \"=\"", ""}),
-    [](const ::testing::TestParamInfo<ConnectFailure>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<ConnectFailure>& testCase) { return testCase.param.name; });
 
 // A SQLite data source names its database file with NoCreat: when the file is
 // missing the driver refuses to connect, and makes no new empty database.

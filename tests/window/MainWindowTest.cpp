@@ -558,7 +558,7 @@ class MainWindowDatabaseTest : public SqliteDsnTest {
     }
     std::string AddSecondary() {
         secondary_.emplace(folder_.File("secondary.db"));
-        const std::string name = Source().DsnName() + "B";
+        std::string name = Source().DsnName() + "B";
         Source().Config().AddDsn(secondary_->Dsn(name));
         return name;
     }
