@@ -229,10 +229,8 @@ std::string TExpdata::GetTimeZoneCode(const std::string& database, const std::st
         .value_or(std::string());
 }
 
-void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::string& site, int group,
-                                    TTextList* values) {
-    const TASCIIRec options =
-        groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format);
+void TExpdata::ReadSiteHeaderValues(const std::string& database, const std::string& site,
+                                    const TASCIIRec& options, TTextList* values) {
     std::string columns;
     for (const THeaderParameter& parameter : HeaderParameters) {
         if (options.*parameter.flag && parameter.column != nullptr)
