@@ -227,10 +227,8 @@ std::string TExpdata::GetTimeZoneCode(TOdbcConnection* database, const std::stri
         .value_or(std::string());
 }
 
-void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site, int group,
-                                    TTextList* values) {
-    const TASCIIRec options =
-        groupStore_.GetAsciiOptions(group, groupStore_.GetGroup(group).Format);
+void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site,
+                                    const TASCIIRec& options, TTextList* values) {
     std::string columns;
     for (const THeaderParameter& parameter : HeaderParameters) {
         if (options.*parameter.flag && parameter.column != nullptr)

@@ -144,8 +144,8 @@ void TExpdata::CheckGroup(const TIniRecord& group) {
 TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
     ProcessMessages();
     TExportRun run(*this, group, databases);
-    const TIniRecord record = groupStore_.GetGroup(group);
-    const TSiteListPtr sites = groupStore_.GetSiteList(group);
+    const TIniRecord& record = run.Record();
+    const TSiteList& sites = run.Sites();
     TimeValue last = 0;
     TimeValue start = 0;
     std::string lastText;
@@ -155,13 +155,12 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         CheckGroup(record);
         // Times are read under this group's own convention, never the last group's.
         SetUse24HourConvention(record.Use24Hour);
-        TASCIIRec options = groupStore_.GetAsciiOptions(group, record.Format);
-        FillWritingDefaults(options);
+        const TASCIIRec& options = run.AsciiOptions();
         const std::string separator = SeparatorText(options);
         const bool mike11 = record.Format == "MIKE11";
         std::string columnLabels;
-        if ((options.HeaderText || options.HeaderPos == "TOP") && !mike11 && sites)
-            columnLabels = run.SiteSensorLabels(*sites);
+        if ((options.HeaderText || options.HeaderPos == "TOP") && !mike11)
+            columnLabels = run.SiteSensorLabels(sites);
         if (options.OutputHeader) {
             run.HeaderValues.emplace();
             if (mike11)
@@ -173,12 +172,12 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         // Every sensor's queries are opened first; their rows are then read
         // as the records are written, so that a run holds a few rows of each
         // sensor however long its window is.
-        const int n = sites ? static_cast<int>(sites->size()) : 0;
+        const int n = static_cast<int>(sites.size());
         std::vector<TExportRun::TSensorSeries*> opened;
         std::vector<TSeriesStream*> readings;
         for (int k = 0; k < n; ++k) {
             SiteSensorBegins(k + 1, n);
-            const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
+            const TSiteRec& entry = sites[static_cast<size_t>(k)];
             opened.push_back(&run.OpenSeries(entry, record, start, n));
             readings.push_back(opened.back()->readings);
 
@@ -193,7 +192,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
                     ReadMike11Labels(headerDatabase, entry.Site, entry.Sensor, &*run.HeaderValues,
                                      run.UnitLabels ? &*run.UnitLabels : nullptr);
                 else
-                    ReadSiteHeaderValues(headerDatabase, entry.Site, group, &*run.HeaderValues);
+                    ReadSiteHeaderValues(headerDatabase, entry.Site, options, &*run.HeaderValues);
             }
         }
 
@@ -208,7 +207,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             }
         }
         for (int k = 0; k < n; ++k) {
-            const TSiteRec& entry = (*sites)[static_cast<size_t>(k)];
+            const TSiteRec& entry = sites[static_cast<size_t>(k)];
             Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
                             {entry.Site, entry.Sensor,
                              std::to_string(opened[static_cast<size_t>(k)]->primary->Count())}));
@@ -217,7 +216,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
         status = run.EndRecords(lastText);
         run.CommitOutput();
         for (int k = 0; k < n; ++k)
-            sensorEnds.push_back({(*sites)[static_cast<size_t>(k)],
+            sensorEnds.push_back({sites[static_cast<size_t>(k)],
                                   TExportRun::LastRowTime(*opened[static_cast<size_t>(k)])});
     } catch (...) {
         return run.FailedResult(std::current_exception());

@@ -131,9 +131,9 @@ class TExpdata {
     int32_t GetRightDigitsOr(TOdbcConnection* database, const std::string& site,
                              const std::string& sensor, int32_t fallback);
     std::string GetTimeZoneCode(TOdbcConnection* database, const std::string& site);
-    // The group's chosen site attributes, appended to values when there is a list.
-    void ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site, int group,
-                              TTextList* values);
+    // The site attributes the options choose, appended to values when there is a list.
+    void ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site,
+                              const TASCIIRec& options, TTextList* values);
     // The sensor's two MIKE11 labels, blanks as tabs, appended to each list there is.
     void ReadMike11Labels(TOdbcConnection* database, const std::string& site,
                           const std::string& sensor, TTextList* labels, TTextList* units);

@@ -23,12 +23,40 @@ constexpr int64_t MaxPageRows = 50000;
 
 } // namespace
 
+namespace {
+
+TASCIIRec WritingOptions(const TGroupStore& store, int group) {
+    TASCIIRec options = store.GetAsciiOptions(group, store.GetGroup(group).Format);
+    FillWritingDefaults(options);
+    return options;
+}
+
+// Options of a group that never went through the settings file have no
+// format: theirs is ".A" with two decimals.
+TShefRec ShefRunOptions(const TGroupStore& store, int group) {
+    TShefRec options = store.GetShefOptions(group);
+    if (options.SHEFFormat.empty()) {
+        options.SHEFFormat.assign(".A");
+        options.RightDigits = 2;
+    }
+    return options;
+}
+
+TSiteList SitesOf(const TGroupStore& store, int group) {
+    const TSiteListPtr sites = store.GetSiteList(group);
+    return sites ? *sites : TSiteList{};
+}
+
+} // namespace
+
 TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
-    : engine_(engine), group_(group), databases_(std::move(databases)), now_(CurrentTime()),
-      primaryQuery_(std::make_unique<TOdbcQuery>()),
+    : engine_(engine), group_(group), record_(engine.GroupStore().GetGroup(group)),
+      ascii_(WritingOptions(engine.GroupStore(), group)),
+      shef_(ShefRunOptions(engine.GroupStore(), group)),
+      sites_(SitesOf(engine.GroupStore(), group)), databases_(std::move(databases)),
+      now_(CurrentTime()), primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
-      outputName_(
-          OutputPathIn(engine.HomeFolder(), engine.GroupStore().GetGroup(group).OutputFile)) {
+      outputName_(OutputPathIn(engine.HomeFolder(), record_.OutputFile)) {
     journal_.SetUndoLog(engine.UndoLog());
 }
 
@@ -36,7 +64,7 @@ TExportRun::~TExportRun() = default;
 
 TimeValue TExportRun::Stop() {
     if (!stop_)
-        stop_ = WindowStop(engine_.GroupStore().GetGroup(group_), now_);
+        stop_ = WindowStop(record_, now_);
     return *stop_;
 }
 

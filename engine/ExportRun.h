@@ -44,6 +44,14 @@ class TExportRun {
 
     TExpdata& Engine() const { return engine_; }
     int Group() const { return group_; }
+    // The group as the run began: every part of the run reads it here, so
+    // that a change of the group store meanwhile changes nothing of the run,
+    // and the run changes nothing in the store but the moved start.
+    const TIniRecord& Record() const { return record_; }
+    // The ASCII options of its format, with the defaults of writing filled.
+    const TASCIIRec& AsciiOptions() const { return ascii_; }
+    const TShefRec& ShefOptions() const { return shef_; }
+    const TSiteList& Sites() const { return sites_; }
     const TRunDatabases& Databases() const { return databases_; }
     // The clock as the run began, and the stop of its window from it, taken
     // when first asked for: every query and every record of the run ends at
@@ -217,6 +225,10 @@ class TExportRun {
 
     TExpdata& engine_;
     const int group_;
+    const TIniRecord record_;
+    const TASCIIRec ascii_;
+    const TShefRec shef_;
+    const TSiteList sites_;
     const TRunDatabases databases_;
     const TimeValue now_;
     std::optional<TimeValue> stop_;

@@ -47,8 +47,7 @@ std::string NoDataMessage(const std::string& start) {
 }
 
 std::string TExportRun::TitleRecord() {
-    TGroupStore& store = engine_.GroupStore();
-    const TASCIIRec options = store.GetAsciiOptions(group_, store.GetGroup(group_).Format);
+    const TASCIIRec& options = ascii_;
     const std::string separator = SeparatorText(options);
     std::string titles;
     for (const THeaderParameter& parameter : HeaderParameters) {
@@ -59,9 +58,7 @@ std::string TExportRun::TitleRecord() {
 }
 
 std::string TExportRun::SiteSensorLabels(const TSiteList& sites) {
-    TGroupStore& store = engine_.GroupStore();
-    const std::string separator =
-        SeparatorText(store.GetAsciiOptions(group_, store.GetGroup(group_).Format));
+    const std::string separator = SeparatorText(ascii_);
     std::string labels;
     for (const TSiteRec& entry : sites)
         AppendJoined(labels, separator, entry.Site + "." + entry.Sensor);
@@ -69,10 +66,8 @@ std::string TExportRun::SiteSensorLabels(const TSiteList& sites) {
 }
 
 std::string TExportRun::WriteHeader(const std::string& columnLabels, bool existed) {
-    TGroupStore& store = engine_.GroupStore();
-    const TIniRecord record = store.GetGroup(group_);
-    const TASCIIRec options = store.GetAsciiOptions(group_, record.Format);
-    const bool mike11 = record.Format == "MIKE11";
+    const TASCIIRec& options = ascii_;
+    const bool mike11 = record_.Format == "MIKE11";
     const std::string separator = SeparatorText(options);
     std::string line1 = mike11 ? "Time" : "";
     std::string line2 = mike11 ? "Unit" : "";
@@ -141,13 +136,10 @@ std::string TExportRun::WriteHeader(const std::string& columnLabels, bool existe
 }
 
 void TExportRun::BeginRecords(const std::string& columnLabels) {
-    TGroupStore& store = engine_.GroupStore();
     TRecordWriting& w = writing_;
     w = TRecordWriting{};
-    w.record = store.GetGroup(group_);
-    w.options = store.GetAsciiOptions(group_, w.record.Format);
-    FillWritingDefaults(w.options);
-    store.PutAsciiOptions(w.options, group_, w.record.Format);
+    w.record = record_;
+    w.options = ascii_;
     w.columnLabels = columnLabels;
     w.separator = SeparatorText(w.options);
     w.timeSeparator = w.options.DateTimeOne ? std::string(" ") : w.separator;

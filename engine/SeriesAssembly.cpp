@@ -51,7 +51,7 @@ bool TExportRun::AllSeriesEmpty(int n) const {
 
 TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
                                      const std::string& separator, const TRecordSink& sink) {
-    const TIniRecord record = engine_.GroupStore().GetGroup(group_);
+    const TIniRecord& record = record_;
     std::vector<TReading> heads(series.size());
     std::vector<char> held(series.size());
     TimeValue earliest = now_;
@@ -150,9 +150,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
 
 TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& series,
                                         const TRecordSink& sink) {
-    TGroupStore& store = engine_.GroupStore();
-    const TIniRecord record = store.GetGroup(group_);
-    const TSiteListPtr sites = store.GetSiteList(group_);
+    const TIniRecord& record = record_;
     const int n = static_cast<int>(series.size());
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
     bool any = false;
@@ -163,8 +161,8 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
         engine_.ProcessMessages();
         engine_.SiteSensorBegins(i + 1, n);
         label.clear();
-        if (sites && static_cast<size_t>(i) < sites->size()) {
-            const TSiteRec& entry = (*sites)[static_cast<size_t>(i)];
+        if (static_cast<size_t>(i) < sites_.size()) {
+            const TSiteRec& entry = sites_[static_cast<size_t>(i)];
             label.append(entry.Site).append(".").append(entry.Sensor);
         }
         const int64_t before = series[static_cast<size_t>(i)]->Count();

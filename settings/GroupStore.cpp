@@ -50,10 +50,13 @@ void TGroupStore::PutAsciiOptions(const TASCIIRec& options, int index, const std
         slot.Separator.assign(1, '\t');
 }
 
-TASCIIRec TGroupStore::GetAsciiOptions(int index, const std::string& format) {
+TASCIIRec TGroupStore::GetAsciiOptions(int index, const std::string& format) const {
     if (index < 0)
         return TASCIIRec{};
-    TASCIIRec& slot = SlotAt(asciiOptions_, index, AsciiFileDefaults());
+    // A copy: what a format forces is the format's, not the group's to keep.
+    TASCIIRec slot = InRange(index, asciiOptions_.size())
+                         ? asciiOptions_[static_cast<size_t>(index)]
+                         : AsciiFileDefaults();
     const std::string upper = AsciiUpper(format);
     if (upper == "EXCEL") {
         slot.Separator.assign(1, '\t');
@@ -74,8 +77,11 @@ void TGroupStore::PutShefOptions(const TShefRec& options, int index) {
         SlotAt(shefOptions_, index, ShefFileDefaults()) = options;
 }
 
-TShefRec TGroupStore::GetShefOptions(int index) {
-    return index < 0 ? TShefRec{} : SlotAt(shefOptions_, index, ShefFileDefaults());
+TShefRec TGroupStore::GetShefOptions(int index) const {
+    if (index < 0)
+        return TShefRec{};
+    return InRange(index, shefOptions_.size()) ? shefOptions_[static_cast<size_t>(index)]
+                                               : ShefFileDefaults();
 }
 
 void TGroupStore::DeleteGroup(int index) {

@@ -21,9 +21,11 @@ class TGroupStore {
     // An option slot never stored holds what a section without option keys
     // reads as, not zero-filled options.
     void PutAsciiOptions(const TASCIIRec& options, int index, const std::string& format);
-    TASCIIRec GetAsciiOptions(int index, const std::string& format);
+    // The group's options as its format has them; the defaults for a group
+    // that has none.
+    TASCIIRec GetAsciiOptions(int index, const std::string& format) const;
     void PutShefOptions(const TShefRec& options, int index);
-    TShefRec GetShefOptions(int index);
+    TShefRec GetShefOptions(int index) const;
     void DeleteGroup(int index);
     void SetOptionCount(int count);
     bool ClearSiteList(int index);

@@ -29,7 +29,7 @@ void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, 
                                        TimeValue& last) {
     run.RowTimes.Clear();
     run.RowTexts.Clear();
-    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
+    const TIniRecord& record = run.Record();
     const size_t count = static_cast<size_t>(std::max(m, 0));
     std::vector<std::optional<std::string>> codes(count);
     std::vector<std::optional<TimeValue>> firstTimes(count);
@@ -80,7 +80,7 @@ void TShefExport::BuildShefSequentialRows(TShefRun& run, const TSiteList& entrie
                                           TimeValue& last) {
     run.RowTimes.Clear();
     run.RowTexts.Clear();
-    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
+    const TIniRecord& record = run.Record();
     const size_t count = static_cast<size_t>(std::max(m, 0));
     std::vector<std::optional<std::string>> codes(count);
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
@@ -107,8 +107,8 @@ void TShefExport::BuildShefSequentialRows(TShefRun& run, const TSiteList& entrie
 
 TWriteStatus TShefExport::WriteShefA(TShefRun& run, const std::string& site,
                                      const std::string& lastText) {
-    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
-    const TShefRec options = engine_.GroupStore().GetShefOptions(run.Group());
+    const TIniRecord& record = run.Record();
+    const TShefRec& options = run.ShefOptions();
     const std::string id = engine_.GetShefId(run.Databases().Primary, site);
     const std::string zone = ShefTimeZone(run, site);
     const std::string units = options.Metric ? "DUS" : "DUE";

@@ -58,7 +58,7 @@ TShefInterval TShefExport::ShefIntervalCode(int32_t seconds) {
 std::string TShefExport::ShefTimeZone(const TShefRun& run, const std::string& site) {
     std::string zone = engine_.GetTimeZoneCode(run.Databases().Primary, site);
     if (zone.empty())
-        zone = engine_.GroupStore().GetShefOptions(run.Group()).TimeZone;
+        zone = run.ShefOptions().TimeZone;
     // Options that never went through the settings file hold no zone: theirs is "Z".
     if (zone.empty())
         zone.assign(1, 'Z');
@@ -75,8 +75,8 @@ void TShefExport::WriteCustomHeader(TShefRun& run, const TShefRec& options) {
 std::optional<TWriteStatus> TShefExport::WriteShefE(TShefRun& run, const std::string& site,
                                                     const std::string& sensor,
                                                     const std::string& lastText) {
-    const TIniRecord record = engine_.GroupStore().GetGroup(run.Group());
-    const TShefRec options = engine_.GroupStore().GetShefOptions(run.Group());
+    const TIniRecord& record = run.Record();
+    const TShefRec& options = run.ShefOptions();
     TOdbcConnection* database = run.Databases().Primary;
     TShefEHead head;
     head.station = AsciiUpper(engine_.GetShefId(database, site));

@@ -18,13 +18,11 @@ namespace {
 constexpr const char* DataMessage = "Data for \"%p.%p\" at \"%p\", %p";
 
 // The site list's entries by site number 1 to sites, each in list order.
-std::vector<TSiteList> EntriesBySite(const TSiteListPtr& list, int sites) {
+std::vector<TSiteList> EntriesBySite(const TSiteList& list, int sites) {
     std::vector<TSiteList> bySite(static_cast<size_t>(sites));
-    if (list) {
-        for (const TSiteRec& entry : *list) {
-            if (entry.SiteNumber >= 1 && entry.SiteNumber <= sites)
-                bySite[static_cast<size_t>(entry.SiteNumber - 1)].push_back(entry);
-        }
+    for (const TSiteRec& entry : list) {
+        if (entry.SiteNumber >= 1 && entry.SiteNumber <= sites)
+            bySite[static_cast<size_t>(entry.SiteNumber - 1)].push_back(entry);
     }
     return bySite;
 }
@@ -65,10 +63,9 @@ struct TShefExport::TSiteLoop {
 
 TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databases) {
     engine_.ProcessMessages();
-    TGroupStore& store = engine_.GroupStore();
-    const TIniRecord record = store.GetGroup(group);
-    TShefRec options = store.GetShefOptions(group);
     TShefRun run(engine_, group, databases);
+    const TIniRecord& record = run.Record();
+    const TShefRec& options = run.ShefOptions();
     if (record.DataInterval == 0 && AsciiUpper(options.SHEFFormat) == ".E") {
         engine_.Post(NoDataIntervalText);
         TExportResult refused = run.Result();
@@ -77,12 +74,6 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         refused.FileOpened = false;
         return refused;
     }
-    if (options.SHEFFormat.empty()) {
-        options.SHEFFormat.assign(".A");
-        options.RightDigits = 2;
-        store.PutShefOptions(options, group);
-    }
-
     TSiteLoop loop(run, record, options);
     std::string latest;
     std::vector<std::string> lastTexts;
@@ -95,7 +86,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         loop.last = ParseTimeText(record.Start, run.Now());
         const int totalSites = std::max(record.TotalSites, 0);
         lastTexts.resize(static_cast<size_t>(totalSites));
-        const std::vector<TSiteList> sites = EntriesBySite(store.GetSiteList(group), totalSites);
+        const std::vector<TSiteList> sites = EntriesBySite(run.Sites(), totalSites);
         int siteSensors = 0;
         for (const TSiteList& entries : sites)
             siteSensors += static_cast<int>(entries.size());

@@ -247,10 +247,9 @@ TEST_P(DataQueriesTest, SiteHeaderValues) {
     TASCIIRec options;
     options.OutputSiteID = true;
     options.OutputShefTimeZone = true;
-    engine_.GroupStore().PutAsciiOptions(options, 0, "ASCII");
     TTextList values;
-    engine_.ReadSiteHeaderValues(database_, "A", 0, &values);
-    engine_.ReadSiteHeaderValues(database_, "C", 0, &values);
+    engine_.ReadSiteHeaderValues(database_, "A", options, &values);
+    engine_.ReadSiteHeaderValues(database_, "C", options, &values);
     EXPECT_EQ(engine_.QueryLog(),
               (std::vector<std::string>{
                   "Select ", "STATION_ID,TZONE_CODE", "FROM NV_SITES WHERE STATION_ID = :SiteID",
@@ -264,8 +263,7 @@ TEST_P(DataQueriesTest, SiteHeaderValues) {
     options = TASCIIRec{};
     options.OutputStationName = true;
     options.OutputAlternateID3 = true;
-    engine_.GroupStore().PutAsciiOptions(options, 0, "ASCII");
-    engine_.ReadSiteHeaderValues(database_, "A", 0, &values);
+    engine_.ReadSiteHeaderValues(database_, "A", options, &values);
     EXPECT_EQ(engine_.QueryLog().size(), 6u);
     EXPECT_EQ(values.Count(), 4u);
 }

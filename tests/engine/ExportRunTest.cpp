@@ -202,6 +202,21 @@ const TRunCase RunCases[] = {
                       TwoRecords}},
      "01/05/2004 10:30:00",
      "out.txt"},
+    // An empty separator is "," in the header's labels as in the records.
+    {"TitleAndTopLineWithoutASeparator",
+     [](TIniRecord& r, TASCIIRec& a) {
+         SiteAndBasin(r, a).HeaderText = true;
+         a.HeaderPos = "TOP";
+         a.Separator.clear();
+     },
+     StageAndRain,
+     false,
+     {},
+     {{"out.txt", CrLfLines({"DATE,TIME,SITE ID,BASIN,A.Stage,A.Rain",
+                             "MM/DD/YYYY,HH:MM:SS,A,Upper Vale,A,Upper Vale,A.Stage,A.Rain"}) +
+                      TwoRecords}},
+     "01/05/2004 10:30:00",
+     "out.txt"},
     {"TitleAndTopLineHeaderFirst",
      [](TIniRecord& r, TASCIIRec& a) {
          SiteAndBasin(r, a).HeaderText = true;

@@ -23,33 +23,40 @@ class OutputFiles : public ::testing::Test {
     void SetUp() override { SetUse24HourConvention(false); }
     void TearDown() override { SetUse24HourConvention(false); }
 
+    // Made at first use, after a test has put the group it needs.
+    TExportRun& Run() {
+        if (!made)
+            made.emplace(engine, 0);
+        return *made;
+    }
+
     TempFolder folder;
     TExpdata engine;
-    TExportRun run{engine, 0};
+    std::optional<TExportRun> made;
 };
 
 TEST_F(OutputFiles, EmptyNameHasNoFile) {
-    EXPECT_FALSE(run.RecordFileName("", Jan5(13)));
-    EXPECT_EQ(run.OutputName(), "");
+    EXPECT_FALSE(Run().RecordFileName("", Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), "");
 }
 
 TEST_F(OutputFiles, RecordFileNameTellsWhetherTheFileExists) {
     WriteBytes(folder.File("d_20040105.txt"), "x");
-    EXPECT_TRUE(run.RecordFileName(folder.File("d_yyyymmdd.txt"), Jan5(13)));
-    EXPECT_EQ(run.OutputName(), folder.File("d_20040105.txt"));
-    EXPECT_FALSE(run.RecordFileName(folder.File("d_yyyymmdd.txt"), At(2004, 1, 6, 1)));
-    EXPECT_EQ(run.OutputName(), folder.File("d_20040106.txt"));
-    EXPECT_TRUE(run.RecordFileName(folder.Path() + "//d_yyyymmdd.txt", Jan5(13)));
-    EXPECT_EQ(run.OutputName(), folder.File("d_20040105.txt"));
-    EXPECT_FALSE(run.RecordFileName(folder.File("none/d_yyyymmdd.txt"), Jan5(13)));
-    EXPECT_EQ(run.OutputName(), folder.File("none/d_20040105.txt"));
+    EXPECT_TRUE(Run().RecordFileName(folder.File("d_yyyymmdd.txt"), Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), folder.File("d_20040105.txt"));
+    EXPECT_FALSE(Run().RecordFileName(folder.File("d_yyyymmdd.txt"), At(2004, 1, 6, 1)));
+    EXPECT_EQ(Run().OutputName(), folder.File("d_20040106.txt"));
+    EXPECT_TRUE(Run().RecordFileName(folder.Path() + "//d_yyyymmdd.txt", Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), folder.File("d_20040105.txt"));
+    EXPECT_FALSE(Run().RecordFileName(folder.File("none/d_yyyymmdd.txt"), Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), folder.File("none/d_20040105.txt"));
 }
 
 // Only the name part holds placeholders: a folder named like one stays.
 TEST_F(OutputFiles, FolderIsNotATemplate) {
     std::filesystem::create_directory(folder.File("mm"));
-    EXPECT_FALSE(run.RecordFileName(folder.File("mm/f_dd.txt"), Jan5(13)));
-    EXPECT_EQ(run.OutputName(), folder.File("mm/f_05.txt"));
+    EXPECT_FALSE(Run().RecordFileName(folder.File("mm/f_dd.txt"), Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), folder.File("mm/f_05.txt"));
 }
 
 TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
@@ -57,13 +64,14 @@ TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
     std::filesystem::current_path(folder.Path());
     std::string openName;
     bool existed = true;
-    const bool opened = run.OpenRecordFile("bare_yyyymmdd.txt", Jan5(13), false, openName, existed);
-    run.CommitOutput();
+    const bool opened =
+        Run().OpenRecordFile("bare_yyyymmdd.txt", Jan5(13), false, openName, existed);
+    Run().CommitOutput();
     const std::string expected = (std::filesystem::current_path() / "bare_20040105.txt").string();
     std::filesystem::current_path(previous);
     EXPECT_TRUE(opened);
     EXPECT_FALSE(existed);
-    EXPECT_EQ(run.OutputName(), expected);
+    EXPECT_EQ(Run().OutputName(), expected);
     EXPECT_EQ(openName, expected);
     EXPECT_TRUE(std::filesystem::exists(folder.File("bare_20040105.txt")));
 }
@@ -74,16 +82,16 @@ TEST_F(OutputFiles, RelativeNameLiesUnderTheHomeFolder) {
     const std::string home = folder.File("home");
     std::filesystem::create_directories(home + "/sub");
     engine.SetHomeFolder(home + "/");
-    EXPECT_FALSE(run.RecordFileName("sub/rel_yyyymmdd.txt", Jan5(13)));
-    EXPECT_EQ(run.OutputName(), home + "/sub/rel_20040105.txt");
+    EXPECT_FALSE(Run().RecordFileName("sub/rel_yyyymmdd.txt", Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), home + "/sub/rel_20040105.txt");
     std::string openName;
     bool existed = true;
-    EXPECT_TRUE(run.OpenRecordFile("bare.txt", Jan5(13), false, openName, existed));
-    run.CommitOutput();
+    EXPECT_TRUE(Run().OpenRecordFile("bare.txt", Jan5(13), false, openName, existed));
+    Run().CommitOutput();
     EXPECT_EQ(openName, home + "/bare.txt");
     EXPECT_TRUE(std::filesystem::exists(home + "/bare.txt"));
-    EXPECT_FALSE(run.RecordFileName(folder.File("abs.txt"), Jan5(13)));
-    EXPECT_EQ(run.OutputName(), folder.File("abs.txt"));
+    EXPECT_FALSE(Run().RecordFileName(folder.File("abs.txt"), Jan5(13)));
+    EXPECT_EQ(Run().OutputName(), folder.File("abs.txt"));
 }
 
 TEST(OutputPathIn, ResolvesOnlyRelativePaths) {
@@ -116,24 +124,24 @@ TEST_F(OutputFiles, OpenRecordFileOpensOnlyForANewName) {
         {Jan5(6), true, true, "h_2004010506.txt"},   {Jan5(11), false, true, "h_2004010506.txt"},
         {Jan5(12), true, false, "h_2004010512.txt"},
     };
-    run.BeginWritingPass();
+    Run().BeginWritingPass();
     std::string openName = folder.File("h_yyyymmddhh#06.txt");
     for (const TOpenStep& step : steps) {
         bool existed = false;
-        const bool opened =
-            run.OpenRecordFile(folder.File("h_yyyymmddhh#06.txt"), step.t, true, openName, existed);
+        const bool opened = Run().OpenRecordFile(folder.File("h_yyyymmddhh#06.txt"), step.t, true,
+                                                 openName, existed);
         EXPECT_EQ(opened, step.opened) << step.name;
         EXPECT_EQ(existed, step.existed) << step.name;
-        EXPECT_EQ(run.OutputName(), folder.File(step.name));
+        EXPECT_EQ(Run().OutputName(), folder.File(step.name));
         EXPECT_EQ(openName, folder.File(step.name));
-        EXPECT_TRUE(run.FileIsOpen());
+        EXPECT_TRUE(Run().FileIsOpen());
     }
-    run.CloseOutputFile();
+    Run().CloseOutputFile();
     EXPECT_EQ(ReadBytes(folder.File("h_2004010506.txt")), "old\r\n");
 }
 
 // A file found without its folder when a block of lines went out to it is
-// opened again for the next record, which fails the run.
+// opened again for the next record, which fails the Run().
 TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
     TASCIIRec options = AsciiDefaults();
     options.CustomHeader = true;
@@ -143,16 +151,16 @@ TEST_F(OutputFiles, VanishedFileIsOpenedAgain) {
     std::filesystem::create_directory(sub);
     std::string openName;
     bool existed = false;
-    ASSERT_TRUE(run.OpenRecordFile(sub + "/out.txt", Jan5(13), false, openName, existed));
-    EXPECT_FALSE(run.OpenRecordFile(sub + "/out.txt", Jan5(14), false, openName, existed));
+    ASSERT_TRUE(Run().OpenRecordFile(sub + "/out.txt", Jan5(13), false, openName, existed));
+    EXPECT_FALSE(Run().OpenRecordFile(sub + "/out.txt", Jan5(14), false, openName, existed));
     EXPECT_TRUE(existed);
     std::filesystem::remove_all(sub);
-    run.WriteHeader("", false);
-    EXPECT_THROW(run.OpenRecordFile(sub + "/out.txt", Jan5(15), false, openName, existed),
+    Run().WriteHeader("", false);
+    EXPECT_THROW(Run().OpenRecordFile(sub + "/out.txt", Jan5(15), false, openName, existed),
                  TExportFailure);
     EXPECT_FALSE(existed);
-    EXPECT_FALSE(run.FileIsOpen());
-    EXPECT_FALSE(run.OpenSucceeded());
+    EXPECT_FALSE(Run().FileIsOpen());
+    EXPECT_FALSE(Run().OpenSucceeded());
 }
 
 // A replaced file is written aside and takes the old one's place only when
@@ -162,19 +170,19 @@ TEST_F(OutputFiles, ReplacedFileTakesItsPlaceOnlyWhenTheRunCommits) {
     const std::string name = folder.File("out.txt");
     WriteBytes(name, "old\r\n");
     std::filesystem::permissions(name, std::filesystem::perms(0640));
-    ASSERT_TRUE(run.OpenOutputFile(name, false));
-    run.WriteOutputLine("first");
-    run.CloseOutputFile();
+    ASSERT_TRUE(Run().OpenOutputFile(name, false));
+    Run().WriteOutputLine("first");
+    Run().CloseOutputFile();
     EXPECT_EQ(ReadBytes(name), "old\r\n");
-    ASSERT_TRUE(run.OpenOutputFile(name, false));
-    run.WriteOutputLine("second");
-    run.CommitOutput();
+    ASSERT_TRUE(Run().OpenOutputFile(name, false));
+    Run().WriteOutputLine("second");
+    Run().CommitOutput();
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
     EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms(0640));
 
-    ASSERT_TRUE(run.OpenOutputFile(name, false));
-    run.WriteOutputLine("third");
-    const TResult rollback = run.RollbackOutput();
+    ASSERT_TRUE(Run().OpenOutputFile(name, false));
+    Run().WriteOutputLine("third");
+    const TResult rollback = Run().RollbackOutput();
     EXPECT_TRUE(rollback.ok()) << rollback.Reason();
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
 }
@@ -203,18 +211,18 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
             const std::string name = files.File("out.txt");
             if (c.before)
                 WriteBytes(name, *c.before);
-            ASSERT_TRUE(run.OpenOutputFile(name, c.append)) << c.name;
-            run.WriteOutputLine("new");
-            run.CloseOutputFile();
+            ASSERT_TRUE(Run().OpenOutputFile(name, c.append)) << c.name;
+            Run().WriteOutputLine("new");
+            Run().CloseOutputFile();
             // A second opening in the run appends whatever the group says.
-            ASSERT_TRUE(run.OpenOutputFile(name, false)) << c.name;
-            run.WriteOutputLine("more");
+            ASSERT_TRUE(Run().OpenOutputFile(name, false)) << c.name;
+            Run().WriteOutputLine("more");
             TFiles expected;
             if (commit) {
-                run.CommitOutput();
+                Run().CommitOutput();
                 expected["out.txt"] = std::string(c.committed) + "more\r\n";
             } else {
-                const TResult rollback = run.RollbackOutput();
+                const TResult rollback = Run().RollbackOutput();
                 EXPECT_TRUE(rollback.ok()) << rollback.Reason() << " " << c.name;
                 if (c.before)
                     expected["out.txt"] = *c.before;
@@ -227,7 +235,7 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
 TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
     for (const bool append : {true, false}) {
         try {
-            run.OpenOutputFile(folder.File("none/out.txt"), append);
+            Run().OpenOutputFile(folder.File("none/out.txt"), append);
             ADD_FAILURE() << "opened without its folder";
         } catch (const TExportFailure& failure) {
             EXPECT_EQ(failure.Kind(), TExportFailure::TKind::OutputOpen);
@@ -236,10 +244,10 @@ TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
                           folder.File("none/out.txt") + ": " +
                           std::generic_category().message(ENOENT));
         }
-        EXPECT_FALSE(run.FileIsOpen());
+        EXPECT_FALSE(Run().FileIsOpen());
     }
-    EXPECT_THROW(run.OpenOutputFile(folder.Path(), true), TExportFailure);
-    const TResult rollback = run.RollbackOutput();
+    EXPECT_THROW(Run().OpenOutputFile(folder.Path(), true), TExportFailure);
+    const TResult rollback = Run().RollbackOutput();
     EXPECT_TRUE(rollback.ok()) << rollback.Reason();
     EXPECT_TRUE(FilesIn(folder).empty());
 }
@@ -256,8 +264,8 @@ class FullDevice : public OutputFiles {
         options.CustomText1 = "pending line";
         PutGroup(engine, record, options, {});
         bool existed = false;
-        ASSERT_TRUE(run.OpenRecordFile("/dev/full", Jan5(13), false, openName, existed));
-        run.WriteHeader("", false);
+        ASSERT_TRUE(Run().OpenRecordFile("/dev/full", Jan5(13), false, openName, existed));
+        Run().WriteHeader("", false);
     }
 
     std::string openName;
@@ -267,22 +275,22 @@ class FullDevice : public OutputFiles {
 // error, for the run to fail, instead of a box that waits for a person.
 TEST_F(FullDevice, CloseErrorIsRaised) {
     try {
-        run.CloseOutputFile();
+        Run().CloseOutputFile();
         ADD_FAILURE() << "closed without an error";
     } catch (const std::system_error& error) {
         EXPECT_NE(std::string(error.what()).find("/dev/full"), std::string::npos) << error.what();
         EXPECT_EQ(error.code().value(), ENOSPC);
     }
-    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_FALSE(Run().FileIsOpen());
 }
 
 // Changing to the next file writes out the last lines of the previous one;
 // when that fails the error is raised and the file is closed.
 TEST_F(FullDevice, SwitchingFilesRaisesTheWriteError) {
     bool existed = false;
-    EXPECT_THROW(run.OpenRecordFile(folder.File("other.txt"), Jan5(13), false, openName, existed),
+    EXPECT_THROW(Run().OpenRecordFile(folder.File("other.txt"), Jan5(13), false, openName, existed),
                  std::system_error);
-    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_FALSE(Run().FileIsOpen());
     EXPECT_FALSE(std::filesystem::exists(folder.File("other.txt")));
 }
 

@@ -55,18 +55,18 @@ TEST_P(Layout, WritesTheWholeFile) {
     writer.record.OutputFile = folder.File(writer.record.OutputFile);
     TCollectingSink sink;
     TExpdata engine;
-    TExportRun run{engine, 0};
+    std::optional<TExportRun> run;
     engine.SetStatusSink(&sink);
     TimeValue last = 0;
 
-    EXPECT_EQ(writer.Run(run, last), TWriteStatus::Written);
+    EXPECT_EQ(writer.Run(run, engine, last), TWriteStatus::Written);
 
     EXPECT_EQ(FilesIn(folder), c.expected);
-    EXPECT_TRUE(run.OpenSucceeded());
-    EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_TRUE(run->OpenSucceeded());
+    EXPECT_FALSE(run->FileIsOpen());
     ASSERT_EQ(sink.Messages.size(), 1u);
     EXPECT_EQ(sink.Messages[0],
-              "Data exported to \"" + run.OutputName() + "\", Last data: \"" + J(last) + "\"");
+              "Data exported to \"" + run->OutputName() + "\", Last data: \"" + J(last) + "\"");
 }
 
 void Aligned(TIniRecord&, TASCIIRec&) {}
@@ -220,6 +220,23 @@ INSTANTIATE_TEST_SUITE_P(
                         a.OutputHeader = true;
                         a.HeaderText = true;
                         a.OutputBasin = true;
+                    },
+                    StageAndRain,
+                    TwoSensors,
+                    {"A", "North", "A", "North"},
+                    {},
+                    {},
+                    {{"out.txt", CrLfLines({"DATE,TIME,SITE ID,BASIN,A.Stage,A.Rain",
+                                            "MM/DD/YYYY,HH:MM:SS,A,North,A,North,A.Stage,A.Rain",
+                                            "01/05/2004,13:00:00,1.0,2.0",
+                                            "01/05/2004,13:05:00,,2.1"})}}},
+        // An empty separator writes as "," in the labels of the header as in the records.
+        TLayoutCase{"TitleRecordAndTopLineWithoutASeparator",
+                    [](TIniRecord&, TASCIIRec& a) {
+                        a.OutputHeader = true;
+                        a.HeaderText = true;
+                        a.OutputBasin = true;
+                        a.Separator.clear();
                     },
                     StageAndRain,
                     TwoSensors,
@@ -608,14 +625,14 @@ class Writing : public ::testing::Test {
     TempFolder folder;
     TCollectingSink sink;
     TExpdata engine;
-    TExportRun run{engine, 0};
+    std::optional<TExportRun> run;
 };
 
 TEST_F(Writing, NoRecordsOpensNoFile) {
     TWriterRun writer{BaseRecord(), AsciiDefaults(), StageOnly, {TTimedValues{}}, {"A"}, {}};
     writer.record.OutputFile = folder.File("out.txt");
     TimeValue last = 0;
-    EXPECT_EQ(writer.Run(run, last), TWriteStatus::NoData);
+    EXPECT_EQ(writer.Run(run, engine, last), TWriteStatus::NoData);
     EXPECT_EQ(last, At(2004, 1, 5, 0));
     EXPECT_TRUE(FilesIn(folder).empty());
     EXPECT_EQ(sink.Messages,
@@ -626,35 +643,34 @@ TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
     TIniRecord record = BaseRecord();
     record.Start = "";
     PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    run.BeginRecords("");
-    EXPECT_EQ(run.EndRecords(""), TWriteStatus::NoData);
+    run.emplace(engine, 0);
+    run->BeginRecords("");
+    EXPECT_EQ(run->EndRecords(""), TWriteStatus::NoData);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{"No data since last export: \"12/30/1899 00:00:00\""}));
 }
 
+// Empty options are written with their defaults, and the run leaves the
+// group store as it found it: an export changes no settings.
 TEST_F(Writing, EmptyOptionsGetTheirDefaults) {
     TASCIIRec options;
     TWriterRun writer{BaseRecord(), options, StageAndRain, TwoSensors, {}, {}};
     writer.record.OutputFile = folder.File("out.txt");
     TimeValue last = 0;
-    EXPECT_EQ(writer.Run(run, last), TWriteStatus::Written);
-    const TASCIIRec stored = engine.GroupStore().GetAsciiOptions(0, "ASCII");
-    EXPECT_EQ(stored.DateFormat, "MM/DD/YYYY");
-    EXPECT_EQ(stored.TimeFormat, "HH:MM:SS");
-    EXPECT_EQ(stored.Separator, ",");
-    // The records were assembled with the empty separator the run had then.
+    EXPECT_EQ(writer.Run(run, engine, last), TWriteStatus::Written);
+    EXPECT_EQ(engine.GroupStore().GetAsciiOptions(0, "ASCII"), options);
     EXPECT_EQ(ReadBytes(folder.File("out.txt")),
-              CrLfLines({"01/05/2004,13:00:00,1.02.0", "01/05/2004,13:05:00,2.1"}));
+              CrLfLines({"01/05/2004,13:00:00,1.0,2.0", "01/05/2004,13:05:00,,2.1"}));
 }
 
 TEST_F(Writing, MissingFolderRaisesAndReportsTheFileUnopened) {
     TWriterRun writer{BaseRecord(), AsciiDefaults(), StageOnly, OneValue, {"A"}, {}};
     writer.record.OutputFile = folder.File("missing/out.txt");
     TimeValue last = 0;
-    EXPECT_THROW(writer.Run(run, last), std::exception);
-    EXPECT_FALSE(run.OpenSucceeded());
-    EXPECT_FALSE(run.FileIsOpen());
-    EXPECT_EQ(run.OutputName(), folder.File("missing/out.txt"));
+    EXPECT_THROW(writer.Run(run, engine, last), std::exception);
+    EXPECT_FALSE(run->OpenSucceeded());
+    EXPECT_FALSE(run->FileIsOpen());
+    EXPECT_EQ(run->OutputName(), folder.File("missing/out.txt"));
     EXPECT_TRUE(sink.Messages.empty());
     EXPECT_TRUE(FilesIn(folder).empty());
 }
@@ -666,16 +682,16 @@ TEST_F(Writing, WriteErrorIsRaised) {
     writer.record.OutputFile = "/dev/full";
     TimeValue last = 0;
     try {
-        writer.Run(run, last);
+        writer.Run(run, engine, last);
         ADD_FAILURE() << "the write error was not raised";
     } catch (const std::system_error& e) {
         EXPECT_EQ(e.code(), std::errc::no_space_on_device);
     }
     // The writer leaves closing to the run, which puts its files back.
-    const TResult rollback = run.RollbackOutput();
+    const TResult rollback = run->RollbackOutput();
     EXPECT_TRUE(rollback.ok()) << rollback.Reason();
-    EXPECT_FALSE(run.FileIsOpen());
-    EXPECT_TRUE(run.OpenSucceeded());
+    EXPECT_FALSE(run->FileIsOpen());
+    EXPECT_TRUE(run->OpenSucceeded());
     EXPECT_TRUE(sink.Messages.empty());
 }
 
@@ -688,9 +704,10 @@ TEST_F(Writing, TitleRecordFollowsTheParameterOrder) {
     options.OutputAlternateID3 = true;
     options.OutputTimeZone = true;
     PutGroup(engine, BaseRecord(), options, StageAndRain);
-    EXPECT_EQ(run.TitleRecord(), "SITE ID  STATION  TIMEZONE  SHEF ID");
-    EXPECT_EQ(run.SiteSensorLabels(StageAndRain), "A.Stage  A.Rain");
-    EXPECT_EQ(run.SiteSensorLabels({}), "");
+    run.emplace(engine, 0);
+    EXPECT_EQ(run->TitleRecord(), "SITE ID  STATION  TIMEZONE  SHEF ID");
+    EXPECT_EQ(run->SiteSensorLabels(StageAndRain), "A.Stage  A.Rain");
+    EXPECT_EQ(run->SiteSensorLabels({}), "");
 }
 
 // A group with the 24-hour convention stores a start at midnight as 24:00:00

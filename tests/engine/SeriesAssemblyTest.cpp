@@ -42,13 +42,15 @@ class SeriesAssembly : public ::testing::Test {
             rows.emplace_back(text);
             labels.emplace_back(label);
         };
+        // A run of the group as the test put it.
+        TExportRun& run = made.emplace(engine, 0);
         return aligned ? run.AlignedRecords(readings, separator, record)
                        : run.SequentialRecords(readings, record);
     }
 
     TCollectingSink sink;
     TExpdata engine;
-    TExportRun run{engine, 0};
+    std::optional<TExportRun> made;
     std::vector<std::unique_ptr<TDataList>> lists;
     std::vector<std::unique_ptr<TSeriesStream>> streams;
     std::vector<std::string> times;
@@ -525,6 +527,7 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
 // The helpers on the series held in memory -----------------------------------
 
 TEST_F(SeriesAssembly, HelpersTreatMissingSeriesAsEmpty) {
+    TExportRun& run = made.emplace(engine, 0);
     EXPECT_TRUE(run.AllSeriesEmpty(0));
     run.PrimarySeries.push_back(nullptr);
     run.PrimarySeries.push_back(MakeSeries({{T1005, "1"}, {T1100, "2"}}));

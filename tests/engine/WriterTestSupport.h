@@ -38,11 +38,13 @@ struct TWriterRun {
     std::vector<std::string> headerValues;
     std::vector<std::string> unitLabels;
 
-    TWriteStatus Run(TExportRun& run, TimeValue& last) const {
-        TExpdata& engine = run.Engine();
+    // Puts the group into the engine's store, makes the run of it there and
+    // writes its records as an export does.
+    TWriteStatus Run(std::optional<TExportRun>& made, TExpdata& engine, TimeValue& last) const {
         SetUse24HourConvention(record.Use24Hour);
         PutGroup(engine, record, options, sites);
-        const TASCIIRec a = engine.GroupStore().GetAsciiOptions(0, record.Format);
+        TExportRun& run = made.emplace(engine, 0);
+        const TASCIIRec& a = run.AsciiOptions();
         const bool mike11 = record.Format == "MIKE11";
         if (a.OutputHeader) {
             run.HeaderValues.emplace();

@@ -92,8 +92,8 @@ TEST(GroupStore, FormatForcesOptionValues) {
         TASCIIRec expected = stored;
         c.forced(expected);
         EXPECT_EQ(store.GetAsciiOptions(1, c.format), expected) << c.format;
-        // The forced values stay in the store.
-        EXPECT_EQ(store.GetAsciiOptions(1, "ASCII"), expected) << c.format;
+        // The forced values are the format's: the group's own stay as they were.
+        EXPECT_EQ(store.GetAsciiOptions(1, "ASCII"), stored) << c.format;
     }
 }
 

@@ -197,8 +197,9 @@ TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
     }
 }
 
-// Temp has no decimals of its own: the group's 2 apply.
-TEST_F(ShefRunSqlite, EmptyFormatIsExportedAsAWithTwoDecimalsAndKept) {
+// Temp has no decimals of its own: the group's 2 apply. The export leaves the
+// group's options as they were: a run changes no settings.
+TEST_F(ShefRunSqlite, EmptyFormatIsExportedAsAWithTwoDecimals) {
     TShefDatabase database(Backend::Sqlite, "('Abcd', 'Temp', '2004-12-31 10:00:00', 12.3456)");
     const TIniRecord record = ShefGroup("12/31/2004 09:00:00", "12/31/2004 11:00:00", 0);
     const TempFolder folder;
@@ -210,10 +211,7 @@ TEST_F(ShefRunSqlite, EmptyFormatIsExportedAsAWithTwoDecimalsAndKept) {
     EXPECT_TRUE(outcome.dataExported);
     EXPECT_EQ(outcome.files,
               (TFiles{{"out.shef", Lines({".A ABCD1 20041231 Z DH1000/DUS/TA  12.35"})}}));
-    TShefRec stored = options;
-    stored.SHEFFormat = ".A";
-    stored.RightDigits = 2;
-    EXPECT_EQ(outcome.options, stored);
+    EXPECT_EQ(outcome.options, options);
     EXPECT_EQ(outcome.start, "12/31/2004 10:00:00");
 }
 
@@ -342,10 +340,15 @@ TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
     EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"),
               TWriteStatus::ListsDiffer);
     EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 14:00:00"), TWriteStatus::ListsDiffer);
-    run.RowTexts.Append("M");
+    // A run of the group without a data interval writes no .E message.
     database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 0),
                      ShefOptions(".E"), {AbcdStage}, folder.Path());
-    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"), std::nullopt);
+    TShefRun noInterval(engine, 0, database.Databases());
+    noInterval.RowTimes.Append("12/31/2004 13:00:00");
+    noInterval.RowTimes.Append("12/31/2004 14:00:00");
+    noInterval.RowTexts.Append("1.50");
+    noInterval.RowTexts.Append("M");
+    EXPECT_EQ(shef.WriteShefE(noInterval, "Abcd", "Stage", "12/31/2004 14:00:00"), std::nullopt);
     EXPECT_EQ(sink.Messages,
               (std::vector<std::string>{
                   "No data since last export: \"12/31/2004 12:00:00\"",
@@ -354,6 +357,7 @@ TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
                   "Error 1306: Unable to export data because Data Value or Time Tag is missing"}));
     EXPECT_TRUE(FilesIn(folder.Path()).empty());
     EXPECT_FALSE(run.FileIsOpen());
+    EXPECT_FALSE(noInterval.FileIsOpen());
 }
 
 } // namespace
