@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> taken;
     for (size_t i = 1; i < lines.size(); ++i) {
         TGroupSetting setting;
-        if (!ParseGroupSetting(lines[i], values.Record.Format, setting).empty())
+        if (!ParseGroupSetting(lines[i], values.Record.Format, setting).ok())
             continue;
-        if (ApplyGroupSetting(setting, values).empty())
+        if (ApplyGroupSetting(setting, values).ok())
             taken.push_back(setting.Key);
     }
 
@@ -51,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string format = AsciiUpper(values.Record.Format);
     for (const std::string& line : shown) {
         TGroupSetting setting;
-        const std::string problem = ParseGroupSetting(line, format, setting);
-        Require(problem.empty() || KeyOf(line) == "TotalSites", "a key shown is a key taken",
-                line + ": " + problem);
+        const TResult parsed = ParseGroupSetting(line, format, setting);
+        Require(parsed.ok() || KeyOf(line) == "TotalSites", "a key shown is a key taken",
+                line + ": " + (parsed.ok() ? std::string() : parsed.Reason()));
     }
     for (const std::string& key : taken) {
         const std::string* line = ShownLine(shown, key);
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         TGroupSetting setting;
         TGroupValues again = values;
-        Require(ParseGroupSetting(*line, format, setting).empty() &&
-                    ApplyGroupSetting(setting, again).empty(),
+        Require(ParseGroupSetting(*line, format, setting).ok() &&
+                    ApplyGroupSetting(setting, again).ok(),
                 "a value shown is taken back", *line);
         Require(SameValues(again, values), "a value shown reads back the same", *line);
     }
