@@ -53,8 +53,8 @@ TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
     : engine_(engine), group_(group), record_(engine.GroupStore().GetGroup(group)),
       ascii_(WritingOptions(engine.GroupStore(), group)),
       shef_(ShefRunOptions(engine.GroupStore(), group)),
-      sites_(SitesOf(engine.GroupStore(), group)), databases_(std::move(databases)),
-      now_(CurrentTime()), primaryQuery_(std::make_unique<TOdbcQuery>()),
+      sites_(SitesOf(engine.GroupStore(), group)), databases_(databases), now_(CurrentTime()),
+      primaryQuery_(std::make_unique<TOdbcQuery>()),
       secondaryQuery_(std::make_unique<TOdbcQuery>()),
       outputName_(OutputPathIn(engine.HomeFolder(), record_.OutputFile)) {
     journal_.SetUndoLog(engine.UndoLog());

@@ -86,9 +86,8 @@ TResult Undo(const std::vector<std::string>& change) {
     bool failed = false;
     if (kind == 'X' || !exists)
         failed = exists && ::unlink(file.c_str()) != 0;
-    else if (kind == 'C' && info.st_size == 0 && S_ISREG(info.st_mode))
-        failed = ::unlink(file.c_str()) != 0;
-    else if (kind == 'N' && change.size() == 4 && SameFile(info, change[1], change[2]))
+    else if ((kind == 'C' && info.st_size == 0 && S_ISREG(info.st_mode)) ||
+             (kind == 'N' && change.size() == 4 && SameFile(info, change[1], change[2])))
         failed = ::unlink(file.c_str()) != 0;
     else if (kind == 'A' && change.size() == 5 && SameFile(info, change[2], change[3]))
         failed = ::truncate(file.c_str(), std::atoll(change[1].c_str())) != 0;
