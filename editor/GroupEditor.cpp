@@ -1,9 +1,10 @@
 #include "editor/GroupEditor.h"
 
+#include "editor/EditorMessages.h"
 #include "editor/FieldRules.h"
+#include "editor/OutputFolder.h"
 #include "editor/SiteEntries.h"
-#include "engine/Messages.h"
-#include "engine/OutputDirectory.h"
+#include "engine/OutputPath.h"
 #include "settings/EnteredText.h"
 #include "settings/FormatOptions.h"
 #include "settings/GroupStore.h"

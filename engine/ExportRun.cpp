@@ -4,7 +4,7 @@
 
 #include "engine/Expdata.h"
 #include "engine/Messages.h"
-#include "engine/OutputDirectory.h"
+#include "engine/OutputPath.h"
 #include "engine/RowSource.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"

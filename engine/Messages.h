@@ -1,15 +1,9 @@
 #pragma once
 
-// The program's numbered messages, each number taken once. Operators search
-// logs and manuals by number, so a text here never changes its number; the
-// "%p" places are filled by FormatText.
-
-// Databases.
-inline constexpr const char* NoConnectionText = "Error 1300: Unable to connect to database";
-inline constexpr const char* NoConnectionBecauseText =
-    "Error 1300: Unable to connect to database: %p";
-inline constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p: %p";
-inline constexpr const char* ConnectFailedText = "Error 1312: Unable to connect to database - %p";
+// The numbered messages of an export. Operators search logs and manuals by
+// number, so a text never changes its number, and a number is taken once
+// among this catalogue and those of the core and of the editor; the "%p"
+// places are filled by FormatText.
 
 // A group's export: the group name, then the cause where one is known.
 inline constexpr const char* ExportFailedText = "Error 1302: PollGroup %p: Data export failed: %p";
@@ -39,21 +33,3 @@ inline constexpr const char* SensorLagsText =
 inline constexpr const char* SensorSilentText =
     "Warning: start moved to \"%p\" with no reading of \"%p.%p\" since \"%p\"; its readings "
     "that arrive later are not exported (see SettleTime)";
-
-// The program run after an export: the group name and the program.
-inline constexpr const char* NoFileToRunOnText =
-    "Error 1304: PollGroup %p: Unable to run \"%p\". Output File does not exist";
-inline constexpr const char* RunFailedText = "Error 1305: PollGroup %p: Failed to run \"%p\"";
-
-// The settings file, which holds the start times.
-inline constexpr const char* SettingsNotSavableText =
-    "Error 1313: Settings file \"%p\" cannot be saved, so nothing is exported: %p";
-inline constexpr const char* StartTimesNotSavedText =
-    "Error 1314: Start times not saved to \"%p\": %p";
-inline constexpr const char* UndoFailedText =
-    "Error 1315: Files of an export cut short could not be put back: %p";
-
-// The poll group editor.
-inline constexpr const char* ShefNotPostProcessedText =
-    "Error 1311: SHEF exports cannot be performed Post-Processed data";
-inline constexpr const char* InvalidDayValueText = "Error 1504: Invalid day value";

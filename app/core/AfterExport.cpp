@@ -1,7 +1,7 @@
 #include "app/core/AfterExport.h"
 
+#include "app/core/CoreMessages.h"
 #include "app/core/ShellOpen.h"
-#include "engine/Messages.h"
 #include "settings/IniRecord.h"
 #include "support/Format.h"
 #include "support/TextOps.h"

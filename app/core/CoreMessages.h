@@ -1,7 +1,30 @@
 #pragma once
 
-// The status messages of the core that carry no number; the numbered ones
-// are in the program's catalogue.
+// The core's status messages. A number is taken once among the numbered ones
+// here and those of the export and of the editor; the "%p" places are filled
+// by FormatText.
+
+// Databases.
+inline constexpr const char* NoConnectionText = "Error 1300: Unable to connect to database";
+inline constexpr const char* NoConnectionBecauseText =
+    "Error 1300: Unable to connect to database: %p";
+inline constexpr const char* CloseFailedText = "Error 1301: Unable to close database %p: %p";
+inline constexpr const char* ConnectFailedText = "Error 1312: Unable to connect to database - %p";
+
+// The program run after an export: the group name and the program.
+inline constexpr const char* NoFileToRunOnText =
+    "Error 1304: PollGroup %p: Unable to run \"%p\". Output File does not exist";
+inline constexpr const char* RunFailedText = "Error 1305: PollGroup %p: Failed to run \"%p\"";
+
+// The settings file, which holds the start times.
+inline constexpr const char* SettingsNotSavableText =
+    "Error 1313: Settings file \"%p\" cannot be saved, so nothing is exported: %p";
+inline constexpr const char* StartTimesNotSavedText =
+    "Error 1314: Start times not saved to \"%p\": %p";
+inline constexpr const char* UndoFailedText =
+    "Error 1315: Files of an export cut short could not be put back: %p";
+
+// Not numbered.
 inline constexpr const char* WaitingForSettingsText =
     "Waiting for another program to finish with \"%p\"..";
 inline constexpr const char* ExportUndoneText =

@@ -5,7 +5,6 @@
 #include "app/core/MainThread.h"
 #include "app/core/Password.h"
 #include "app/core/StatusLog.h"
-#include "engine/Messages.h"
 #include "odbc/OdbcEnvironment.h"
 #include "settings/IniSetup.h"
 #include "settings/IniValues.h"

@@ -1,7 +1,7 @@
 #include "app/core/NVDatabase.h"
 
+#include "app/core/CoreMessages.h"
 #include "app/core/HomeFolder.h"
-#include "engine/Messages.h"
 #include "odbc/DataSourceFiles.h"
 #include "odbc/OdbcConnection.h"
 #include "odbc/OdbcQuery.h"

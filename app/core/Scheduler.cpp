@@ -1,5 +1,6 @@
 #include "app/core/Scheduler.h"
 
+#include "app/core/CoreMessages.h"
 #include "app/core/CoreObserver.h"
 #include "app/core/ExportPeriod.h"
 #include "app/core/MainThread.h"

@@ -1,7 +1,7 @@
 #include "editor/GroupEditor.h"
 
+#include "editor/EditorMessages.h"
 #include "editor/FieldRules.h"
-#include "engine/Messages.h"
 #include "settings/GroupStore.h"
 #include "settings/IniSetup.h"
 #include "settings/PollGroupTable.h"
