@@ -34,7 +34,7 @@ std::string ToBase64(const std::vector<uint8_t>& bytes) {
 
 std::vector<uint8_t> FromBase64(std::string_view text) {
     if (text.size() % 4 != 0)
-        throw InvalidStoredPassword("stored password is not Base64");
+        throw TInvalidStoredPassword("stored password is not Base64");
     std::array<int, 256> values;
     values.fill(-1);
     for (int i = 0; i < 64; ++i)
@@ -54,7 +54,7 @@ std::vector<uint8_t> FromBase64(std::string_view text) {
             }
             const int value = values[static_cast<unsigned char>(c)];
             if (value < 0 || fill > 0)
-                throw InvalidStoredPassword("stored password is not Base64");
+                throw TInvalidStoredPassword("stored password is not Base64");
             group = (group << 6) | static_cast<uint32_t>(value);
         }
         bytes.push_back(static_cast<uint8_t>(group >> 16));

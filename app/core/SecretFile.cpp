@@ -13,7 +13,7 @@ namespace {
 bool HoldsPassword(const std::string& stored) {
     try {
         return !DecodePassword(stored).empty();
-    } catch (const InvalidStoredPassword&) {
+    } catch (const TInvalidStoredPassword&) {
         // Text that is not Base64 gives no password to anyone.
         return false;
     }

@@ -76,7 +76,7 @@ TEST(Password, TheTimeStampChangesTheStoredText) {
 
 TEST(Password, TextThatIsNotBase64Fails) {
     for (const char* stored : {"abc", "ab$d", "a===", "ab=c", "!!!!"})
-        EXPECT_THROW(DecodePassword(stored), InvalidStoredPassword) << stored;
+        EXPECT_THROW(DecodePassword(stored), TInvalidStoredPassword) << stored;
 }
 
 } // namespace
