@@ -12,7 +12,7 @@
 #include <limits>
 #include <type_traits>
 
-int64_t FormatArg::AsInteger() const {
+int64_t TFormatArg::AsInteger() const {
     if (kind_ == Kind::Real) {
         // A real is no time value: it reads as a 32-bit integer, or 0 beyond.
         const long double real = AsReal();
@@ -23,7 +23,7 @@ int64_t FormatArg::AsInteger() const {
     return integer_;
 }
 
-long double FormatArg::AsReal() const {
+long double TFormatArg::AsReal() const {
     switch (kind_) {
     case Kind::Real:
         return wide_ ? wideReal_ : real_;
@@ -34,7 +34,7 @@ long double FormatArg::AsReal() const {
     }
 }
 
-bool FormatArg::AsDouble(double& value) const {
+bool TFormatArg::AsDouble(double& value) const {
     switch (kind_) {
     case Kind::Real:
         if (wide_)
@@ -272,9 +272,9 @@ char* PutClock(char* out, int64_t hours, int64_t minutes, int64_t seconds) {
 
 // What "%j" prints, for every data row. In a function of its own, rather than
 // in the field switch, the date and clock writers are inlined, which is faster.
-void AppendDateTime(std::string& out, TimeValue t) {
+void AppendDateTime(std::string& out, TimeValue t, bool use24Hour) {
     int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, use24Hour);
     char text[128];
     char* end = PutDate(text, month, day, year);
     *end++ = ' ';
@@ -316,28 +316,28 @@ int ClampToInt(int64_t value) {
                                                 std::numeric_limits<int>::max()));
 }
 
-class ArgList {
+class TArgList {
   public:
-    explicit ArgList(std::span<const FormatArg> args) : args_(args) {}
-    const FormatArg* Take() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
+    explicit TArgList(std::span<const TFormatArg> args) : args_(args) {}
+    const TFormatArg* Take() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
     int64_t TakeInteger() {
-        const FormatArg* arg = Take();
+        const TFormatArg* arg = Take();
         return arg != nullptr ? arg->AsInteger() : 0;
     }
     // A "*" width or precision.
     int TakeCount() { return ClampToInt(TakeInteger()); }
 
   private:
-    std::span<const FormatArg> args_;
+    std::span<const TFormatArg> args_;
     size_t next_ = 0;
 };
 
-void AppendField(std::string& out, char letter, int width, int precision, bool trim,
-                 ArgList& args) {
+void AppendField(std::string& out, char letter, int width, int precision, bool trim, bool use24Hour,
+                 TArgList& args) {
     switch (letter) {
     case 'p':
     case 's': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         const size_t start = out.size();
         if (arg != nullptr)
             out.append(arg->AsText());
@@ -346,7 +346,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     }
     case 'f': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         const std::string_view text = arg != nullptr ? arg->AsText() : std::string_view();
         const size_t count = width > 0 ? static_cast<size_t>(width) : 0;
         out.append(text.substr(0, count));
@@ -355,8 +355,8 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     }
     case 'c': {
-        const FormatArg* arg = args.Take();
-        if (arg != nullptr && arg->kind() != FormatArg::Kind::Text)
+        const TFormatArg* arg = args.Take();
+        if (arg != nullptr && arg->kind() != TFormatArg::Kind::Text)
             out.push_back(static_cast<char>(arg->AsInteger()));
         break;
     }
@@ -370,7 +370,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     case 'r':
     case 'x': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         double value = 0;
         if (arg == nullptr || arg->AsDouble(value))
             AppendFixed(out, value, width, precision, trim);
@@ -382,13 +382,13 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         out.append(args.TakeInteger() != 0 ? "Yes" : "No");
         break;
     case '"': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         if (arg != nullptr)
             AppendQuoted(out, arg->AsText());
         break;
     }
     case 'j':
-        AppendDateTime(out, args.TakeInteger());
+        AppendDateTime(out, args.TakeInteger(), use24Hour);
         break;
     case 'd': {
         int32_t year, month, day;
@@ -433,8 +433,9 @@ bool ParseNumber(std::string_view pattern, size_t& pos, int& value) {
 
 } // namespace
 
-void FormatAppend(std::string& text, std::string_view pattern, std::span<const FormatArg> args) {
-    ArgList list(args);
+void FormatAppend(std::string& text, std::string_view pattern, std::span<const TFormatArg> args,
+                  bool use24Hour) {
+    TArgList list(args);
     const size_t n = pattern.size();
     size_t i = 0;
     while (i < n) {
@@ -493,25 +494,26 @@ void FormatAppend(std::string& text, std::string_view pattern, std::span<const F
             text.push_back(',');
         const char kind =
             (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
-        AppendField(text, kind, width, precision, trim, list);
+        AppendField(text, kind, width, precision, trim, use24Hour, list);
         if (zeroFill)
             ZeroFill(text, fieldStart);
     }
 }
 
 void FormatAppend(std::string& text, std::string_view pattern,
-                  std::initializer_list<FormatArg> args) {
-    FormatAppend(text, pattern, std::span<const FormatArg>(args.begin(), args.size()));
+                  std::initializer_list<TFormatArg> args, bool use24Hour) {
+    FormatAppend(text, pattern, std::span<const TFormatArg>(args.begin(), args.size()), use24Hour);
 }
 
-std::string FormatText(std::string_view pattern, std::span<const FormatArg> args) {
+std::string FormatText(std::string_view pattern, std::span<const TFormatArg> args, bool use24Hour) {
     std::string text;
-    FormatAppend(text, pattern, args);
+    FormatAppend(text, pattern, args, use24Hour);
     return text;
 }
 
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
-    return FormatText(pattern, std::span<const FormatArg>(args.begin(), args.size()));
+std::string FormatText(std::string_view pattern, std::initializer_list<TFormatArg> args,
+                       bool use24Hour) {
+    return FormatText(pattern, std::span<const TFormatArg>(args.begin(), args.size()), use24Hour);
 }
 
 namespace {

@@ -10,21 +10,21 @@
 
 // One argument of FormatAppend: a tagged value of one of five kinds. Integers
 // are kept in 64 bits, which time values need.
-class FormatArg {
+class TFormatArg {
   public:
     enum class Kind { Integer, Boolean, Character, Real, Text };
 
-    FormatArg(bool value) : kind_(Kind::Boolean), integer_(value ? 1 : 0) {}
-    FormatArg(char value) : kind_(Kind::Character), integer_(static_cast<unsigned char>(value)) {}
+    TFormatArg(bool value) : kind_(Kind::Boolean), integer_(value ? 1 : 0) {}
+    TFormatArg(char value) : kind_(Kind::Character), integer_(static_cast<unsigned char>(value)) {}
     template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char>) FormatArg(T value)
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) TFormatArg(T value)
         : kind_(Kind::Integer), integer_(static_cast<int64_t>(value)) {}
     template <std::floating_point T>
-    requires(!std::same_as<T, long double>) FormatArg(T value) : kind_(Kind::Real), real_(value) {}
-    FormatArg(long double value) : kind_(Kind::Real), wide_(true), wideReal_(value) {}
-    FormatArg(std::string_view value) : kind_(Kind::Text), text_(value) {}
-    FormatArg(const char* value) : kind_(Kind::Text), text_(value) {}
-    FormatArg(const std::string& value) : kind_(Kind::Text), text_(value) {}
+    requires(!std::same_as<T, long double>) TFormatArg(T value) : kind_(Kind::Real), real_(value) {}
+    TFormatArg(long double value) : kind_(Kind::Real), wide_(true), wideReal_(value) {}
+    TFormatArg(std::string_view value) : kind_(Kind::Text), text_(value) {}
+    TFormatArg(const char* value) : kind_(Kind::Text), text_(value) {}
+    TFormatArg(const std::string& value) : kind_(Kind::Text), text_(value) {}
 
     Kind kind() const { return kind_; }
     // The value seen by a placeholder of another kind (texts read as 0 or empty).
@@ -47,11 +47,16 @@ class FormatArg {
     std::string_view text_;
 };
 
-void FormatAppend(std::string& text, std::string_view pattern, std::span<const FormatArg> args);
+// use24Hour: "%j" prints under the 24-hour convention of a group with Use 24
+// Hour (DecodeTimeValue), a midnight as 24:00:00 of the day before.
+void FormatAppend(std::string& text, std::string_view pattern, std::span<const TFormatArg> args,
+                  bool use24Hour = false);
 void FormatAppend(std::string& text, std::string_view pattern,
-                  std::initializer_list<FormatArg> args);
-std::string FormatText(std::string_view pattern, std::span<const FormatArg> args);
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args);
+                  std::initializer_list<TFormatArg> args, bool use24Hour = false);
+std::string FormatText(std::string_view pattern, std::span<const TFormatArg> args,
+                       bool use24Hour = false);
+std::string FormatText(std::string_view pattern, std::initializer_list<TFormatArg> args,
+                       bool use24Hour = false);
 
 // One variable the scan routine stores into. Numbers are converted to the
 // variable's type; a text never goes into a number or the other way round.

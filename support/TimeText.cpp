@@ -241,7 +241,7 @@ bool IsOffset(std::string_view offset) {
 
 } // namespace
 
-TimeValue ParseTimeText(std::string_view text, TimeValue base) {
+TimeValue ParseTimeText(std::string_view text, TimeValue base, bool use24Hour) {
     const SplitText split = Split(text);
     int32_t addMonths = 0, addDays = 0, addYears = 0, addHours = 0, addMinutes = 0, addSeconds = 0;
     std::string_view main = split.main;
@@ -263,10 +263,11 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
         FieldReader(main).ReadAll(month, day, year, hour, minute, second);
     } else {
         main = WithoutTrailingBlanks(main);
-        DecodeTimeValue(base != 0 ? base : CurrentTime(), year, month, day, hour, minute, second);
+        DecodeTimeValue(base != 0 ? base : CurrentTime(), year, month, day, hour, minute, second,
+                        use24Hour);
         if (!SameText(main, "NOW")) {
             minute = 0;
-            second = Use24HourConvention() ? 1 : 0;
+            second = use24Hour ? 1 : 0;
         }
         // An unknown keyword leaves the start of the current hour.
         for (const Keyword& keyword : Keywords) {
@@ -296,16 +297,16 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
                            addHours, addMinutes, addSeconds);
 }
 
-double TextToDateTime(std::string_view text) {
+double TextToDateTime(std::string_view text, bool use24Hour) {
     if (text.empty())
         return 0.0;
-    const TimeValue t = ParseTimeText(text, 0);
+    const TimeValue t = ParseTimeText(text, 0, use24Hour);
     if (t < 0 || t > LastTimeValue) {
         ShowErrorMessage("Invalid argument to date encode");
         return 0.0;
     }
     int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, use24Hour);
     double dateTime = 0.0;
     if (!TryEncodeDateTime(year, month, day, hour, minute, second, dateTime)) {
         ShowErrorMessage("Invalid argument to time encode");
@@ -315,7 +316,6 @@ double TextToDateTime(std::string_view text) {
 }
 
 std::string TimeRangeText() {
-    const TConventionOff convention;
     return FormatText("%j to %j", {FirstTimeValue, LastTimeValue});
 }
 
