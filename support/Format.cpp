@@ -13,7 +13,7 @@
 #include <type_traits>
 
 int64_t TFormatArg::AsInteger() const {
-    if (kind_ == Kind::Real) {
+    if (kind_ == TKind::Real) {
         // A real is no time value: it reads as a 32-bit integer, or 0 beyond.
         const long double real = AsReal();
         if (!(std::fabs(real) < 2147483648.0L))
@@ -25,9 +25,9 @@ int64_t TFormatArg::AsInteger() const {
 
 long double TFormatArg::AsReal() const {
     switch (kind_) {
-    case Kind::Real:
+    case TKind::Real:
         return wide_ ? wideReal_ : real_;
-    case Kind::Text:
+    case TKind::Text:
         return 0;
     default:
         return static_cast<long double>(integer_);
@@ -36,12 +36,12 @@ long double TFormatArg::AsReal() const {
 
 bool TFormatArg::AsDouble(double& value) const {
     switch (kind_) {
-    case Kind::Real:
+    case TKind::Real:
         if (wide_)
             return false;
         value = real_;
         return true;
-    case Kind::Text:
+    case TKind::Text:
         value = 0;
         return true;
     default:
@@ -356,7 +356,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
     }
     case 'c': {
         const TFormatArg* arg = args.Take();
-        if (arg != nullptr && arg->kind() != TFormatArg::Kind::Text)
+        if (arg != nullptr && arg->kind() != TFormatArg::TKind::Text)
             out.push_back(static_cast<char>(arg->AsInteger()));
         break;
     }
@@ -527,7 +527,7 @@ bool EqualIgnoringCase(char a, char b) {
 }
 
 // Numbers convert to the variable's type; texts go only into texts.
-template <class T> void Store(const ScanTarget* target, T value) {
+template <class T> void Store(const TScanTarget* target, T value) {
     if (target == nullptr)
         return;
     std::visit(
@@ -544,7 +544,7 @@ template <class T> void Store(const ScanTarget* target, T value) {
         *target);
 }
 
-int64_t IntegerValue(const ScanTarget* target) {
+int64_t IntegerValue(const TScanTarget* target) {
     if (target == nullptr)
         return 0;
     return std::visit(
@@ -603,44 +603,44 @@ template <class T> bool ParseReal(std::string_view field, T& value) {
     return result.ec == std::errc();
 }
 
-class Scanner {
+class TScanner {
   public:
-    Scanner(std::string_view text, size_t index, std::span<const ScanTarget> targets)
+    TScanner(std::string_view text, size_t index, std::span<const TScanTarget> targets)
         : text_(text), index_(index), targets_(targets) {}
 
     bool Run(std::string_view pattern);
     size_t Index() const { return index_; }
 
   private:
-    const ScanTarget* Take() { return next_ < targets_.size() ? &targets_[next_++] : nullptr; }
+    const TScanTarget* Take() { return next_ < targets_.size() ? &targets_[next_++] : nullptr; }
     size_t UpTo(char stop, size_t limit) const;
     bool ReadField(char kind, bool hasTerminator, char terminator, int width);
-    bool ReadNested(const std::string& pattern, std::span<const ScanTarget> fields);
+    bool ReadNested(const std::string& pattern, std::span<const TScanTarget> fields);
     bool ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value);
     std::string_view NumberSpan(size_t limit);
     bool ReadBoolean();
 
     std::string_view text_;
     size_t index_;
-    std::span<const ScanTarget> targets_;
+    std::span<const TScanTarget> targets_;
     size_t next_ = 0;
 };
 
-size_t Scanner::UpTo(char stop, size_t limit) const {
+size_t TScanner::UpTo(char stop, size_t limit) const {
     size_t end = index_;
     while (end < limit && text_[end] != stop && !IsEndOfLine(text_[end]))
         ++end;
     return end;
 }
 
-bool Scanner::ReadNested(const std::string& pattern, std::span<const ScanTarget> fields) {
-    Scanner nested(text_, index_, fields);
+bool TScanner::ReadNested(const std::string& pattern, std::span<const TScanTarget> fields) {
+    TScanner nested(text_, index_, fields);
     const bool ok = nested.Run(pattern);
     index_ = nested.Index();
     return ok;
 }
 
-bool Scanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value) {
+bool TScanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value) {
     bool negative = false;
     if (allowSign && index_ < limit && (text_[index_] == '+' || text_[index_] == '-')) {
         negative = text_[index_] == '-';
@@ -665,7 +665,7 @@ bool Scanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t
     return ok;
 }
 
-std::string_view Scanner::NumberSpan(size_t limit) {
+std::string_view TScanner::NumberSpan(size_t limit) {
     const size_t start = index_;
     auto skipDigits = [&] {
         while (index_ < limit && IsDigit(text_[index_]))
@@ -687,17 +687,17 @@ std::string_view Scanner::NumberSpan(size_t limit) {
     return text_.substr(start, index_ - start);
 }
 
-bool Scanner::ReadBoolean() {
-    struct Word {
+bool TScanner::ReadBoolean() {
+    struct TWord {
         std::string_view text;
         bool value;
     };
-    static constexpr Word words[] = {{"YES", true},  {"Y", true},    {"TRUE", true},
-                                     {"OK", true},   {"ON", true},   {"1", true},
-                                     {"NO", false},  {"N", false},   {"FALSE", false},
-                                     {"BAD", false}, {"OFF", false}, {"0", false}};
-    const ScanTarget* target = Take();
-    for (const Word& word : words) {
+    static constexpr TWord words[] = {{"YES", true},  {"Y", true},    {"TRUE", true},
+                                      {"OK", true},   {"ON", true},   {"1", true},
+                                      {"NO", false},  {"N", false},   {"FALSE", false},
+                                      {"BAD", false}, {"OFF", false}, {"0", false}};
+    const TScanTarget* target = Take();
+    for (const TWord& word : words) {
         if (text_.size() - index_ < word.text.size())
             continue;
         bool match = true;
@@ -713,7 +713,7 @@ bool Scanner::ReadBoolean() {
     return false;
 }
 
-bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int width) {
+bool TScanner::ReadField(char kind, bool hasTerminator, char terminator, int width) {
     const size_t length = text_.size();
     const size_t limit = width > 0 ? std::min(length, index_ + static_cast<size_t>(width)) : length;
     // A field without a terminator in the pattern runs to the end of the text.
@@ -740,7 +740,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     case 'i':
     case 'l': {
         // A 64-bit variable takes numbers of 64 bits, any other those of 32.
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         const bool wide = target != nullptr && std::holds_alternative<int64_t*>(*target);
         int64_t value = 0;
         const bool ok = ReadInteger(limit, true,
@@ -761,7 +761,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         float value = 0;
         const bool ok = ParseReal(text_.substr(index_, end - index_), value);
         index_ = end;
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         if (ok) {
             Store(target, value);
         } else if (target != nullptr && std::holds_alternative<float*>(*target)) {
@@ -850,14 +850,14 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         return false;
     case 'd': {
         uint16_t month = 0, day = 0, year = 0;
-        const ScanTarget fields[] = {&month, &day, &year};
+        const TScanTarget fields[] = {&month, &day, &year};
         const bool ok = ReadNested(Regional().dateScan, fields);
         Store(Take(), DayNumber(year, month, day));
         return ok;
     }
     case 'j': {
         uint16_t month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-        const ScanTarget fields[] = {&month, &day, &year, &hour, &minute, &second};
+        const TScanTarget fields[] = {&month, &day, &year, &hour, &minute, &second};
         const bool ok = ReadNested(Regional().dateTimeScan, fields);
         Store(Take(), EncodeTimeValue(year, month, day, hour, minute, second));
         return ok;
@@ -867,7 +867,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         if (index_ < length && (text_[index_] == '-' || text_[index_] == '+'))
             negative = text_[index_++] == '-';
         uint16_t hour = 0, minute = 0, second = 0;
-        const ScanTarget fields[] = {&hour, &minute, &second};
+        const TScanTarget fields[] = {&hour, &minute, &second};
         const bool ok = ReadNested(Regional().timeScan, fields);
         const int32_t seconds = HmsToSeconds(hour, minute, second);
         Store(Take(), negative ? -seconds : seconds);
@@ -875,7 +875,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     }
     case 'q': {
         const size_t end = UpTo(',', limit);
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         Store(target, ParseTimeText(text_.substr(index_, end - index_), IntegerValue(target)));
         index_ = end;
         return true;
@@ -885,7 +885,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     }
 }
 
-bool Scanner::Run(std::string_view pattern) {
+bool TScanner::Run(std::string_view pattern) {
     bool result = true;
     bool counting = true;
     const size_t n = pattern.size();
@@ -958,22 +958,22 @@ bool Scanner::Run(std::string_view pattern) {
 } // namespace
 
 bool ScanTextAt(std::string_view text, int& position, std::string_view pattern,
-                std::span<const ScanTarget> targets) {
+                std::span<const TScanTarget> targets) {
     const size_t start = position <= 1 ? 0 : static_cast<size_t>(position - 1);
-    Scanner scanner(text, std::min(start, text.size()), targets);
+    TScanner scanner(text, std::min(start, text.size()), targets);
     const bool result = scanner.Run(pattern);
     position = static_cast<int>(scanner.Index()) + 1;
     return result;
 }
 
 bool ScanTextAt(std::string_view text, int& position, std::string_view pattern,
-                std::initializer_list<ScanTarget> targets) {
+                std::initializer_list<TScanTarget> targets) {
     return ScanTextAt(text, position, pattern,
-                      std::span<const ScanTarget>(targets.begin(), targets.size()));
+                      std::span<const TScanTarget>(targets.begin(), targets.size()));
 }
 
 bool ScanText(std::string_view text, std::string_view pattern,
-              std::initializer_list<ScanTarget> targets) {
+              std::initializer_list<TScanTarget> targets) {
     int position = 1;
     return ScanTextAt(text, position, pattern, targets);
 }
