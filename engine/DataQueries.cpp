@@ -91,8 +91,8 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* datab
                                        const std::string& site, const std::string& sensor,
                                        const TIniRecord& record, TimeValue now) {
     ProcessMessages();
-    // The window ends are printed as ordinary clock times, never 24:00:00.
-    const TConventionOff convention;
+    // The window ends are read and printed without the 24-hour convention:
+    // as ordinary clock times, never 24:00:00.
     if (record.DataTable.empty())
         return "no data table";
     if (record.TimeBoundary < 0 || record.TimeBoundary > 2)
@@ -116,7 +116,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* datab
             const TimeValue start = ParseTimeText(record.Start, now);
             query.BindDateTime("StartTime", QueryDateTime(FormatText("%j", {start})));
         }
-        const TimeValue stop = WindowStop(record, now);
+        const TimeValue stop = WindowStop(record, now, false);
         query.BindDateTime("StopTime", QueryDateTime(FormatText("%j", {stop})));
         LogLimitedQuery(query.SqlLines());
         query.Open();

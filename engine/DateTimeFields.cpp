@@ -15,9 +15,9 @@ struct TFields {
     int32_t year, month, day, hour, minute, second;
 };
 
-TFields Decode(TimeValue t) {
+TFields Decode(TimeValue t, bool use24Hour) {
     TFields f{};
-    DecodeTimeValue(t, f.year, f.month, f.day, f.hour, f.minute, f.second);
+    DecodeTimeValue(t, f.year, f.month, f.day, f.hour, f.minute, f.second, use24Hour);
     return f;
 }
 
@@ -58,10 +58,10 @@ std::string PadLeft(std::string_view text, char fill, size_t width) {
     return padded;
 }
 
-std::string FormatDateField(std::string_view format, TimeValue t) {
+std::string FormatDateField(std::string_view format, TimeValue t, bool use24Hour) {
     if (!Known(format, DateLayouts))
         return {};
-    const TFields f = Decode(t);
+    const TFields f = Decode(t, use24Hour);
     if (format == "DDD")
         return Padded(DayOfYear(f), '0', 3);
     const std::string year = Padded(f.year, ' ', 4);
@@ -87,10 +87,10 @@ std::string FormatDateField(std::string_view format, TimeValue t) {
     return field;
 }
 
-std::string FormatTimeField(std::string_view format, TimeValue t) {
+std::string FormatTimeField(std::string_view format, TimeValue t, bool use24Hour) {
     if (!Known(format, TimeLayouts))
         return {};
-    const TFields f = Decode(t);
+    const TFields f = Decode(t, use24Hour);
     if (format == "HHHH")
         return Padded(DayOfYear(f) * 24 + f.hour, '0', 4);
     if (format == "MMMM")

@@ -20,8 +20,8 @@ inline constexpr std::array<std::string_view, 7> TimeLayouts = {
 
 // The date and time columns of a record line, for the format names a group
 // may choose ("MM/DD/YYYY", "DDD", "HHHH" ...). An unknown name gives an
-// empty field. Both follow the 24-hour convention.
-std::string FormatDateField(std::string_view format, TimeValue t);
-std::string FormatTimeField(std::string_view format, TimeValue t);
+// empty field. Both follow the group's 24-hour convention (use24Hour).
+std::string FormatDateField(std::string_view format, TimeValue t, bool use24Hour);
+std::string FormatTimeField(std::string_view format, TimeValue t, bool use24Hour);
 
 std::string PadLeft(std::string_view text, char fill, size_t width);

@@ -48,11 +48,11 @@ TDayFile::TDayFile(std::string_view fileTemplate, std::string_view defaultExtens
     name_ = template_;
 }
 
-const std::string& TDayFile::NameFor(TimeValue t) {
+const std::string& TDayFile::NameFor(TimeValue t, bool use24Hour) {
     if (!hasPlaceholder_)
         return name_;
     int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, use24Hour);
     if (minute_ != Absent)
         CutDown(minute, count_);
     else if (hour_ != Absent)

@@ -14,8 +14,9 @@ class TDayFile {
     TDayFile(std::string_view fileTemplate, std::string_view defaultExtension,
              std::string_view defaultDirectory);
 
-    // The name for a record at t; the template itself when it has no placeholder.
-    const std::string& NameFor(TimeValue t);
+    // The name for a record at t, under the group's 24-hour convention
+    // (use24Hour); the template itself when it has no placeholder.
+    const std::string& NameFor(TimeValue t, bool use24Hour);
 
     const std::string& Template() const { return template_; }
     bool HasPlaceholder() const { return hasPlaceholder_; }

@@ -40,8 +40,8 @@ TimeValue StartOrZero(const TIniRecord& group) {
     return ScanText(group.Start, "%j", {&start}) ? start : 0;
 }
 
-TimeValue WindowStop(const TIniRecord& group, TimeValue now) {
-    return ParseTimeText(group.Stop, now) - std::max(group.SettleTime, 0);
+TimeValue WindowStop(const TIniRecord& group, TimeValue now, bool use24Hour) {
+    return ParseTimeText(group.Stop, now, use24Hour) - std::max(group.SettleTime, 0);
 }
 
 std::string StartKeyOf(const TIniRecord& group) {
@@ -153,8 +153,6 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
     TWriteStatus status = TWriteStatus::NoData;
     try {
         CheckGroup(record);
-        // Times are read under this group's own convention, never the last group's.
-        SetUse24HourConvention(record.Use24Hour);
         const TASCIIRec& options = run.AsciiOptions();
         const std::string separator = SeparatorText(options);
         const bool mike11 = record.Format == "MIKE11";
@@ -166,7 +164,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
             if (mike11)
                 run.UnitLabels.emplace();
         }
-        start = ParseTimeText(record.Start, run.Now());
+        start = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
         WindowBegins(start, run.Stop());
 
         // Every sensor's queries are opened first; their rows are then read
@@ -212,7 +210,7 @@ TExportResult TExpdata::RunExport(int group, const TRunDatabases& databases) {
                             {entry.Site, entry.Sensor,
                              std::to_string(opened[static_cast<size_t>(k)]->primary->Count())}));
         }
-        lastText = FormatText("%j", {last});
+        lastText = FormatText("%j", {last}, record.Use24Hour);
         status = run.EndRecords(lastText);
         run.CommitOutput();
         for (int k = 0; k < n; ++k)
@@ -252,7 +250,6 @@ std::vector<TSensorLag> TExpdata::MoveStart(int group, const TIniRecord& record,
         if (behind <= allowed)
             continue;
         lags.push_back({entry.Site, entry.Sensor, lastRow, behind});
-        const TConventionOff convention;
         if (lastRow != 0)
             Post(FormatText(SensorLagsText, {lastText, std::to_string(behind), entry.Site,
                                              entry.Sensor, FormatText("%j", {lastRow})}));

@@ -28,8 +28,9 @@ void FillWritingDefaults(TASCIIRec& options);
 TimeValue ScanTime(std::string_view text);
 // The group's start when it is a date-time text; a keyword gives 0.
 TimeValue StartOrZero(const TIniRecord& group);
-// The stop of the group's window at now, held back by its settle time.
-TimeValue WindowStop(const TIniRecord& group, TimeValue now);
+// The stop of the group's window at now, held back by its settle time; a
+// keyword read under the 24-hour convention (use24Hour) ends a second later.
+TimeValue WindowStop(const TIniRecord& group, TimeValue now, bool use24Hour);
 // The exact TIME_TAG the group's window starts after or at: its StartKey
 // while that lies in the second its Start names, else empty (the Start
 // text then says all, or was changed since the key was taken).

@@ -64,7 +64,7 @@ TExportRun::~TExportRun() = default;
 
 TimeValue TExportRun::Stop() {
     if (!stop_)
-        stop_ = WindowStop(record_, now_);
+        stop_ = WindowStop(record_, now_, record_.Use24Hour);
     return *stop_;
 }
 

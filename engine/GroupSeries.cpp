@@ -41,8 +41,6 @@ std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
     std::vector<TSiteSensorSeries> result;
     if (!sites)
         return result;
-    // The window's ends are bound as ordinary clock times, never 24:00:00.
-    const TConventionOff convention;
     const double from = BoundTime(start);
     const double to = BoundTime(stop);
     TOdbcQuery query(database);

@@ -37,7 +37,7 @@ bool TExportRun::RecordFileName(const std::string& pattern, TimeValue t) {
         dayFileSource_.assign(namePart);
         dayFile_.emplace(namePart, "", "");
     }
-    const std::string& name = dayFile_->NameFor(t);
+    const std::string& name = dayFile_->NameFor(t, record_.Use24Hour);
     outputName_.resize(folderLength);
     outputName_.append(name);
     // The open file answers for itself, without a look-up of its path per record.

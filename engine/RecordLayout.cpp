@@ -36,9 +36,8 @@ std::string DateTimeTitle(const TASCIIRec& options, const std::string& separator
 } // namespace
 
 std::string NoDataMessage(const std::string& start) {
-    // Read with the 24-hour convention off: a start stored as 24:00:00 of a day
+    // Read without the 24-hour convention: a start stored as 24:00:00 of a day
     // would otherwise raise an error box in the middle of an unattended run.
-    const TConventionOff convention;
     const TDateTimeFields fields = DecodeCalendarDateTime(TextToDateTime(start));
     return FormatText(
         "No data since last export: \"%p\"",
@@ -163,9 +162,10 @@ void TExportRun::WriteRecord(std::string_view time, std::string_view text, std::
         w.header = WriteHeader(w.columnLabels, existed);
     line_.clear();
     if (!w.noDate)
-        line_.append(FormatDateField(options.DateFormat, t));
+        line_.append(FormatDateField(options.DateFormat, t, w.record.Use24Hour));
     if (!w.noTime)
-        AppendJoined(line_, w.timeSeparator, FormatTimeField(options.TimeFormat, t));
+        AppendJoined(line_, w.timeSeparator,
+                     FormatTimeField(options.TimeFormat, t, w.record.Use24Hour));
     if (w.record.AlignData && w.headerAlways) {
         if (options.HeaderFirst)
             PrependJoined(line_, separator, w.header);

@@ -84,7 +84,7 @@ void TExportRun::AlignedByInterval(const std::vector<TSeriesStream*>& series,
     std::string row;
     for (; s < stop; s += interval) {
         time.clear();
-        FormatAppend(time, "%j", {s});
+        FormatAppend(time, "%j", {s}, group.Use24Hour);
         row.clear();
         for (size_t i = 0; i < series.size(); ++i) {
             // A reading before this instant lies off the grid, or repeats a time.

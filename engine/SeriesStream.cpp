@@ -207,9 +207,8 @@ bool TQueryRows::ReadRow(TReading& reading) {
                            {EscapeControls(rows_.Time()), entry_.Site, entry_.Sensor}));
             continue;
         }
-        SetUse24HourConvention(group_.Use24Hour);
         reading.timeText.clear();
-        FormatAppend(reading.timeText, "%j", {t});
+        FormatAppend(reading.timeText, "%j", {t}, group_.Use24Hour);
         double value = 0;
         if (const std::string line = NotReading(rows_.Value(), reading.timeText, value);
             !line.empty()) {
@@ -251,9 +250,8 @@ TSlotFill::TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entr
         return;
     std::string time;
     for (int64_t slot = next_; slot < stop_; slot += interval_) {
-        SetUse24HourConvention(group.Use24Hour);
         time.clear();
-        FormatAppend(time, "%j", {slot});
+        FormatAppend(time, "%j", {slot}, group.Use24Hour);
         engine_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
                                 {entry.Site, entry.Sensor, time, group.MissingData}));
     }
@@ -279,9 +277,8 @@ bool TSlotFill::Read(TReading& reading) {
         return false;
     }
     reading.time = next_;
-    SetUse24HourConvention(group_.Use24Hour);
     reading.timeText.clear();
-    FormatAppend(reading.timeText, "%j", {reading.time});
+    FormatAppend(reading.timeText, "%j", {reading.time}, group_.Use24Hour);
     reading.value = group_.MissingData;
     reading.key.clear();
     // Rows come in time order: one before this slot missed every slot.

@@ -23,9 +23,9 @@ struct TInstant {
     int32_t dayOfYear;
 };
 
-TInstant Decoded(TimeValue t) {
+TInstant Decoded(TimeValue t, bool use24Hour) {
     TInstant i{};
-    DecodeTimeValue(t, i.year, i.month, i.day, i.hour, i.minute, i.second);
+    DecodeTimeValue(t, i.year, i.month, i.day, i.hour, i.minute, i.second, use24Hour);
     Require(EncodeTimeValue(i.year, i.month, i.day, i.hour, i.minute, i.second) == t,
             "an instant decodes to fields that encode it");
     constexpr int32_t commonYear[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -101,16 +101,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<std::string> lines = InputLines(data, size);
     const std::string& name = lines[0];
     const TimeValue t = InstantOf(lines.size() > 1 ? lines[1] : "");
-    SetUse24HourConvention(lines.size() > 2 && lines[2] == "24");
-    const TInstant instant = Decoded(t);
+    const bool use24Hour = lines.size() > 2 && lines[2] == "24";
+    const TInstant instant = Decoded(t, use24Hour);
 
-    const std::string date = FormatDateField(name, t);
+    const std::string date = FormatDateField(name, t, use24Hour);
     if (Offered(name, DateLayouts))
         CheckDate(name, date, instant);
     else
         Require(date.empty(), "a name not offered gives no date field", date);
 
-    const std::string time = FormatTimeField(name, t);
+    const std::string time = FormatTimeField(name, t, use24Hour);
     if (Offered(name, TimeLayouts))
         CheckTime(name, time, instant);
     else

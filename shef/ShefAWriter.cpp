@@ -149,7 +149,7 @@ void TShefExport::WriteShefALine(TShefRun& run, const std::string& station, Time
     int32_t hour = 0;
     int32_t minute = 0;
     int32_t second = 0;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, run.Record().Use24Hour);
     line_.assign(".A ").append(AsciiUpper(station)).append(" ");
     // "%02w" only sets a minimum width: the year keeps its four digits.
     FormatAppend(line_, "%02w%02w%02w", {year, month, day});

@@ -79,11 +79,9 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     std::vector<std::string> lastTexts;
     try {
         TExpdata::CheckGroup(record);
-        // Times are read under this group's own convention, never the last group's.
-        SetUse24HourConvention(record.Use24Hour);
         run.BeginWritingPass();
         const bool aRun = options.SHEFFormat == ".A";
-        loop.last = ParseTimeText(record.Start, run.Now());
+        loop.last = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
         const int totalSites = std::max(record.TotalSites, 0);
         lastTexts.resize(static_cast<size_t>(totalSites));
         const std::vector<TSiteList> sites = EntriesBySite(run.Sites(), totalSites);
@@ -94,7 +92,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         for (size_t n = 0; n < sites.size(); ++n) {
             const TSiteList& entries = sites[n];
             const int m = static_cast<int>(entries.size());
-            loop.start = ParseTimeText(record.Start, run.Now());
+            loop.start = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
             loop.siteEnds.clear();
             run.PrimarySeries.clear();
             run.PrimarySeries.resize(entries.size());
@@ -115,7 +113,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
                 BuildShefAlignedRows(run, entries, m, loop.last);
             else
                 BuildShefSequentialRows(run, entries, m, loop.last);
-            lastTexts[n] = FormatText("%j", {loop.last});
+            lastTexts[n] = FormatText("%j", {loop.last}, record.Use24Hour);
             latest = lastTexts[n];
             for (const TExportRun::TSensorEnd& end : loop.siteEnds) {
                 if (end.time == loop.last)
@@ -149,9 +147,9 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     // a last data time at the stop, or at the second the run began, moves it
     // like any other, so that the next export does not write it again.
     if (!record.SkipTimeUpdate && record.TotalSites > 0 && latestTime != 0 && !latest.empty())
-        result.Lags =
-            engine_.MoveStart(group, record, latestTime, latest, loop.lastKey.KeyAt(latestTime),
-                              ParseTimeText(record.Start, run.Now()), loop.sensorEnds);
+        result.Lags = engine_.MoveStart(
+            group, record, latestTime, latest, loop.lastKey.KeyAt(latestTime),
+            ParseTimeText(record.Start, run.Now(), record.Use24Hour), loop.sensorEnds);
     return result;
 }
 
@@ -200,7 +198,7 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
         loop.last = std::max(loop.last, end.time);
         loop.lastKey.Offer(end.time, end.key);
     }
-    lastText = FormatText("%j", {loop.last});
+    lastText = FormatText("%j", {loop.last}, loop.record.Use24Hour);
     if (WriteShefE(run, entry.Site, entry.Sensor, lastText) == TWriteStatus::Written)
         loop.dataExported = true;
 }

@@ -12,8 +12,8 @@
 #include <limits>
 #include <type_traits>
 
-int64_t FormatArg::AsInteger() const {
-    if (kind_ == Kind::Real) {
+int64_t TFormatArg::AsInteger() const {
+    if (kind_ == TKind::Real) {
         // A real is no time value: it reads as a 32-bit integer, or 0 beyond.
         const long double real = AsReal();
         if (!(std::fabs(real) < 2147483648.0L))
@@ -23,25 +23,25 @@ int64_t FormatArg::AsInteger() const {
     return integer_;
 }
 
-long double FormatArg::AsReal() const {
+long double TFormatArg::AsReal() const {
     switch (kind_) {
-    case Kind::Real:
+    case TKind::Real:
         return wide_ ? wideReal_ : real_;
-    case Kind::Text:
+    case TKind::Text:
         return 0;
     default:
         return static_cast<long double>(integer_);
     }
 }
 
-bool FormatArg::AsDouble(double& value) const {
+bool TFormatArg::AsDouble(double& value) const {
     switch (kind_) {
-    case Kind::Real:
+    case TKind::Real:
         if (wide_)
             return false;
         value = real_;
         return true;
-    case Kind::Text:
+    case TKind::Text:
         value = 0;
         return true;
     default:
@@ -272,9 +272,9 @@ char* PutClock(char* out, int64_t hours, int64_t minutes, int64_t seconds) {
 
 // What "%j" prints, for every data row. In a function of its own, rather than
 // in the field switch, the date and clock writers are inlined, which is faster.
-void AppendDateTime(std::string& out, TimeValue t) {
+void AppendDateTime(std::string& out, TimeValue t, bool use24Hour) {
     int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, use24Hour);
     char text[128];
     char* end = PutDate(text, month, day, year);
     *end++ = ' ';
@@ -316,28 +316,28 @@ int ClampToInt(int64_t value) {
                                                 std::numeric_limits<int>::max()));
 }
 
-class ArgList {
+class TArgList {
   public:
-    explicit ArgList(std::span<const FormatArg> args) : args_(args) {}
-    const FormatArg* Take() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
+    explicit TArgList(std::span<const TFormatArg> args) : args_(args) {}
+    const TFormatArg* Take() { return next_ < args_.size() ? &args_[next_++] : nullptr; }
     int64_t TakeInteger() {
-        const FormatArg* arg = Take();
+        const TFormatArg* arg = Take();
         return arg != nullptr ? arg->AsInteger() : 0;
     }
     // A "*" width or precision.
     int TakeCount() { return ClampToInt(TakeInteger()); }
 
   private:
-    std::span<const FormatArg> args_;
+    std::span<const TFormatArg> args_;
     size_t next_ = 0;
 };
 
-void AppendField(std::string& out, char letter, int width, int precision, bool trim,
-                 ArgList& args) {
+void AppendField(std::string& out, char letter, int width, int precision, bool trim, bool use24Hour,
+                 TArgList& args) {
     switch (letter) {
     case 'p':
     case 's': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         const size_t start = out.size();
         if (arg != nullptr)
             out.append(arg->AsText());
@@ -346,7 +346,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     }
     case 'f': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         const std::string_view text = arg != nullptr ? arg->AsText() : std::string_view();
         const size_t count = width > 0 ? static_cast<size_t>(width) : 0;
         out.append(text.substr(0, count));
@@ -355,8 +355,8 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     }
     case 'c': {
-        const FormatArg* arg = args.Take();
-        if (arg != nullptr && arg->kind() != FormatArg::Kind::Text)
+        const TFormatArg* arg = args.Take();
+        if (arg != nullptr && arg->kind() != TFormatArg::TKind::Text)
             out.push_back(static_cast<char>(arg->AsInteger()));
         break;
     }
@@ -370,7 +370,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         break;
     case 'r':
     case 'x': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         double value = 0;
         if (arg == nullptr || arg->AsDouble(value))
             AppendFixed(out, value, width, precision, trim);
@@ -382,13 +382,13 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
         out.append(args.TakeInteger() != 0 ? "Yes" : "No");
         break;
     case '"': {
-        const FormatArg* arg = args.Take();
+        const TFormatArg* arg = args.Take();
         if (arg != nullptr)
             AppendQuoted(out, arg->AsText());
         break;
     }
     case 'j':
-        AppendDateTime(out, args.TakeInteger());
+        AppendDateTime(out, args.TakeInteger(), use24Hour);
         break;
     case 'd': {
         int32_t year, month, day;
@@ -433,8 +433,9 @@ bool ParseNumber(std::string_view pattern, size_t& pos, int& value) {
 
 } // namespace
 
-void FormatAppend(std::string& text, std::string_view pattern, std::span<const FormatArg> args) {
-    ArgList list(args);
+void FormatAppend(std::string& text, std::string_view pattern, std::span<const TFormatArg> args,
+                  bool use24Hour) {
+    TArgList list(args);
     const size_t n = pattern.size();
     size_t i = 0;
     while (i < n) {
@@ -493,25 +494,26 @@ void FormatAppend(std::string& text, std::string_view pattern, std::span<const F
             text.push_back(',');
         const char kind =
             (letter >= 'A' && letter <= 'Z') ? static_cast<char>(letter - 'A' + 'a') : letter;
-        AppendField(text, kind, width, precision, trim, list);
+        AppendField(text, kind, width, precision, trim, use24Hour, list);
         if (zeroFill)
             ZeroFill(text, fieldStart);
     }
 }
 
 void FormatAppend(std::string& text, std::string_view pattern,
-                  std::initializer_list<FormatArg> args) {
-    FormatAppend(text, pattern, std::span<const FormatArg>(args.begin(), args.size()));
+                  std::initializer_list<TFormatArg> args, bool use24Hour) {
+    FormatAppend(text, pattern, std::span<const TFormatArg>(args.begin(), args.size()), use24Hour);
 }
 
-std::string FormatText(std::string_view pattern, std::span<const FormatArg> args) {
+std::string FormatText(std::string_view pattern, std::span<const TFormatArg> args, bool use24Hour) {
     std::string text;
-    FormatAppend(text, pattern, args);
+    FormatAppend(text, pattern, args, use24Hour);
     return text;
 }
 
-std::string FormatText(std::string_view pattern, std::initializer_list<FormatArg> args) {
-    return FormatText(pattern, std::span<const FormatArg>(args.begin(), args.size()));
+std::string FormatText(std::string_view pattern, std::initializer_list<TFormatArg> args,
+                       bool use24Hour) {
+    return FormatText(pattern, std::span<const TFormatArg>(args.begin(), args.size()), use24Hour);
 }
 
 namespace {
@@ -525,7 +527,7 @@ bool EqualIgnoringCase(char a, char b) {
 }
 
 // Numbers convert to the variable's type; texts go only into texts.
-template <class T> void Store(const ScanTarget* target, T value) {
+template <class T> void Store(const TScanTarget* target, T value) {
     if (target == nullptr)
         return;
     std::visit(
@@ -542,7 +544,7 @@ template <class T> void Store(const ScanTarget* target, T value) {
         *target);
 }
 
-int64_t IntegerValue(const ScanTarget* target) {
+int64_t IntegerValue(const TScanTarget* target) {
     if (target == nullptr)
         return 0;
     return std::visit(
@@ -601,44 +603,44 @@ template <class T> bool ParseReal(std::string_view field, T& value) {
     return result.ec == std::errc();
 }
 
-class Scanner {
+class TScanner {
   public:
-    Scanner(std::string_view text, size_t index, std::span<const ScanTarget> targets)
+    TScanner(std::string_view text, size_t index, std::span<const TScanTarget> targets)
         : text_(text), index_(index), targets_(targets) {}
 
     bool Run(std::string_view pattern);
     size_t Index() const { return index_; }
 
   private:
-    const ScanTarget* Take() { return next_ < targets_.size() ? &targets_[next_++] : nullptr; }
+    const TScanTarget* Take() { return next_ < targets_.size() ? &targets_[next_++] : nullptr; }
     size_t UpTo(char stop, size_t limit) const;
     bool ReadField(char kind, bool hasTerminator, char terminator, int width);
-    bool ReadNested(const std::string& pattern, std::span<const ScanTarget> fields);
+    bool ReadNested(const std::string& pattern, std::span<const TScanTarget> fields);
     bool ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value);
     std::string_view NumberSpan(size_t limit);
     bool ReadBoolean();
 
     std::string_view text_;
     size_t index_;
-    std::span<const ScanTarget> targets_;
+    std::span<const TScanTarget> targets_;
     size_t next_ = 0;
 };
 
-size_t Scanner::UpTo(char stop, size_t limit) const {
+size_t TScanner::UpTo(char stop, size_t limit) const {
     size_t end = index_;
     while (end < limit && text_[end] != stop && !IsEndOfLine(text_[end]))
         ++end;
     return end;
 }
 
-bool Scanner::ReadNested(const std::string& pattern, std::span<const ScanTarget> fields) {
-    Scanner nested(text_, index_, fields);
+bool TScanner::ReadNested(const std::string& pattern, std::span<const TScanTarget> fields) {
+    TScanner nested(text_, index_, fields);
     const bool ok = nested.Run(pattern);
     index_ = nested.Index();
     return ok;
 }
 
-bool Scanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value) {
+bool TScanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t& value) {
     bool negative = false;
     if (allowSign && index_ < limit && (text_[index_] == '+' || text_[index_] == '-')) {
         negative = text_[index_] == '-';
@@ -663,7 +665,7 @@ bool Scanner::ReadInteger(size_t limit, bool allowSign, int64_t maximum, int64_t
     return ok;
 }
 
-std::string_view Scanner::NumberSpan(size_t limit) {
+std::string_view TScanner::NumberSpan(size_t limit) {
     const size_t start = index_;
     auto skipDigits = [&] {
         while (index_ < limit && IsDigit(text_[index_]))
@@ -685,17 +687,17 @@ std::string_view Scanner::NumberSpan(size_t limit) {
     return text_.substr(start, index_ - start);
 }
 
-bool Scanner::ReadBoolean() {
-    struct Word {
+bool TScanner::ReadBoolean() {
+    struct TWord {
         std::string_view text;
         bool value;
     };
-    static constexpr Word words[] = {{"YES", true},  {"Y", true},    {"TRUE", true},
-                                     {"OK", true},   {"ON", true},   {"1", true},
-                                     {"NO", false},  {"N", false},   {"FALSE", false},
-                                     {"BAD", false}, {"OFF", false}, {"0", false}};
-    const ScanTarget* target = Take();
-    for (const Word& word : words) {
+    static constexpr TWord words[] = {{"YES", true},  {"Y", true},    {"TRUE", true},
+                                      {"OK", true},   {"ON", true},   {"1", true},
+                                      {"NO", false},  {"N", false},   {"FALSE", false},
+                                      {"BAD", false}, {"OFF", false}, {"0", false}};
+    const TScanTarget* target = Take();
+    for (const TWord& word : words) {
         if (text_.size() - index_ < word.text.size())
             continue;
         bool match = true;
@@ -711,7 +713,7 @@ bool Scanner::ReadBoolean() {
     return false;
 }
 
-bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int width) {
+bool TScanner::ReadField(char kind, bool hasTerminator, char terminator, int width) {
     const size_t length = text_.size();
     const size_t limit = width > 0 ? std::min(length, index_ + static_cast<size_t>(width)) : length;
     // A field without a terminator in the pattern runs to the end of the text.
@@ -738,7 +740,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     case 'i':
     case 'l': {
         // A 64-bit variable takes numbers of 64 bits, any other those of 32.
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         const bool wide = target != nullptr && std::holds_alternative<int64_t*>(*target);
         int64_t value = 0;
         const bool ok = ReadInteger(limit, true,
@@ -759,7 +761,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         float value = 0;
         const bool ok = ParseReal(text_.substr(index_, end - index_), value);
         index_ = end;
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         if (ok) {
             Store(target, value);
         } else if (target != nullptr && std::holds_alternative<float*>(*target)) {
@@ -848,14 +850,14 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         return false;
     case 'd': {
         uint16_t month = 0, day = 0, year = 0;
-        const ScanTarget fields[] = {&month, &day, &year};
+        const TScanTarget fields[] = {&month, &day, &year};
         const bool ok = ReadNested(Regional().dateScan, fields);
         Store(Take(), DayNumber(year, month, day));
         return ok;
     }
     case 'j': {
         uint16_t month = 0, day = 0, year = 0, hour = 0, minute = 0, second = 0;
-        const ScanTarget fields[] = {&month, &day, &year, &hour, &minute, &second};
+        const TScanTarget fields[] = {&month, &day, &year, &hour, &minute, &second};
         const bool ok = ReadNested(Regional().dateTimeScan, fields);
         Store(Take(), EncodeTimeValue(year, month, day, hour, minute, second));
         return ok;
@@ -865,7 +867,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
         if (index_ < length && (text_[index_] == '-' || text_[index_] == '+'))
             negative = text_[index_++] == '-';
         uint16_t hour = 0, minute = 0, second = 0;
-        const ScanTarget fields[] = {&hour, &minute, &second};
+        const TScanTarget fields[] = {&hour, &minute, &second};
         const bool ok = ReadNested(Regional().timeScan, fields);
         const int32_t seconds = HmsToSeconds(hour, minute, second);
         Store(Take(), negative ? -seconds : seconds);
@@ -873,7 +875,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     }
     case 'q': {
         const size_t end = UpTo(',', limit);
-        const ScanTarget* target = Take();
+        const TScanTarget* target = Take();
         Store(target, ParseTimeText(text_.substr(index_, end - index_), IntegerValue(target)));
         index_ = end;
         return true;
@@ -883,7 +885,7 @@ bool Scanner::ReadField(char kind, bool hasTerminator, char terminator, int widt
     }
 }
 
-bool Scanner::Run(std::string_view pattern) {
+bool TScanner::Run(std::string_view pattern) {
     bool result = true;
     bool counting = true;
     const size_t n = pattern.size();
@@ -956,22 +958,22 @@ bool Scanner::Run(std::string_view pattern) {
 } // namespace
 
 bool ScanTextAt(std::string_view text, int& position, std::string_view pattern,
-                std::span<const ScanTarget> targets) {
+                std::span<const TScanTarget> targets) {
     const size_t start = position <= 1 ? 0 : static_cast<size_t>(position - 1);
-    Scanner scanner(text, std::min(start, text.size()), targets);
+    TScanner scanner(text, std::min(start, text.size()), targets);
     const bool result = scanner.Run(pattern);
     position = static_cast<int>(scanner.Index()) + 1;
     return result;
 }
 
 bool ScanTextAt(std::string_view text, int& position, std::string_view pattern,
-                std::initializer_list<ScanTarget> targets) {
+                std::initializer_list<TScanTarget> targets) {
     return ScanTextAt(text, position, pattern,
-                      std::span<const ScanTarget>(targets.begin(), targets.size()));
+                      std::span<const TScanTarget>(targets.begin(), targets.size()));
 }
 
 bool ScanText(std::string_view text, std::string_view pattern,
-              std::initializer_list<ScanTarget> targets) {
+              std::initializer_list<TScanTarget> targets) {
     int position = 1;
     return ScanTextAt(text, position, pattern, targets);
 }

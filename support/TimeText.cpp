@@ -45,9 +45,9 @@ bool ReadWholeNumber(std::string_view field, int32_t& number) {
 
 // Reads the six fields of a date-time or offset text, each up to its delimiter.
 // A field that is not a whole number reads as 0 and makes the text invalid.
-class FieldReader {
+class TFieldReader {
   public:
-    explicit FieldReader(std::string_view text) : text_(text) {}
+    explicit TFieldReader(std::string_view text) : text_(text) {}
 
     void ReadAll(int32_t& month, int32_t& day, int32_t& year, int32_t& hour, int32_t& minute,
                  int32_t& second) {
@@ -98,58 +98,58 @@ class FieldReader {
     int read_ = 0;
 };
 
-enum class WeekRule { None, ThisWeek, LastWeek, NextWeek };
+enum class TWeekRule { None, ThisWeek, LastWeek, NextWeek };
 
-struct Keyword {
+struct TKeyword {
     std::string_view name;
     bool startOfDay;
     bool firstOfMonth;
     bool firstOfYear;
     int32_t years, months, days, hours;
-    WeekRule week;
+    TWeekRule week;
 };
 
-constexpr Keyword Keywords[] = {
-    {"NOW", false, false, false, 0, 0, 0, 0, WeekRule::None},
+constexpr TKeyword Keywords[] = {
+    {"NOW", false, false, false, 0, 0, 0, 0, TWeekRule::None},
     // What any word not in this table gives; named, so that the editor's
     // keyword is a time text too.
-    {"THIS HOUR", false, false, false, 0, 0, 0, 0, WeekRule::None},
-    {"NEXT HOUR", false, false, false, 0, 0, 0, 1, WeekRule::None},
-    {"LAST HOUR", false, false, false, 0, 0, 0, -1, WeekRule::None},
-    {"LAST 2 HOURS", false, false, false, 0, 0, 0, -2, WeekRule::None},
-    {"LAST 3 HOURS", false, false, false, 0, 0, 0, -3, WeekRule::None},
-    {"LAST 6 HOURS", false, false, false, 0, 0, 0, -6, WeekRule::None},
-    {"LAST 12 HOURS", false, false, false, 0, 0, 0, -12, WeekRule::None},
-    {"TODAY", true, false, false, 0, 0, 0, 0, WeekRule::None},
-    {"TOMORROW", true, false, false, 0, 0, 1, 0, WeekRule::None},
-    {"YESTERDAY", true, false, false, 0, 0, -1, 0, WeekRule::None},
-    {"LAST 2 DAYS", true, false, false, 0, 0, -2, 0, WeekRule::None},
-    {"LAST 3 DAYS", true, false, false, 0, 0, -3, 0, WeekRule::None},
-    {"LAST 5 DAYS", true, false, false, 0, 0, -5, 0, WeekRule::None},
-    {"THIS WEEK", true, false, false, 0, 0, 0, 0, WeekRule::ThisWeek},
-    {"LAST WEEK", true, false, false, 0, 0, 0, 0, WeekRule::LastWeek},
-    {"NEXT WEEK", true, false, false, 0, 0, 0, 0, WeekRule::NextWeek},
-    {"THIS MONTH", true, true, false, 0, 0, 0, 0, WeekRule::None},
-    {"LAST MONTH", true, true, false, 0, -1, 0, 0, WeekRule::None},
-    {"NEXT MONTH", true, true, false, 0, 1, 0, 0, WeekRule::None},
-    {"THIS YEAR", true, true, true, 0, 0, 0, 0, WeekRule::None},
-    {"LAST YEAR", true, true, true, -1, 0, 0, 0, WeekRule::None},
-    {"NEXT YEAR", true, true, true, 1, 0, 0, 0, WeekRule::None},
+    {"THIS HOUR", false, false, false, 0, 0, 0, 0, TWeekRule::None},
+    {"NEXT HOUR", false, false, false, 0, 0, 0, 1, TWeekRule::None},
+    {"LAST HOUR", false, false, false, 0, 0, 0, -1, TWeekRule::None},
+    {"LAST 2 HOURS", false, false, false, 0, 0, 0, -2, TWeekRule::None},
+    {"LAST 3 HOURS", false, false, false, 0, 0, 0, -3, TWeekRule::None},
+    {"LAST 6 HOURS", false, false, false, 0, 0, 0, -6, TWeekRule::None},
+    {"LAST 12 HOURS", false, false, false, 0, 0, 0, -12, TWeekRule::None},
+    {"TODAY", true, false, false, 0, 0, 0, 0, TWeekRule::None},
+    {"TOMORROW", true, false, false, 0, 0, 1, 0, TWeekRule::None},
+    {"YESTERDAY", true, false, false, 0, 0, -1, 0, TWeekRule::None},
+    {"LAST 2 DAYS", true, false, false, 0, 0, -2, 0, TWeekRule::None},
+    {"LAST 3 DAYS", true, false, false, 0, 0, -3, 0, TWeekRule::None},
+    {"LAST 5 DAYS", true, false, false, 0, 0, -5, 0, TWeekRule::None},
+    {"THIS WEEK", true, false, false, 0, 0, 0, 0, TWeekRule::ThisWeek},
+    {"LAST WEEK", true, false, false, 0, 0, 0, 0, TWeekRule::LastWeek},
+    {"NEXT WEEK", true, false, false, 0, 0, 0, 0, TWeekRule::NextWeek},
+    {"THIS MONTH", true, true, false, 0, 0, 0, 0, TWeekRule::None},
+    {"LAST MONTH", true, true, false, 0, -1, 0, 0, TWeekRule::None},
+    {"NEXT MONTH", true, true, false, 0, 1, 0, 0, TWeekRule::None},
+    {"THIS YEAR", true, true, true, 0, 0, 0, 0, TWeekRule::None},
+    {"LAST YEAR", true, true, true, -1, 0, 0, 0, TWeekRule::None},
+    {"NEXT YEAR", true, true, true, 1, 0, 0, 0, TWeekRule::None},
 };
 
 // The main part and the offset part of a time text, split at its sign as
 // ParseTimeText splits it: the first "+", else the first "-".
-struct SplitText {
+struct TSplitText {
     std::string_view main;
     std::string_view offset;
     // "+" or "-"; 0 when the text has no offset.
     char sign = 0;
 };
 
-SplitText Split(std::string_view text) {
+TSplitText Split(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     text = first == std::string_view::npos ? std::string_view() : text.substr(first);
-    SplitText split{text, {}, 0};
+    TSplitText split{text, {}, 0};
     size_t sign = text.find('+');
     if (sign == std::string_view::npos)
         sign = text.find('-');
@@ -168,7 +168,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 bool IsKeyword(std::string_view main) {
     main = WithoutTrailingBlanks(main);
-    for (const Keyword& keyword : Keywords) {
+    for (const TKeyword& keyword : Keywords) {
         if (SameText(main, keyword.name))
             return true;
     }
@@ -222,7 +222,7 @@ bool IsFullDateTime(std::string_view main) {
     if (!IsTimeValueInRange(EncodeTimeValue(year, month, day, hour, minute, second)))
         return false;
     // The field reader of ParseTimeText must read the same fields.
-    FieldReader reader(main);
+    TFieldReader reader(main);
     int32_t readMonth, readDay, readYear, readHour, readMinute, readSecond;
     reader.ReadAll(readMonth, readDay, readYear, readHour, readMinute, readSecond);
     return reader.AllValid() && readMonth == month && readDay == day && readYear == year &&
@@ -232,7 +232,7 @@ bool IsFullDateTime(std::string_view main) {
 // An offset that the field reader reads whole: at least one field, every
 // field a whole number, nothing but blanks after the last.
 bool IsOffset(std::string_view offset) {
-    FieldReader reader(offset);
+    TFieldReader reader(offset);
     int32_t month, day, year, hour, minute, second;
     reader.ReadAll(month, day, year, hour, minute, second);
     return reader.FieldsRead() > 0 && reader.AllValid() &&
@@ -241,12 +241,12 @@ bool IsOffset(std::string_view offset) {
 
 } // namespace
 
-TimeValue ParseTimeText(std::string_view text, TimeValue base) {
-    const SplitText split = Split(text);
+TimeValue ParseTimeText(std::string_view text, TimeValue base, bool use24Hour) {
+    const TSplitText split = Split(text);
     int32_t addMonths = 0, addDays = 0, addYears = 0, addHours = 0, addMinutes = 0, addSeconds = 0;
     std::string_view main = split.main;
     if (split.sign != 0) {
-        FieldReader(split.offset)
+        TFieldReader(split.offset)
             .ReadAll(addMonths, addDays, addYears, addHours, addMinutes, addSeconds);
         if (split.sign == '-') {
             addMonths = -addMonths;
@@ -260,16 +260,17 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
 
     int32_t year, month, day, hour, minute, second;
     if (!main.empty() && main[0] >= '0' && main[0] <= '9') {
-        FieldReader(main).ReadAll(month, day, year, hour, minute, second);
+        TFieldReader(main).ReadAll(month, day, year, hour, minute, second);
     } else {
         main = WithoutTrailingBlanks(main);
-        DecodeTimeValue(base != 0 ? base : CurrentTime(), year, month, day, hour, minute, second);
+        DecodeTimeValue(base != 0 ? base : CurrentTime(), year, month, day, hour, minute, second,
+                        use24Hour);
         if (!SameText(main, "NOW")) {
             minute = 0;
-            second = Use24HourConvention() ? 1 : 0;
+            second = use24Hour ? 1 : 0;
         }
         // An unknown keyword leaves the start of the current hour.
-        for (const Keyword& keyword : Keywords) {
+        for (const TKeyword& keyword : Keywords) {
             if (!SameText(main, keyword.name))
                 continue;
             const int32_t weekday = IsoWeekday(year, month, day);
@@ -283,11 +284,11 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
             addMonths += keyword.months;
             addDays += keyword.days;
             addHours += keyword.hours;
-            if (keyword.week == WeekRule::ThisWeek)
+            if (keyword.week == TWeekRule::ThisWeek)
                 addDays -= weekday;
-            else if (keyword.week == WeekRule::LastWeek)
+            else if (keyword.week == TWeekRule::LastWeek)
                 addDays -= weekday + 7;
-            else if (keyword.week == WeekRule::NextWeek)
+            else if (keyword.week == TWeekRule::NextWeek)
                 addDays += 7 - weekday;
             break;
         }
@@ -296,16 +297,16 @@ TimeValue ParseTimeText(std::string_view text, TimeValue base) {
                            addHours, addMinutes, addSeconds);
 }
 
-double TextToDateTime(std::string_view text) {
+double TextToDateTime(std::string_view text, bool use24Hour) {
     if (text.empty())
         return 0.0;
-    const TimeValue t = ParseTimeText(text, 0);
+    const TimeValue t = ParseTimeText(text, 0, use24Hour);
     if (t < 0 || t > LastTimeValue) {
         ShowErrorMessage("Invalid argument to date encode");
         return 0.0;
     }
     int32_t year, month, day, hour, minute, second;
-    DecodeTimeValue(t, year, month, day, hour, minute, second);
+    DecodeTimeValue(t, year, month, day, hour, minute, second, use24Hour);
     double dateTime = 0.0;
     if (!TryEncodeDateTime(year, month, day, hour, minute, second, dateTime)) {
         ShowErrorMessage("Invalid argument to time encode");
@@ -315,13 +316,12 @@ double TextToDateTime(std::string_view text) {
 }
 
 std::string TimeRangeText() {
-    const TConventionOff convention;
     return FormatText("%j to %j", {FirstTimeValue, LastTimeValue});
 }
 
 std::string TimeKeywordsText() {
     std::string text;
-    for (const Keyword& keyword : Keywords) {
+    for (const TKeyword& keyword : Keywords) {
         if (!text.empty())
             text += ", ";
         text += keyword.name;
@@ -346,7 +346,7 @@ std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeVal
 bool IsTimeText(std::string_view text) {
     if (text.size() > MaxTimeTextLength)
         return false;
-    const SplitText split = Split(text);
+    const TSplitText split = Split(text);
     if (split.sign != 0 && !IsOffset(split.offset))
         return false;
     const std::string_view main = split.main;

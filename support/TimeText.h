@@ -11,8 +11,10 @@
 inline constexpr size_t MaxTimeTextLength = 48;
 
 // An absolute date-time or a keyword ("YESTERDAY", "LAST 6 HOURS" ...) with an
-// optional signed offset, relative to base (0 = the current time).
-TimeValue ParseTimeText(std::string_view text, TimeValue base);
+// optional signed offset, relative to base (0 = the current time). Under the
+// 24-hour convention (use24Hour) a keyword but "NOW" names its second 1, not
+// 0, and a base on a midnight is 24:00:00 of the day before.
+TimeValue ParseTimeText(std::string_view text, TimeValue base, bool use24Hour = false);
 
 // Whether a start or stop text means what it says: one of the keywords of
 // ParseTimeText (any letter case, blanks around it) or a full date-time
@@ -39,5 +41,6 @@ std::string TimeKeywordsText();
 std::string TimeTextRefusal(std::string_view key, std::string_view text, TimeValue now);
 
 // The calendar date-time of a time text; 0.0 for an empty text or, after an
-// error message, for fields that form no valid date and time.
-double TextToDateTime(std::string_view text);
+// error message, for fields that form no valid date and time (as 24:00:00 is
+// under the 24-hour convention).
+double TextToDateTime(std::string_view text, bool use24Hour = false);

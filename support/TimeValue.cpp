@@ -5,10 +5,6 @@
 
 namespace {
 
-// Each thread's own: an export run sets its group's convention without
-// changing how another thread prints its times.
-thread_local bool use24Hour = false;
-
 // Days before the first of month m in a common year; 0 reads like January and
 // 13 is the whole year.
 constexpr int32_t CumulativeDays[14] = {0,   0,   31,  59,  90,  120, 151,
@@ -124,7 +120,7 @@ TimeValue EncodeTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour
 }
 
 void DecodeTimeValue(TimeValue t, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                     int32_t& minute, int32_t& second) {
+                     int32_t& minute, int32_t& second, bool use24Hour) {
     // Rounded down, so that an instant before the epoch decodes as its own date.
     int64_t dayNumber = t / SecondsPerDay;
     int64_t seconds = t % SecondsPerDay;
@@ -155,14 +151,6 @@ TimeValue NextAlignedTime(TimeValue t, int32_t interval, TimeValue base) {
         return t;
     const TimeValue q = (t + interval - base) / interval;
     return base + TimeValue{interval} * q;
-}
-
-bool Use24HourConvention() {
-    return use24Hour;
-}
-
-void SetUse24HourConvention(bool on) {
-    use24Hour = on;
 }
 
 double TimeValueToDateTime(TimeValue t) {

@@ -34,31 +34,17 @@ void SecondsToHms(int32_t seconds, int32_t& hour, int32_t& minute, int32_t& seco
 
 TimeValue EncodeTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                           int32_t second);
+// With use24Hour, the 24-hour convention of a group with Use 24 Hour, a time
+// value exactly on a midnight (but the first, of day 0) decodes as 24:00:00 of
+// the day before. Encoding is the same either way.
 void DecodeTimeValue(TimeValue t, int32_t& year, int32_t& month, int32_t& day, int32_t& hour,
-                     int32_t& minute, int32_t& second);
+                     int32_t& minute, int32_t& second, bool use24Hour = false);
 
 TimeValue OffsetTimeValue(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
                           int32_t second, int32_t addYears, int32_t addMonths, int32_t addDays,
                           int32_t addHours, int32_t addMinutes, int32_t addSeconds);
 
 TimeValue NextAlignedTime(TimeValue t, int32_t interval, TimeValue base);
-
-// While on, a time value exactly on a midnight decodes as 24:00:00 of the day
-// before. The setting belongs to the calling thread.
-bool Use24HourConvention();
-void SetUse24HourConvention(bool on);
-
-// Switches the 24-hour convention off for its lifetime, then restores it.
-class TConventionOff {
-  public:
-    TConventionOff() : saved_(Use24HourConvention()) { SetUse24HourConvention(false); }
-    ~TConventionOff() { SetUse24HourConvention(saved_); }
-    TConventionOff(const TConventionOff&) = delete;
-    TConventionOff& operator=(const TConventionOff&) = delete;
-
-  private:
-    bool saved_;
-};
 
 double TimeValueToDateTime(TimeValue t);
 TimeValue DateTimeToTimeValue(double dateTime);

@@ -26,13 +26,11 @@ QJsonValue Text(const std::string& text) {
 
 // The time as text and as Unix time, under the two keys; null without one.
 void PutTime(QJsonObject& object, const QString& key, std::optional<TimeValue> time) {
-    const TConventionOff convention;
     object[key] = time ? Text(FormatText("%j", {*time})) : QJsonValue();
     object[key + "Unix"] = time ? QJsonValue(static_cast<qint64>(UnixTime(*time))) : QJsonValue();
 }
 
 QJsonArray LagsJson(const std::vector<TSensorLag>& lags) {
-    const TConventionOff convention;
     QJsonArray array;
     for (const TSensorLag& lag : lags) {
         array.append(QJsonObject{{"site", Text(lag.Site)},

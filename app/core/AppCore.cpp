@@ -467,9 +467,10 @@ void TAppCore::ExportGroup(int index) {
             status_.PostStatus(FormatText("PollGroup %p:  Retrieving data..", {name}));
 
         const std::string format = AsciiUpper(group.Format);
-        // Resolved as the run resolves them, so that a plot reads what it read.
+        // Resolved as the run's queries bind them, without the 24-hour
+        // convention, so that a plot reads what they read.
         const TimeValue windowStart = ParseTimeText(group.Start, CurrentTime());
-        const TimeValue windowEnd = WindowStop(group, CurrentTime());
+        const TimeValue windowEnd = WindowStop(group, CurrentTime(), false);
         // The exact key of the start is kept beside the settings file; the
         // run uses it only while the start still names its second.
         if (const auto found = activity_.find(name); found != activity_.end()) {

@@ -90,7 +90,6 @@ namespace {
 constexpr const char* SectionPrefix = "Group:";
 
 std::string TimeText(TimeValue t) {
-    const TConventionOff convention;
     return FormatText("%j", {t});
 }
 

@@ -47,7 +47,6 @@ const char* const Colours[] = {"#1f77b4", "#d62728", "#2ca02c", "#ff7f0e", "#946
 // The chart's time coordinate: milliseconds since 1970 of the wall-clock time,
 // which is what the time axis labels.
 double ChartTime(TimeValue t) {
-    const TConventionOff convention;
     int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     DecodeTimeValue(t, year, month, day, hour, minute, second);
     return static_cast<double>(
@@ -72,7 +71,6 @@ QString SensorOf(const std::string& label) {
 }
 
 QString TimeText(TimeValue t) {
-    const TConventionOff convention;
     return QString::fromStdString(FormatText("%j", {t}));
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/core/AppCore.h"
 #include "app/core/HomeFolder.h"
+#include "support/Format.h"
 #include "support/UserMessages.h"
 
 #include <gtest/gtest.h>
@@ -310,6 +311,22 @@ TEST_F(AppCoreTest, ShefGroupsGoThroughTheShefRun) {
     EXPECT_TRUE(fs::exists(folder_.File("s.txt")));
     EXPECT_NE(ReadFileText(folder_.File("s.txt")).find(".A NVA "), std::string::npos);
     EXPECT_EQ(core_.Table().Records[0].Start, "01/05/2004 13:00:00");
+}
+
+// The window kept for a group's plot is the one its queries read: their
+// ends are bound without the 24-hour convention, whichever group ran before.
+TEST_F(AppCoreTest, TheKeptWindowIsTheOneTheQueriesRead) {
+    Start(
+        {{"Day", GroupKeys("ASCII", folder_.File("day.txt"), {"A.Stage"}, {{"Use24Hour", "YES"}})},
+         {"Plain", GroupKeys("ASCII", folder_.File("plain.txt"), {"A.Stage"},
+                             {{"Start", "TODAY"}, {"Stop", "THIS HOUR"}})}});
+    core_.Scheduler().ExportNow({"Day", "Plain"});
+    const TGroupActivity plain = core_.Activity("Plain");
+    ASSERT_EQ(plain.LastError, "");
+    // A midnight and the start of an hour, not the second after.
+    EXPECT_EQ(plain.WindowStart % 3600, 0) << FormatText("%j", {plain.WindowStart});
+    EXPECT_EQ(plain.WindowEnd % 3600, 0) << FormatText("%j", {plain.WindowEnd});
+    EXPECT_NE(plain.WindowEnd, 0);
 }
 
 // Waits up to waitMs for a file that a started program makes.

@@ -101,7 +101,6 @@ class DataQueriesTest : public DatabaseTest {
         Store();
     }
     void TearDown() override {
-        SetUse24HourConvention(false);
         connection_.Close();
         DatabaseTest::TearDown();
     }
@@ -111,7 +110,8 @@ class DataQueriesTest : public DatabaseTest {
         engine_.GroupStore().PutSiteList(sites_, 0);
     }
 
-    // The times and values of the data query of A.Stage, or "failed".
+    // The times and values of the data query of A.Stage, or "failed"; the
+    // times as the group prints them.
     std::vector<std::string> Rows(const std::string& sensor = "Stage") {
         Store();
         TOdbcQuery query;
@@ -120,9 +120,10 @@ class DataQueriesTest : public DatabaseTest {
         const bool postProcessed = group_.DataTable == "NV_PPDATA1";
         std::vector<std::string> rows;
         for (; !query.Eof(); query.Next()) {
-            rows.push_back(
-                FormatText("%j %1.4r", {DateTimeToTimeValue(query.DateTime("TIME_TAG")),
-                                        query.Float(postProcessed ? "PP_VALUE" : "ED_VALUE")}));
+            rows.push_back(FormatText("%j %1.4r",
+                                      {DateTimeToTimeValue(query.DateTime("TIME_TAG")),
+                                       query.Float(postProcessed ? "PP_VALUE" : "ED_VALUE")},
+                                      group_.Use24Hour));
         }
         return rows;
     }
@@ -178,25 +179,22 @@ TEST_P(DataQueriesTest, KeywordsAndMidnightWindowEnds) {
     group_.TimeBoundary = 2;
     group_.Start = "01/05/2004 14:00:00";
     group_.Stop = "01/05/2004 24:00:00";
-    // The window ends at midnight either way; the test prints the row the way
-    // the convention says.
+    // The window ends at midnight under either convention of the group; the
+    // test prints the row the way the convention says.
     for (bool convention : {false, true}) {
-        SetUse24HourConvention(convention);
+        group_.Use24Hour = convention;
         EXPECT_EQ(Rows(), (std::vector<std::string>{"01/05/2004 14:00:00 2.0000",
                                                     convention ? "01/05/2004 24:00:00 3.0000"
                                                                : "01/06/2004 00:00:00 3.0000"}));
-        EXPECT_EQ(Use24HourConvention(), convention);
     }
-    SetUse24HourConvention(true);
     group_.DataTable = "NO_SUCH_TABLE";
     EXPECT_EQ(Rows(), (std::vector<std::string>{"failed"}));
-    EXPECT_TRUE(Use24HourConvention());
 
     // A start keyword and a stop "NOW" are the instants of the moment of the query.
     group_.DataTable = "NV_DATA1";
     group_.Start = "01/05/2004 13:00:00 -1/0/0";
     group_.Stop = "NOW";
-    SetUse24HourConvention(false);
+    group_.Use24Hour = false;
     EXPECT_EQ(Rows().size(), 7u);
 }
 

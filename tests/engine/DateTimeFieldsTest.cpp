@@ -21,19 +21,15 @@ void PrintTo(const TFieldCase& c, std::ostream* os) {
     *os << c.format;
 }
 
-class DateTimeFields : public ::testing::TestWithParam<TFieldCase> {
-  protected:
-    void TearDown() override { SetUse24HourConvention(false); }
-};
+class DateTimeFields : public ::testing::TestWithParam<TFieldCase> {};
 
 TEST_P(DateTimeFields, GiveTheField) {
     const TFieldCase& c = GetParam();
-    SetUse24HourConvention(c.use24Hour);
     if (c.date != nullptr) {
-        EXPECT_EQ(FormatDateField(c.format, c.t), c.date);
+        EXPECT_EQ(FormatDateField(c.format, c.t, c.use24Hour), c.date);
     }
     if (c.time != nullptr) {
-        EXPECT_EQ(FormatTimeField(c.format, c.t), c.time);
+        EXPECT_EQ(FormatTimeField(c.format, c.t, c.use24Hour), c.time);
     }
 }
 

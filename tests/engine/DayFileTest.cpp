@@ -20,16 +20,12 @@ void PrintTo(const TNameCase& c, std::ostream* os) {
     *os << c.fileTemplate;
 }
 
-class DayFileName : public ::testing::TestWithParam<TNameCase> {
-  protected:
-    void TearDown() override { SetUse24HourConvention(false); }
-};
+class DayFileName : public ::testing::TestWithParam<TNameCase> {};
 
 TEST_P(DayFileName, IsComputedForTheRecordTime) {
     const TNameCase& c = GetParam();
-    SetUse24HourConvention(c.use24Hour);
     TDayFile dayFile(c.fileTemplate, "", "");
-    EXPECT_EQ(dayFile.NameFor(c.t), c.name);
+    EXPECT_EQ(dayFile.NameFor(c.t, c.use24Hour), c.name);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -62,7 +58,7 @@ TEST(DayFile, CompletesTheTemplateWithItsDefaults) {
     TDayFile dayFile("data_yyyymmdd", ".csv", "/srv/out");
     EXPECT_EQ(dayFile.Template(), "/srv/out/data_yyyymmdd.csv");
     EXPECT_TRUE(dayFile.HasPlaceholder());
-    EXPECT_EQ(dayFile.NameFor(At(2004, 1, 5, 1)), "/srv/out/data_20040105.csv");
+    EXPECT_EQ(dayFile.NameFor(At(2004, 1, 5, 1), false), "/srv/out/data_20040105.csv");
 }
 
 TEST(DayFile, ReportsThePeriodCount) {

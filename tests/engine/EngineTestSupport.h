@@ -32,9 +32,9 @@ inline TimeValue At(int year, int month, int day, int hour, int minute = 0, int 
     return EncodeTimeValue(year, month, day, hour, minute, second);
 }
 
-// The "%j" text of a time, as the series hold it.
-inline std::string J(TimeValue t) {
-    return FormatText("%j", {t});
+// The "%j" text of a time, as the series of a group hold it.
+inline std::string J(TimeValue t, bool use24Hour = false) {
+    return FormatText("%j", {t}, use24Hour);
 }
 
 using TEntries = std::vector<std::pair<std::string, std::string>>;

@@ -491,10 +491,7 @@ std::string RunName(const ::testing::TestParamInfo<TRunParam>& info) {
            (pageRows > 0 ? "_PagesOf" + std::to_string(pageRows) : std::string());
 }
 
-class ExportRunTest : public ::testing::Test {
-  protected:
-    void TearDown() override { SetUse24HourConvention(false); }
-};
+class ExportRunTest : public ::testing::Test {};
 
 class ExportRunFiles : public ExportRunTest, public ::testing::WithParamInterface<TRunParam> {};
 

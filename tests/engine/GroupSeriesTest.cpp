@@ -40,13 +40,13 @@ INSERT INTO NV_PPDATA1 (STATION_ID, DATA_LABEL, TIME_TAG, PP_VALUE) VALUES
 )";
 
 // A series as text: its label, then "time value" per reading, "-" for a gap.
-std::vector<std::string> Texts(const std::vector<TSiteSensorSeries>& series) {
+std::vector<std::string> Texts(const std::vector<TSiteSensorSeries>& series, bool use24Hour) {
     std::vector<std::string> texts;
     for (const TSiteSensorSeries& one : series) {
         texts.push_back(one.Label + ":");
         for (const TSeriesPoint& point : one.Points)
             texts.push_back(
-                FormatText("%j ", {point.Time}) +
+                FormatText("%j ", {point.Time}, use24Hour) +
                 (std::isnan(point.Value) ? std::string("-") : FormatText("%1.2r", {point.Value})));
     }
     return texts;
@@ -60,7 +60,6 @@ class GroupSeriesTest : public SqliteDsnTest {
         ConnectTo(connection_, Source());
     }
     void TearDown() override {
-        SetUse24HourConvention(false);
         connection_.Close();
         SqliteDsnTest::TearDown();
     }
@@ -143,10 +142,9 @@ TEST_F(GroupSeriesTest, ReadsEachSiteSensorInTimeOrderWithBothWindowEnds) {
         record.DataTable = c.table;
         // The window is the one given, whatever the group's own boundary says.
         record.TimeBoundary = 0;
-        SetUse24HourConvention(c.use24Hour);
+        record.Use24Hour = c.use24Hour;
         const std::vector<TSiteSensorSeries> series = Read(record, c.sites, c.start, c.stop);
-        EXPECT_EQ(Texts(series), c.expected) << c.name;
-        EXPECT_EQ(Use24HourConvention(), c.use24Hour) << c.name;
+        EXPECT_EQ(Texts(series, c.use24Hour), c.expected) << c.name;
     }
 }
 

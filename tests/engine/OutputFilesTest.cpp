@@ -19,9 +19,6 @@ namespace {
 
 class OutputFiles : public ::testing::Test {
   protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-    void TearDown() override { SetUse24HourConvention(false); }
-
     // Made at first use, after a test has put the group it needs.
     TExportRun& Run() {
         if (!made)

@@ -38,10 +38,7 @@ void PrintTo(const TLayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class Layout : public ::testing::TestWithParam<TLayoutCase> {
-  protected:
-    void TearDown() override { SetUse24HourConvention(false); }
-};
+class Layout : public ::testing::TestWithParam<TLayoutCase> {};
 
 TEST_P(Layout, WritesTheWholeFile) {
     const TLayoutCase& c = GetParam();
@@ -65,8 +62,8 @@ TEST_P(Layout, WritesTheWholeFile) {
     EXPECT_TRUE(run->OpenSucceeded());
     EXPECT_FALSE(run->FileIsOpen());
     ASSERT_EQ(sink.Messages.size(), 1u);
-    EXPECT_EQ(sink.Messages[0],
-              "Data exported to \"" + run->OutputName() + "\", Last data: \"" + J(last) + "\"");
+    EXPECT_EQ(sink.Messages[0], "Data exported to \"" + run->OutputName() + "\", Last data: \"" +
+                                    J(last, writer.record.Use24Hour) + "\"");
 }
 
 void Aligned(TIniRecord&, TASCIIRec&) {}
@@ -617,10 +614,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Writing : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetUse24HourConvention(false);
-        engine.SetStatusSink(&sink);
-    }
+    void SetUp() override { engine.SetStatusSink(&sink); }
 
     TempFolder folder;
     TCollectingSink sink;
@@ -715,15 +709,10 @@ TEST_F(Writing, TitleRecordFollowsTheParameterOrder) {
 TEST(NoDataMessage, NamesTheStartWhateverTheConvention) {
     std::vector<std::string> boxes;
     SetErrorMessageHandler([&boxes](const std::string& text) { boxes.push_back(text); });
-    for (bool convention : {false, true}) {
-        SetUse24HourConvention(convention);
-        EXPECT_EQ(NoDataMessage("12/30/2004 24:00:00"),
-                  "No data since last export: \"12/31/2004 00:00:00\"");
-        EXPECT_EQ(NoDataMessage("12/31/2004 13:45:00"),
-                  "No data since last export: \"12/31/2004 13:45:00\"");
-        EXPECT_EQ(Use24HourConvention(), convention);
-    }
-    SetUse24HourConvention(false);
+    EXPECT_EQ(NoDataMessage("12/30/2004 24:00:00"),
+              "No data since last export: \"12/31/2004 00:00:00\"");
+    EXPECT_EQ(NoDataMessage("12/31/2004 13:45:00"),
+              "No data since last export: \"12/31/2004 13:45:00\"");
     SetErrorMessageHandler(nullptr);
     EXPECT_TRUE(boxes.empty());
 }

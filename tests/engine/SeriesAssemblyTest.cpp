@@ -16,11 +16,7 @@ const std::string Jan1 = "01/01/2004 ";
 
 class SeriesAssembly : public ::testing::Test {
   protected:
-    void SetUp() override {
-        SetUse24HourConvention(false);
-        engine.SetStatusSink(&sink);
-    }
-    void TearDown() override { SetUse24HourConvention(false); }
+    void SetUp() override { engine.SetStatusSink(&sink); }
 
     // The records that the aligned or the sequential form makes of the series.
     TimeValue Assemble(bool aligned, const std::vector<TEntries>& series,
@@ -84,7 +80,7 @@ TEST_P(SlotFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
     group.MissingData = "-9999";
     TFixedStream none({});
     TSlotFill slots(engine, none, {1, "A", "Stage"}, group, c.start,
-                    WindowStop(group, CurrentTime()));
+                    WindowStop(group, CurrentTime(), group.Use24Hour));
     const TEntries entries = Drain(slots);
     std::vector<std::string> messages;
     TEntries expected;
@@ -143,7 +139,7 @@ TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
         TFixedStream none({});
         TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start,
-                        WindowStop(group, CurrentTime()));
+                        WindowStop(group, CurrentTime(), group.Use24Hour));
         const TEntries entries = Drain(slots);
         ASSERT_FALSE(entries.empty());
         EXPECT_EQ(entries.front().first, J(NextAlignedTime(start, 900, 300)));
@@ -159,7 +155,7 @@ TEST_F(SeriesAssembly, SlotsArePostedOnlyAtHigh) {
     group.DataInterval = 3600;
     TFixedStream none({});
     TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
-                    WindowStop(group, CurrentTime()));
+                    WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots).size(), 2u);
     EXPECT_TRUE(medium.Messages.empty());
 }
@@ -171,9 +167,8 @@ TEST_F(SeriesAssembly, SlotsPrintMidnightUnderTheGroupsConvention) {
     group.Use24Hour = true;
     TFixedStream none({});
     TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23),
-                    WindowStop(group, CurrentTime()));
+                    WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots), (TEntries{{"12/31/2003 24:00:00", ""}}));
-    EXPECT_TRUE(Use24HourConvention());
 }
 
 // Intake --------------------------------------------------------------------
@@ -209,7 +204,7 @@ TEST_P(SlotIntake, PlacesEachRow) {
         readings.push_back(Row(t, value));
     TFixedStream stream(readings);
     TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
-                    WindowStop(group, CurrentTime()));
+                    WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
 }
@@ -266,7 +261,7 @@ TEST_F(SeriesAssembly, SlotsTellTheRowTheyTook) {
     TFixedStream stream({Row(At(2004, 1, 1, 1), "1", "2004-01-01 01:00:00.5"),
                          Row(At(2004, 1, 1, 3), "3", "2004-01-01 03:00:00.5")});
     TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
-                    WindowStop(group, CurrentTime()));
+                    WindowStop(group, CurrentTime(), group.Use24Hour));
     TReading reading;
     ASSERT_TRUE(slots.Next(reading));
     EXPECT_EQ(reading.key, "2004-01-01 01:00:00.5");
@@ -487,7 +482,7 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
         }
         TFixedStream rowStream(readings);
         TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start),
-                        WindowStop(group, CurrentTime()));
+                        WindowStop(group, CurrentTime(), group.Use24Hour));
         TExportRun pass(engine, 0);
         const TimeValue last = pass.AlignedRecords(
             {&slots}, ",", [&](std::string_view time, std::string_view text, std::string_view) {

@@ -41,7 +41,6 @@ struct TWriterRun {
     // Puts the group into the engine's store, makes the run of it there and
     // writes its records as an export does.
     TWriteStatus Run(std::optional<TExportRun>& made, TExpdata& engine, TimeValue& last) const {
-        SetUse24HourConvention(record.Use24Hour);
         PutGroup(engine, record, options, sites);
         TExportRun& run = made.emplace(engine, 0);
         const TASCIIRec& a = run.AsciiOptions();
@@ -63,7 +62,7 @@ struct TWriterRun {
         for (size_t i = 0; i < series.size(); ++i) {
             if (series[i]) {
                 for (const auto& [t, value] : *series[i])
-                    lists[i].Append(J(t), value);
+                    lists[i].Append(J(t, record.Use24Hour), value);
             }
             streams.push_back(std::make_unique<TListStream>(lists[i]));
             readings.push_back(streams.back().get());
@@ -74,7 +73,7 @@ struct TWriterRun {
                                        : std::string();
         run.BeginRecords(labels);
         last = run.WriteSeriesRecords(readings, separator);
-        const TWriteStatus status = run.EndRecords(J(last));
+        const TWriteStatus status = run.EndRecords(J(last, record.Use24Hour));
         run.CommitOutput();
         return status;
     }

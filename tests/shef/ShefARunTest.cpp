@@ -174,10 +174,7 @@ std::vector<TShefCase> ACases() {
     };
 }
 
-class ShefARun : public ::testing::TestWithParam<TShefCaseParam> {
-  protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-};
+class ShefARun : public ::testing::TestWithParam<TShefCaseParam> {};
 
 TEST_P(ShefARun, WritesTheFiles) {
     ExpectCase(std::get<0>(GetParam()), std::get<1>(GetParam()), ".A");

@@ -165,10 +165,7 @@ std::vector<TShefCase> ECases() {
     };
 }
 
-class ShefERun : public ::testing::TestWithParam<TShefCaseParam> {
-  protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-};
+class ShefERun : public ::testing::TestWithParam<TShefCaseParam> {};
 
 TEST_P(ShefERun, WritesTheFiles) {
     ExpectCase(std::get<0>(GetParam()), std::get<1>(GetParam()), ".E");

@@ -8,10 +8,7 @@ const TSiteRec AbcdStage{1, "Abcd", "Stage"};
 const TSiteRec AbcdRain{1, "Abcd", "Rain"};
 const TSiteRec PineStage{2, "Pine", "Stage"};
 
-class ShefRunSqlite : public ::testing::Test {
-  protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-};
+class ShefRunSqlite : public ::testing::Test {};
 
 // Abcd's data ends at 23:00 on 31 December, Pine's at 01:00 on 1 January.
 const char* const AbcdFirstRows = "('Abcd', 'Stage', '2004-12-31 23:00:00', 1.5),\n"
@@ -86,10 +83,7 @@ std::vector<TShefCase> StartCases() {
     };
 }
 
-class ShefStartTime : public ::testing::TestWithParam<TShefCaseParam> {
-  protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-};
+class ShefStartTime : public ::testing::TestWithParam<TShefCaseParam> {};
 
 TEST_P(ShefStartTime, MovesToTheLatestData) {
     ExpectCase(std::get<0>(GetParam()), std::get<1>(GetParam()), ".A");

@@ -26,11 +26,7 @@ TTextList Values(const std::vector<std::string>& texts) {
     return list;
 }
 
-class ShefWriters : public ::testing::Test {
-  protected:
-    void SetUp() override { SetUse24HourConvention(false); }
-    void TearDown() override { SetUse24HourConvention(false); }
-};
+class ShefWriters : public ::testing::Test {};
 
 struct TIntervalCase {
     int32_t seconds;
@@ -52,7 +48,6 @@ TEST_F(ShefWriters, IntervalCodes) {
 struct TELinesCase {
     const char* name;
     TShefEHead head;
-    bool use24Hour;
     std::vector<std::string> values;
     std::vector<std::string> expected;
 };
@@ -81,39 +76,34 @@ TEST_F(ShefWriters, ELines) {
     const TELinesCase cases[] = {
         {"OneLine",
          hourly,
-         false,
          {"1.23", "M", "1.25"},
          {".E ABCD1 041231 Z DH1300/DUE/HG/DIH1/1.23/M/1.25"}},
-        // The calendar's date and time, also under the 24-hour convention.
+        // The calendar's date and time: the 24-hour convention of a group
+        // does not reach the head of an .E message.
         {"MidnightUnder24HourConvention",
          midnight,
-         true,
          {"1.50"},
          {".E ABCD1 041231 Z DH0000/DUE/HG/DIH1/1.50"}},
         {"TwoDigitYearAndMinutes",
          quarter,
-         false,
          {"2.3", "M"},
          {".E PINE 000229 PST DH0945/DUS/STAGE/DIN15/2.3/M"}},
         // 36 + 482 * 2 = 1000 characters: still one line.
-        {"ExactlyAtTheLimit", hourly, false, Ms(482), {head + Repeat("/M", 482)}},
-        {"OneValueOver", hourly, false, Ms(483), {head + Repeat("/M", 482), ".E1 /M"}},
+        {"ExactlyAtTheLimit", hourly, Ms(482), {head + Repeat("/M", 482)}},
+        {"OneValueOver", hourly, Ms(483), {head + Repeat("/M", 482), ".E1 /M"}},
         // 36 + 480 * 2 = 996; "/1.25" would make 1001, so it begins ".E1".
         {"ValueNotSplit",
          hourly,
-         false,
          Joined(Ms(480), {"1.25", "M"}),
          {head + Repeat("/M", 480), ".E1 /1.25/M"}},
         // 482 values on the first line, (1000 - 4) / 2 = 498 on ".E1", one on ".E2".
         {"TwoContinuationLines",
          hourly,
-         false,
          Ms(981),
          {head + Repeat("/M", 482), ".E1 " + Repeat("/M", 498), ".E2 /M"}},
     };
     for (const TELinesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUse24HourConvention(c.use24Hour);
         const std::vector<std::string> lines = ShefELines(c.head, Values(c.values));
         EXPECT_EQ(lines, c.expected);
         for (const std::string& line : lines)
@@ -151,11 +141,13 @@ TEST_F(ShefWriters, ALines) {
     for (const TALineCase& c : cases) {
         SCOPED_TRACE(c.name);
         TExpdata engine;
+        TIniRecord group;
+        group.Use24Hour = c.use24Hour;
+        engine.GroupStore().PutGroup(group, 0);
         TShefExport shef(engine);
         TShefRun run(engine, 0);
         const std::string file = folder.File(std::string(c.name) + ".shef");
         ASSERT_TRUE(run.OpenOutputFile(file, false));
-        SetUse24HourConvention(c.use24Hour);
         shef.WriteShefALine(run, c.station, c.t, c.elements, c.units, c.timeZone);
         run.CommitOutput();
         EXPECT_EQ(ReadBytes(file), c.expected + "\r\n");

@@ -15,15 +15,18 @@
 
 namespace {
 
+// Under the 24-hour convention of a group with Use 24 Hour.
+constexpr bool Use24Hour = true;
+
 struct Case {
     const char* pattern;
-    std::vector<FormatArg> args;
+    std::vector<TFormatArg> args;
     std::string expected;
 };
 
-void ExpectAll(const std::vector<Case>& cases) {
+void ExpectAll(const std::vector<Case>& cases, bool use24Hour = false) {
     for (const Case& c : cases)
-        EXPECT_EQ(FormatText(c.pattern, c.args), c.expected) << "pattern " << c.pattern;
+        EXPECT_EQ(FormatText(c.pattern, c.args, use24Hour), c.expected) << "pattern " << c.pattern;
 }
 
 TEST(FormatText, IntegersWidthsAndZeroFill) {
@@ -297,8 +300,6 @@ TEST(FormatText, NotANumberPrintsNothing) {
 }
 
 TEST(FormatText, DatesTimesAndDurations) {
-    const bool saved = Use24HourConvention();
-    SetUse24HourConvention(false);
     ExpectAll({
         {"%j", {631201500}, "12/31/2004 13:45:00"},
         {"%d", {7305}, "12/31/2004"},
@@ -312,19 +313,17 @@ TEST(FormatText, DatesTimesAndDurations) {
         {"%t", {0}, "00:00:00"},
         {"a%J", {86400}, "a,01/01/1985 00:00:00"},
     });
-    SetUse24HourConvention(true);
-    ExpectAll({
-        {"%j", {631238400}, "12/31/2004 24:00:00"},
-        {"%j", {631238401}, "01/01/2005 00:00:01"},
-        {"%j", {0}, "12/31/1984 00:00:00"},
-    });
-    SetUse24HourConvention(saved);
+    ExpectAll(
+        {
+            {"%j", {631238400}, "12/31/2004 24:00:00"},
+            {"%j", {631238401}, "01/01/2005 00:00:01"},
+            {"%j", {0}, "12/31/1984 00:00:00"},
+        },
+        Use24Hour);
 }
 
 // Past the end of a 32-bit count (2053) up to the last instant handled.
 TEST(FormatText, DateTimesAfter2053) {
-    const bool saved = Use24HourConvention();
-    SetUse24HourConvention(false);
     ExpectAll({
         {"%j", {int64_t{2147483648}}, "01/18/2053 03:14:08"},
         {"%j", {int64_t{2371982400}}, "02/29/2060 12:00:00"},
@@ -332,12 +331,12 @@ TEST(FormatText, DateTimesAfter2053) {
         {"%j", {int64_t{252929001599}}, "12/31/9999 23:59:59"},
         {"%d", {2927418}, "12/31/9999"},
     });
-    SetUse24HourConvention(true);
-    ExpectAll({
-        {"%j", {int64_t{3634243200}}, "02/28/2100 24:00:00"},
-        {"%j", {int64_t{252897465600}}, "12/31/9998 24:00:00"},
-    });
-    SetUse24HourConvention(saved);
+    ExpectAll(
+        {
+            {"%j", {int64_t{3634243200}}, "02/28/2100 24:00:00"},
+            {"%j", {int64_t{252897465600}}, "12/31/9998 24:00:00"},
+        },
+        Use24Hour);
 }
 
 TEST(FormatText, AppendKeepsExistingText) {

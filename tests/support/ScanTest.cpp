@@ -41,14 +41,12 @@ TEST(ScanText, DurationsAndDateTimes) {
 
 TEST(ScanText, WhatFormatWritesReadsBack) {
     for (bool use24 : {false, true}) {
-        SetUse24HourConvention(use24);
         for (TimeValue t : {631238400, 631201500, 86400, 631238399}) {
             TimeValue back = 0;
-            EXPECT_TRUE(ScanText(FormatText("%j", {t}), "%j", {&back}));
+            EXPECT_TRUE(ScanText(FormatText("%j", {t}, use24), "%j", {&back}));
             EXPECT_EQ(back, t) << t << (use24 ? " 24h" : "");
         }
     }
-    SetUse24HourConvention(false);
     for (int32_t seconds : {0, 59, 3723, 90000, -60, -3723}) {
         int32_t back = 12345;
         EXPECT_TRUE(ScanText(FormatText("%t", {seconds}), "%t", {&back}));
@@ -60,17 +58,15 @@ TEST(ScanText, WhatFormatWritesReadsBack) {
 // from, under either convention, and so do they as time texts.
 TEST(ScanText, DateTimesAfter2053ReadBack) {
     for (bool use24 : {false, true}) {
-        SetUse24HourConvention(use24);
         for (int64_t t : {int64_t{2147483647}, int64_t{2147483648}, int64_t{3634243200},
                           int64_t{5662310400}, int64_t{252897465600}, int64_t{252929001599}}) {
-            const std::string text = FormatText("%j", {t});
+            const std::string text = FormatText("%j", {t}, use24);
             TimeValue back = 0;
             EXPECT_TRUE(ScanText(text, "%j", {&back})) << text;
             EXPECT_EQ(back, t) << text << (use24 ? " 24h" : "");
-            EXPECT_EQ(ParseTimeText(text, 0), t) << text << (use24 ? " 24h" : "");
+            EXPECT_EQ(ParseTimeText(text, 0, use24), t) << text << (use24 ? " 24h" : "");
         }
     }
-    SetUse24HourConvention(false);
     struct Case {
         const char* text;
         int64_t expected;

@@ -19,18 +19,17 @@ struct Case {
     const char* expected;
 };
 
-void ExpectAll(const std::vector<Case>& cases) {
+// Under the 24-hour convention of a group with Use 24 Hour.
+constexpr bool Use24Hour = true;
+
+void ExpectAll(const std::vector<Case>& cases, bool use24Hour = false) {
     for (const Case& c : cases)
-        EXPECT_EQ(FormatText("%j", {ParseTimeText(c.text, c.base)}), c.expected)
+        EXPECT_EQ(FormatText("%j", {ParseTimeText(c.text, c.base, use24Hour)}, use24Hour),
+                  c.expected)
             << '"' << c.text << '"';
 }
 
-class TimeTextTest : public ::testing::Test {
-  protected:
-    void TearDown() override { SetUse24HourConvention(false); }
-};
-
-TEST_F(TimeTextTest, KeywordsFromAWednesday) {
+TEST(TimeTextTest, KeywordsFromAWednesday) {
     ExpectAll({
         {"NOW", Wednesday, "12/29/2004 14:37:12"},
         {"now ", Wednesday, "12/29/2004 14:37:12"},
@@ -64,7 +63,7 @@ TEST_F(TimeTextTest, KeywordsFromAWednesday) {
     });
 }
 
-TEST_F(TimeTextTest, SignedOffsetsApplyAfterTheKeyword) {
+TEST(TimeTextTest, SignedOffsetsApplyAfterTheKeyword) {
     ExpectAll({
         {"TODAY +06:00", Wednesday, "12/29/2004 06:00:00"},
         {"TODAY+06:00", Wednesday, "12/29/2004 06:00:00"},
@@ -78,7 +77,7 @@ TEST_F(TimeTextTest, SignedOffsetsApplyAfterTheKeyword) {
     });
 }
 
-TEST_F(TimeTextTest, AbsoluteTextsIgnoreTheBase) {
+TEST(TimeTextTest, AbsoluteTextsIgnoreTheBase) {
     for (TimeValue base : {Wednesday, Sunday}) {
         EXPECT_EQ(ParseTimeText("12/31/2004 13:45:00", base), 631201500);
         EXPECT_EQ(ParseTimeText("12/31/2004", base), 631152000);
@@ -92,7 +91,7 @@ TEST_F(TimeTextTest, AbsoluteTextsIgnoreTheBase) {
     }
 }
 
-TEST_F(TimeTextTest, ZeroBaseMeansNow) {
+TEST(TimeTextTest, ZeroBaseMeansNow) {
     const TimeValue before = CurrentTime();
     const TimeValue now = ParseTimeText("NOW", 0);
     const TimeValue after = CurrentTime();
@@ -100,15 +99,16 @@ TEST_F(TimeTextTest, ZeroBaseMeansNow) {
     EXPECT_LE(now, after);
 }
 
-TEST_F(TimeTextTest, The24HourConventionMovesKeywordsOneSecond) {
-    SetUse24HourConvention(true);
-    ExpectAll({
-        {"TODAY", Wednesday, "12/29/2004 00:00:01"},
-        {"LAST 6 HOURS", Wednesday, "12/29/2004 08:00:01"},
-        {"NOW", Wednesday, "12/29/2004 14:37:12"},
-    });
+TEST(TimeTextTest, The24HourConventionMovesKeywordsOneSecond) {
+    ExpectAll(
+        {
+            {"TODAY", Wednesday, "12/29/2004 00:00:01"},
+            {"LAST 6 HOURS", Wednesday, "12/29/2004 08:00:01"},
+            {"NOW", Wednesday, "12/29/2004 14:37:12"},
+        },
+        Use24Hour);
     // A base exactly on midnight decomposes as 24:00:00 of the day before.
-    EXPECT_EQ(ParseTimeText("TODAY", EncodeTimeValue(2004, 12, 30, 0, 0, 0)),
+    EXPECT_EQ(ParseTimeText("TODAY", EncodeTimeValue(2004, 12, 30, 0, 0, 0), Use24Hour),
               EncodeTimeValue(2004, 12, 29, 0, 0, 1));
 }
 
@@ -121,18 +121,16 @@ class MessageCapture {
     std::vector<std::string> messages;
 };
 
-TEST_F(TimeTextTest, TextToDateTime) {
+TEST(TimeTextTest, TextToDateTime) {
     MessageCapture capture;
     EXPECT_DOUBLE_EQ(TextToDateTime(""), 0.0);
     EXPECT_DOUBLE_EQ(TextToDateTime("12/30/2004 24:00:00"), 31047.0 + 7305);
     EXPECT_DOUBLE_EQ(TextToDateTime("12/31/2004 12:00:00"), 31047.0 + 7305.5);
     EXPECT_TRUE(capture.messages.empty());
 
-    SetUse24HourConvention(true);
-    EXPECT_DOUBLE_EQ(TextToDateTime("12/30/2004 24:00:00"), 0.0);
+    EXPECT_DOUBLE_EQ(TextToDateTime("12/30/2004 24:00:00", Use24Hour), 0.0);
     ASSERT_EQ(capture.messages.size(), 1u);
     EXPECT_EQ(capture.messages[0], "Invalid argument to time encode");
-    SetUse24HourConvention(false);
 
     EXPECT_DOUBLE_EQ(TextToDateTime("12/31/1984 00:00:00 -1:00:00"), 0.0);
     ASSERT_EQ(capture.messages.size(), 2u);
@@ -148,7 +146,7 @@ TEST_F(TimeTextTest, TextToDateTime) {
 }
 
 // Offsets carry a time text past 2053, and past the last instant handled.
-TEST_F(TimeTextTest, OffsetsReachPast2053) {
+TEST(TimeTextTest, OffsetsReachPast2053) {
     ExpectAll({
         {"TODAY +0/0/49", Wednesday, "12/29/2053 00:00:00"},
         {"NEXT YEAR +0/0/7994", Wednesday, "01/01/9999 00:00:00"},
@@ -159,10 +157,7 @@ TEST_F(TimeTextTest, OffsetsReachPast2053) {
     });
 }
 
-TEST_F(TimeTextTest, TheRangeHandledInWords) {
-    EXPECT_EQ(TimeRangeText(), "01/01/1985 00:00:00 to 12/31/9999 23:59:59");
-    // Its first instant is a midnight, which the 24-hour convention would print otherwise.
-    SetUse24HourConvention(true);
+TEST(TimeTextTest, TheRangeHandledInWords) {
     EXPECT_EQ(TimeRangeText(), "01/01/1985 00:00:00 to 12/31/9999 23:59:59");
 }
 
@@ -173,7 +168,7 @@ struct TimeTextCase {
     bool valid;
 };
 
-TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
+TEST(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
     const TimeTextCase cases[] = {
         // The 22 keywords, in any letter case, with blanks around them.
         {"NOW", true},
@@ -289,16 +284,15 @@ TEST_F(TimeTextTest, IsTimeTextTakesKeywordsAndFullDateTimesOnly) {
 
 // A group's start moved to the first instant under the 24-hour convention is
 // printed as the day before at 24:00:00, and must still be taken.
-TEST_F(TimeTextTest, TheFirstInstantAsThe24HourConventionPrintsIt) {
-    SetUse24HourConvention(true);
-    const std::string text = FormatText("%j", {FirstTimeValue});
+TEST(TimeTextTest, TheFirstInstantAsThe24HourConventionPrintsIt) {
+    const std::string text = FormatText("%j", {FirstTimeValue}, Use24Hour);
     EXPECT_EQ(text, "12/31/1984 24:00:00");
     EXPECT_TRUE(IsTimeText(text));
-    EXPECT_EQ(ParseTimeText(text, Wednesday), FirstTimeValue);
+    EXPECT_EQ(ParseTimeText(text, Wednesday, Use24Hour), FirstTimeValue);
 }
 
 // Every text taken is read by ParseTimeText as it is written.
-TEST_F(TimeTextTest, TimeTextsTakenReadAsWritten) {
+TEST(TimeTextTest, TimeTextsTakenReadAsWritten) {
     EXPECT_TRUE(IsTimeText("12/31/2004 13:45:00 +1:00:00"));
     EXPECT_EQ(ParseTimeText("12/31/2004 13:45:00 +1:00:00", Wednesday), 631205100);
     EXPECT_TRUE(IsTimeText("TODAY +06:30:00 "));
@@ -319,7 +313,7 @@ struct RefusalCase {
 };
 
 // What an export says of a start or stop it cannot take, the keywords listed.
-TEST_F(TimeTextTest, RefusalsNameTheKeyAndListTheKeywords) {
+TEST(TimeTextTest, RefusalsNameTheKeyAndListTheKeywords) {
     const std::string keywords =
         "NOW, THIS HOUR, NEXT HOUR, LAST HOUR, LAST 2 HOURS, LAST 3 HOURS, LAST 6 HOURS, LAST 12 "
         "HOURS, TODAY, TOMORROW, YESTERDAY, LAST 2 DAYS, LAST 3 DAYS, LAST 5 DAYS, THIS WEEK, LAST "

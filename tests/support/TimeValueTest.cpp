@@ -16,22 +16,11 @@ void PrintTo(const Fields& f, std::ostream* os) {
         << f.second;
 }
 
-Fields Decode(TimeValue t) {
+Fields Decode(TimeValue t, bool use24Hour = false) {
     Fields f{};
-    DecodeTimeValue(t, f.year, f.month, f.day, f.hour, f.minute, f.second);
+    DecodeTimeValue(t, f.year, f.month, f.day, f.hour, f.minute, f.second, use24Hour);
     return f;
 }
-
-class Convention24Hour {
-  public:
-    explicit Convention24Hour(bool on) : saved_(Use24HourConvention()) {
-        SetUse24HourConvention(on);
-    }
-    ~Convention24Hour() { SetUse24HourConvention(saved_); }
-
-  private:
-    bool saved_;
-};
 
 TEST(TimeValue, EncodeKnownInstants) {
     EXPECT_EQ(EncodeTimeValue(1985, 1, 1, 0, 0, 0), 86400);
@@ -137,10 +126,8 @@ TEST(TimeValue, DecodeFollowsThe24HourConvention) {
         {631238401, false, {2005, 1, 1, 0, 0, 1}},    {631238401, true, {2005, 1, 1, 0, 0, 1}},
         {631201500, true, {2004, 12, 31, 13, 45, 0}}, {2147483647, false, {2053, 1, 18, 3, 14, 7}},
     };
-    for (const Case& c : cases) {
-        Convention24Hour convention(c.use24);
-        EXPECT_EQ(Decode(c.t), c.expected) << c.t << (c.use24 ? " 24h" : "");
-    }
+    for (const Case& c : cases)
+        EXPECT_EQ(Decode(c.t, c.use24), c.expected) << c.t << (c.use24 ? " 24h" : "");
 }
 
 TEST(TimeValue, OffsetCarriesMonthsIntoYearsWithoutClampingDays) {
