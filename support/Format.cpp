@@ -356,7 +356,7 @@ void AppendField(std::string& out, char letter, int width, int precision, bool t
     }
     case 'c': {
         const TFormatArg* arg = args.Take();
-        if (arg != nullptr && arg->kind() != TFormatArg::TKind::Text)
+        if (arg != nullptr && arg->Kind() != TFormatArg::TKind::Text)
             out.push_back(static_cast<char>(arg->AsInteger()));
         break;
     }

@@ -27,7 +27,7 @@ class TFormatArg {
     TFormatArg(const char* value) : kind_(TKind::Text), text_(value) {}
     TFormatArg(const std::string& value) : kind_(TKind::Text), text_(value) {}
 
-    TKind kind() const { return kind_; }
+    TKind Kind() const { return kind_; }
     // The value seen by a placeholder of another kind (texts read as 0 or empty).
     int64_t AsInteger() const;
     long double AsReal() const;
