@@ -109,13 +109,13 @@ void TCliCommand::SetActions(std::vector<std::string> actions) {
     actions_ = std::move(actions);
 }
 
-void TCliCommand::AddFlag(std::string name, bool& flag) {
-    options_.push_back({std::move(name), &flag, {}, false});
+void TCliCommand::AddFlag(std::string name, bool& flag, std::vector<std::string> actions) {
+    options_.push_back({std::move(name), std::move(actions), &flag, {}, false});
 }
 
 void TCliCommand::AddOption(std::string name, std::function<TResult(const std::string&)> take,
                             bool mayBeEmpty) {
-    options_.push_back({std::move(name), nullptr, std::move(take), mayBeEmpty});
+    options_.push_back({std::move(name), {}, nullptr, std::move(take), mayBeEmpty});
 }
 
 void TCliCommand::AddOption(std::string name, std::string& value) {
@@ -159,7 +159,7 @@ int TCliCommand::WrongUse(const std::string& reason) {
 
 const TCliCommand::TOption* TCliCommand::FindOption(const std::string& name) const {
     for (const TOption& option : options_) {
-        if (option.name == name)
+        if (option.name == name && (option.actions.empty() || Contains(option.actions, action_)))
             return &option;
     }
     return nullptr;

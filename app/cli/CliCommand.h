@@ -48,8 +48,9 @@ class TCliCommand {
     // The words one of which must follow the command's name, in the order
     // its complaint lists them.
     void SetActions(std::vector<std::string> actions);
-    // A flag is set by its name alone and takes no value.
-    void AddFlag(std::string name, bool& flag);
+    // A flag is set by its name alone and takes no value; with actions, only
+    // those actions take it.
+    void AddFlag(std::string name, bool& flag, std::vector<std::string> actions = {});
     // An option with a value, which take keeps or refuses with its reason.
     // With mayBeEmpty "--NAME=" gives the empty value instead of a complaint.
     void AddOption(std::string name, std::function<TResult(const std::string&)> take,
@@ -74,6 +75,8 @@ class TCliCommand {
   private:
     struct TOption {
         std::string name;
+        // Empty: every action takes it.
+        std::vector<std::string> actions;
         bool* flag = nullptr;
         std::function<TResult(const std::string&)> take;
         bool mayBeEmpty = false;

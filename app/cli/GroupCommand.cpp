@@ -369,8 +369,9 @@ class TGroupEditing {
 TGroupCommand::TGroupCommand()
     : TCliCommand("group", "list, show, make, copy, change and delete poll groups") {
     SetActions(ActionNames());
-    AddFlag("--yes", yes_);
-    AddFlag("--create-folder", createFolder_);
+    // Each answers a question of the editor that only these actions ask.
+    AddFlag("--yes", yes_, {"delete"});
+    AddFlag("--create-folder", createFolder_, {"new", "copy", "set"});
 }
 
 TResult TGroupCommand::Check() const {

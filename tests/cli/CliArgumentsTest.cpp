@@ -245,6 +245,23 @@ TEST(ParseCliArguments, ReadsTheGroupActions) {
         {{"group", "delete", "A", "B"}, "", {}, false, false, "group delete takes"},
         {{"group", "set", "G", "--flat"}, "", {}, false, false, "unknown option \"--flat\""},
         {{"export", "--yes"}, "", {}, false, false, "unknown option \"--yes\""},
+        // Only the actions whose editor asks the question take the option that answers it.
+        {{"group", "copy", "--create-folder", "G"}, "copy", {"G"}, false, true, ""},
+        {{"group", "new", "--create-folder"}, "new", {}, false, true, ""},
+        {{"group", "show", "--yes", "G"}, "", {}, false, false, "unknown option \"--yes\""},
+        {{"group", "new", "--yes"}, "", {}, false, false, "unknown option \"--yes\""},
+        {{"group", "list", "--create-folder"},
+         "",
+         {},
+         false,
+         false,
+         "unknown option \"--create-folder\""},
+        {{"group", "delete", "--create-folder", "G"},
+         "",
+         {},
+         false,
+         false,
+         "unknown option \"--create-folder\""},
     };
     for (const TGroupArgumentsCase& c : cases) {
         TCliProgram program;
