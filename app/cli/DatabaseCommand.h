@@ -6,17 +6,6 @@
 #include <optional>
 #include <string>
 
-// What "database set" changes; what is not given stays as it is.
-struct TDatabaseChange {
-    // The data source, user and password go to the secondary database.
-    bool second = false;
-    std::optional<std::string> dataSource;
-    std::optional<std::string> userName;
-    // The password is the first line of standard input.
-    bool passwordStdin = false;
-    std::optional<bool> useSecond;
-};
-
 class TIniSetup;
 class TSettingsLock;
 
@@ -32,6 +21,17 @@ class TDatabaseCommand : public TCliCommand {
     int Run(const std::string& settingsFile, int& argc, char** argv) override;
 
   private:
+    // What "database set" changes; what is not given stays as it is.
+    struct TChange {
+        // The data source, user and password go to the secondary database.
+        bool second = false;
+        std::optional<std::string> dataSource;
+        std::optional<std::string> userName;
+        // The password is the first line of standard input.
+        bool passwordStdin = false;
+        std::optional<bool> useSecond;
+    };
+
     TResult Check() const override;
     int Show(const std::string& settingsFile);
     int Set(const std::string& settingsFile);
@@ -43,5 +43,5 @@ class TDatabaseCommand : public TCliCommand {
     std::istream& in_;
     std::ostream& out_;
     std::ostream& err_;
-    TDatabaseChange change_;
+    TChange change_;
 };
