@@ -1,6 +1,6 @@
 #include "app/cli/CheckCommand.h"
 
-#include "app/cli/CliArguments.h"
+#include "app/cli/CliSession.h"
 #include "app/cli/GroupListing.h"
 #include "app/core/AppCore.h"
 #include "app/core/CoreObserver.h"
@@ -56,23 +56,38 @@ std::string Plural(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// One check of a settings file, counting the problems it finds.
+class TSettingsFileCheck {
+  public:
+    TSettingsFileCheck(TAppCore& core, std::ostream& out, const TConsole& err)
+        : core_(core), out_(out), err_(err) {}
+
+    int Run(bool connect, const std::string& settingsFile);
+
+  private:
+    // A line on err, at its priority under journald.
+    void Say(TMessageSeverity severity, const std::string& line);
+    // A problem line, an error; counted unless it is a disabled group's,
+    // which is a warning.
+    void Problem(const std::string& line, bool counts = true);
+    void CheckGroups();
+    void CheckDatabases(bool connect);
+    void Summary(const std::string& settingsFile);
+
+    TAppCore& core_;
+    std::ostream& out_;
+    TConsole err_;
+    int counted_ = 0;
+    int uncounted_ = 0;
+};
+
 } // namespace
 
-TCheckCommand::TCheckCommand(TAppCore& core, std::ostream& out, const TConsole& err)
-    : core_(core), out_(out), err_(err) {}
-
-int TCheckCommand::Run(const TCliArguments& arguments, const std::string& settingsFile) {
-    // Read as an export reads it; nothing is posted anywhere but here.
-    if (!core_.LoadSettings(settingsFile)) {
-        const std::string& reason = core_.Setup().FailureReason();
-        Say(TMessageSeverity::Error,
-            reason.empty() ? "cannot read the group list of \"" + settingsFile + "\"" : reason);
-        return ExitNotRead;
-    }
+int TSettingsFileCheck::Run(bool connect, const std::string& settingsFile) {
     for (const std::string& problem : SettingsFileProblems(settingsFile))
         Problem(problem);
     CheckGroups();
-    CheckDatabases(arguments.connect);
+    CheckDatabases(connect);
     // A password others may read is worth a warning, not a refused start.
     if (const std::string warning = ReadableSecretWarning(core_.Setup()); !warning.empty())
         Say(TMessageSeverity::Warning, warning);
@@ -80,16 +95,16 @@ int TCheckCommand::Run(const TCliArguments& arguments, const std::string& settin
     return counted_ > 0 ? ExitProblems : 0;
 }
 
-void TCheckCommand::Say(TMessageSeverity severity, const std::string& line) {
+void TSettingsFileCheck::Say(TMessageSeverity severity, const std::string& line) {
     err_.Write(severity, "zurarezi-cli: ", EscapeControls(line));
 }
 
-void TCheckCommand::Problem(const std::string& line, bool counts) {
+void TSettingsFileCheck::Problem(const std::string& line, bool counts) {
     Say(counts ? TMessageSeverity::Error : TMessageSeverity::Warning, line);
     ++(counts ? counted_ : uncounted_);
 }
 
-void TCheckCommand::CheckGroups() {
+void TSettingsFileCheck::CheckGroups() {
     const TPollGroupTable& table = core_.Table();
     // The group list's own: a key of the Export section, a group named twice
     // or without its section.
@@ -127,7 +142,7 @@ void TCheckCommand::CheckGroups() {
     }
 }
 
-void TCheckCommand::CheckDatabases(bool connect) {
+void TSettingsFileCheck::CheckDatabases(bool connect) {
     const std::vector<std::string> problems = DataSourceProblems(core_.Setup());
     for (const std::string& problem : problems)
         Problem(problem);
@@ -143,7 +158,7 @@ void TCheckCommand::CheckDatabases(bool connect) {
     core_.SetObserver(nullptr);
 }
 
-void TCheckCommand::Summary(const std::string& settingsFile) {
+void TSettingsFileCheck::Summary(const std::string& settingsFile) {
     const int groups = static_cast<int>(core_.Table().Names.size());
     std::string line = FormatText("check of \"%p\": ", {settingsFile});
     line += counted_ == 0 ? "no problem" : Plural(counted_, "problem", "problems");
@@ -157,4 +172,42 @@ void TCheckCommand::Summary(const std::string& settingsFile) {
         out_ << EscapeControls(line) << '\n';
     else
         Say(TMessageSeverity::Error, line);
+}
+
+TCheckCommand::TCheckCommand(std::ostream& out, const TConsole& err)
+    : TCliCommand("check", "check a settings file without exporting"), out_(out), err_(err) {
+    AddFlag("--connect", connect_);
+    AddPasswordFileOptions(passwordFile_, secondPasswordFile_);
+}
+
+std::string TCheckCommand::Usage() const {
+    return std::string(
+               "Usage: zurarezi-cli check [--settings FILE] [--connect]\n"
+               "\n"
+               "Reads the settings file as an export does and checks it without exporting,\n"
+               "and without writing or locking anything: in every poll group the values that\n"
+               "do not read, the start and stop texts, the data table and data interval,\n"
+               "that this account can write the output folder and run the Run programs; that\n"
+               "an export can save the settings file; that odbc.ini defines the data sources\n"
+               "of its databases. Each problem is one line on standard error, naming its\n"
+               "group; a last line sums them up. Problems of disabled groups are shown\n"
+               "but do not fail the check.\n"
+               "\n"
+               "Options:\n") +
+           SettingsHelp + "  --connect         also connect to each database as an export does\n" +
+           PasswordFilesHelp + HelpHelp +
+           "\n"
+           "Exit status: 0 when no problem was found, 1 when one was, 2 for wrong\n"
+           "arguments or a settings file that cannot be read.\n";
+}
+
+int TCheckCommand::Run(const std::string& settingsFile, int& argc, char** argv) {
+    TCliSession session(argc, argv);
+    session.Core().Databases().SetPasswordFiles(passwordFile_, secondPasswordFile_);
+    // Read as an export reads it; nothing is posted anywhere but here.
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok()) {
+        err_.Write(TMessageSeverity::Error, "zurarezi-cli: ", EscapeControls(loaded.Reason()));
+        return ExitNotRead;
+    }
+    return TSettingsFileCheck(session.Core(), out_, err_).Run(connect_, settingsFile);
 }

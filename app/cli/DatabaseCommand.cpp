@@ -20,21 +20,94 @@
 namespace {
 
 constexpr int ExitNotWritten = 1;
-constexpr int ExitWrongUse = 2;
 
 } // namespace
 
-TDatabaseCommand::TDatabaseCommand(std::string settingsFile, std::istream& in, std::ostream& out,
-                                   std::ostream& err)
-    : settingsFile_(std::move(settingsFile)), in_(in), out_(out), err_(err) {}
+TDatabaseCommand::TDatabaseCommand(std::istream& in, std::ostream& out, std::ostream& err)
+    : TCliCommand("database", "show and change the database settings"), in_(in), out_(out),
+      err_(err) {
+    SetActions({"show", "set"});
+    AddFlag("--second", change_.second);
+    const auto keep = [](std::optional<std::string>& setting) {
+        return [&setting](const std::string& value) {
+            setting = value;
+            return TResult();
+        };
+    };
+    // "--data-source=" and "--user=" empty the setting.
+    AddOption("--data-source", keep(change_.dataSource), true);
+    AddOption("--user", keep(change_.userName), true);
+    AddFlag("--password-stdin", change_.passwordStdin);
+    AddOption("--use-second", [this](const std::string& value) {
+        if (value != "yes" && value != "no")
+            return TResult::Failed("--use-second takes yes or no, not \"" + value + "\"");
+        change_.useSecond = value == "yes";
+        return TResult();
+    });
+}
 
-int TDatabaseCommand::OpenLocked(TSettingsLock& lock, TIniSetup& setup) {
-    const TResult opened = lock.OpenAndWait(settingsFile_, [this] {
-        err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile_}) << '\n';
+TResult TDatabaseCommand::Check() const {
+    const bool changes =
+        change_.dataSource || change_.userName || change_.passwordStdin || change_.useSecond;
+    if (Action() == "show" && (changes || change_.second))
+        return TResult::Failed("database show takes no settings");
+    if (Action() == "set" && !changes)
+        return TResult::Failed(
+            "database set needs --data-source, --user, --password-stdin or --use-second");
+    return {};
+}
+
+std::string TDatabaseCommand::Usage() const {
+    if (Action() == "show") {
+        return std::string(
+                   "Usage: zurarezi-cli database show [--settings FILE]\n"
+                   "\n"
+                   "Prints the database settings of the settings file: data source and user\n"
+                   "of the primary and the secondary database, whether a password is stored\n"
+                   "(never the password, nor its stored form) and Use Second DB.\n"
+                   "\n"
+                   "Options:\n") +
+               SettingsHelp + HelpHelp;
+    }
+    return std::string(
+               "Usage: zurarezi-cli database set [--settings FILE] [--second]\n"
+               "                                [--data-source DSN] [--user NAME]\n"
+               "                                [--password-stdin] [--use-second yes|no]\n"
+               "\n"
+               "Changes the database settings of the settings file while holding its lock;\n"
+               "what is not given stays. The password is read from the first line of\n"
+               "standard input and stored enciphered; an empty line removes the stored\n"
+               "password, so that a credential, ZURAREZI_DB_PASSWORD, --password-file or\n"
+               "the data source's own settings give it (see zurarezi-cli(1)).\n"
+               "\n"
+               "Options:\n") +
+           SettingsHelp +
+           "  --second          the data source, user and password are the secondary\n"
+           "                    database's\n"
+           "  --data-source DSN the ODBC data source (--data-source= empties it)\n"
+           "  --user NAME       the database user (--user= empties it)\n"
+           "  --password-stdin  read the password from standard input\n"
+           "  --use-second yes|no  whether the secondary database is used\n" +
+           HelpHelp +
+           "\n"
+           "Exit status: 0 when written, 1 when the file could not be written, 2 for\n"
+           "wrong arguments, a control character in a value or a settings file that\n"
+           "cannot be read.\n";
+}
+
+// Needs no Qt application: it only reads and writes the settings file.
+int TDatabaseCommand::Run(const std::string& settingsFile, int&, char**) {
+    return Action() == "show" ? Show(settingsFile) : Set(settingsFile);
+}
+
+int TDatabaseCommand::OpenLocked(const std::string& settingsFile, TSettingsLock& lock,
+                                 TIniSetup& setup) {
+    const TResult opened = lock.OpenAndWait(settingsFile, [this, &settingsFile] {
+        err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile}) << '\n';
     });
     if (!opened.ok())
         return Fail(ExitNotWritten, opened.Reason());
-    if (!setup.OpenSettings(settingsFile_))
+    if (!setup.OpenSettings(settingsFile))
         return Fail(ExitWrongUse, setup.FailureReason());
     return 0;
 }
@@ -44,10 +117,10 @@ int TDatabaseCommand::Fail(int status, const std::string& reason) {
     return status;
 }
 
-int TDatabaseCommand::Show() {
+int TDatabaseCommand::Show(const std::string& settingsFile) {
     TSettingsLock lock;
     TIniSetup setup;
-    if (const int status = OpenLocked(lock, setup); status != 0)
+    if (const int status = OpenLocked(settingsFile, lock, setup); status != 0)
         return status;
     for (const char* section : {PrimaryDatabaseSection, SecondaryDatabaseSection}) {
         out_ << '[' << section << "]\n";
@@ -66,9 +139,9 @@ int TDatabaseCommand::Show() {
     return 0;
 }
 
-int TDatabaseCommand::Set(const TDatabaseChange& change) {
-    for (const auto& [what, value] :
-         {std::pair{"data source", &change.dataSource}, std::pair{"user name", &change.userName}}) {
+int TDatabaseCommand::Set(const std::string& settingsFile) {
+    for (const auto& [what, value] : {std::pair{"data source", &change_.dataSource},
+                                      std::pair{"user name", &change_.userName}}) {
         if (!*value)
             continue;
         // A line break would end the value's line and start a key of its own.
@@ -76,11 +149,11 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
             return Fail(ExitWrongUse, std::string("the ") + what + " cannot hold " + refused);
     }
     std::vector<std::pair<std::string, std::string>> values;
-    if (change.dataSource)
-        values.emplace_back(DataSourceKey, *change.dataSource);
-    if (change.userName)
-        values.emplace_back(UserNameKey, *change.userName);
-    if (change.passwordStdin) {
+    if (change_.dataSource)
+        values.emplace_back(DataSourceKey, *change_.dataSource);
+    if (change_.userName)
+        values.emplace_back(UserNameKey, *change_.userName);
+    if (change_.passwordStdin) {
         std::string password;
         std::getline(in_, password);
         if (!password.empty() && password.back() == '\r')
@@ -90,20 +163,20 @@ int TDatabaseCommand::Set(const TDatabaseChange& change) {
     }
     TSettingsLock lock;
     TIniSetup setup;
-    if (const int status = OpenLocked(lock, setup); status != 0)
+    if (const int status = OpenLocked(settingsFile, lock, setup); status != 0)
         return status;
-    const char* section = change.second ? SecondaryDatabaseSection : PrimaryDatabaseSection;
+    const char* section = change_.second ? SecondaryDatabaseSection : PrimaryDatabaseSection;
     // The switch lives in the secondary section: written with its keys in one save.
-    if (change.useSecond && change.second)
-        values.emplace_back(UseSecondDbKey, YesNo(*change.useSecond));
+    if (change_.useSecond && change_.second)
+        values.emplace_back(UseSecondDbKey, YesNo(*change_.useSecond));
     bool written = values.empty() || setup.WriteDatabaseSettings(section, values);
-    if (written && change.useSecond && !change.second)
+    if (written && change_.useSecond && !change_.second)
         written = setup.WriteDatabaseSettings(SecondaryDatabaseSection,
-                                              {{UseSecondDbKey, YesNo(*change.useSecond)}});
+                                              {{UseSecondDbKey, YesNo(*change_.useSecond)}});
     if (!written) {
         const std::string reason =
             setup.FailureReason().empty() ? std::strerror(errno) : setup.FailureReason();
-        return Fail(ExitNotWritten, FormatText(SettingsNotWrittenText, {settingsFile_, reason}));
+        return Fail(ExitNotWritten, FormatText(SettingsNotWrittenText, {settingsFile, reason}));
     }
     if (const std::string warning = ReadableSecretWarning(setup); !warning.empty())
         err_ << "zurarezi-cli: " << warning << '\n';

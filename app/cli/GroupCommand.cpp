@@ -1,7 +1,8 @@
 #include "app/cli/GroupCommand.h"
 
-#include "app/cli/CliArguments.h"
+#include "app/cli/CliSession.h"
 #include "app/cli/GroupKeys.h"
+#include "app/cli/GroupsCommand.h"
 #include "app/core/AppCore.h"
 #include "app/core/CoreMessages.h"
 #include "app/core/SettingsLock.h"
@@ -19,6 +20,40 @@ namespace {
 
 constexpr int ExitRefused = 1;
 constexpr int ExitWrongUse = 2;
+
+// Each action with the fewest and most operands it takes.
+struct TActionOperands {
+    const char* action;
+    size_t fewest;
+    size_t most;
+    const char* operands;
+};
+
+constexpr size_t Any = static_cast<size_t>(-1);
+
+constexpr TActionOperands Actions[] = {
+    {"list", 0, 0, "no names"},
+    {"show", 1, 1, "one group name"},
+    {"new", 0, Any, "a name and KEY=VALUE settings"},
+    {"copy", 1, 2, "a group name and a name for the copy"},
+    {"set", 2, Any, "a group name and at least one KEY=VALUE"},
+    {"delete", 1, 1, "one group name"},
+};
+
+std::vector<std::string> ActionNames() {
+    std::vector<std::string> names;
+    for (const TActionOperands& action : Actions)
+        names.emplace_back(action.action);
+    return names;
+}
+
+const TActionOperands* FindAction(const std::string& name) {
+    for (const TActionOperands& action : Actions) {
+        if (name == action.action)
+            return &action;
+    }
+    return nullptr;
+}
 
 // The editor's messages may break lines for a box; here each is one line, a
 // line break (with the blank before it, if any) turned into one blank.
@@ -40,7 +75,7 @@ void Say(const std::string& text) {
     std::cerr << "zurarezi-cli: " << OneLine(text) << '\n';
 }
 
-int WrongUse(const std::string& reason) {
+int SayWrongUse(const std::string& reason) {
     Say(reason);
     return ExitWrongUse;
 }
@@ -116,11 +151,12 @@ bool UsesAsciiOptions(const std::string& format) {
     return format == "ASCII" || format == "EXCEL" || format == "MIKE11";
 }
 
-class TGroupCommand {
+// A group action other than list, carried out through the poll group editor.
+class TGroupEditing {
   public:
-    TGroupCommand(TAppCore& core, const TCliArguments& arguments, const std::string& settingsFile)
-        : core_(core), arguments_(arguments), settingsFile_(settingsFile),
-          prompts_(arguments.yes, arguments.createFolder), host_(core.Engine().HomeFolder()),
+    TGroupEditing(TAppCore& core, const TGroupCommand& command, const std::string& settingsFile)
+        : core_(core), command_(command), settingsFile_(settingsFile),
+          prompts_(command.Yes(), command.CreateFolder()), host_(core.Engine().HomeFolder()),
           editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), settingsFile, prompts_,
                   host_) {
         const std::optional<std::string> second =
@@ -130,22 +166,22 @@ class TGroupCommand {
     }
 
     int Run() {
-        const std::string& action = arguments_.groupAction;
-        const std::vector<std::string>& operands = arguments_.operands;
+        const std::string& action = command_.Action();
+        const std::vector<std::string>& operands = command_.Operands();
         if (action == "new") {
             const bool named = !operands.empty() && operands[0].find('=') == std::string::npos;
             if (named && !RefusedNameText(operands[0]).empty())
-                return WrongUse(RefusedNameText(operands[0]));
+                return SayWrongUse(RefusedNameText(operands[0]));
             return New(named ? std::optional(operands[0]) : std::nullopt,
                        {operands.begin() + (named ? 1 : 0), operands.end()});
         }
         const std::optional<int> index = FindGroup(core_.Table(), operands[0]);
         if (!index)
-            return WrongUse("no poll group \"" + EscapeControls(operands[0]) + "\" in \"" +
-                            settingsFile_ + "\"");
+            return SayWrongUse("no poll group \"" + EscapeControls(operands[0]) + "\" in \"" +
+                               settingsFile_ + "\"");
         // A name the file cannot hold is wrong use, as a value it cannot hold is.
         if (action == "copy" && operands.size() > 1 && !RefusedNameText(operands[1]).empty())
-            return WrongUse(RefusedNameText(operands[1]));
+            return SayWrongUse(RefusedNameText(operands[1]));
         editor_.ChooseGroup(*index);
         if (action == "show")
             return Show(*index);
@@ -212,7 +248,7 @@ class TGroupCommand {
             if (taken.ok())
                 taken = ApplyGroupSetting(setting, values);
             if (!taken.ok())
-                return WrongUse(taken.Reason());
+                return SayWrongUse(taken.Reason());
             settings.push_back(setting);
         }
         TakeFileOptions(index, format);
@@ -321,7 +357,7 @@ class TGroupCommand {
     }
 
     TAppCore& core_;
-    const TCliArguments& arguments_;
+    const TGroupCommand& command_;
     const std::string& settingsFile_;
     TCliPrompts prompts_;
     TCliEditorHost host_;
@@ -330,8 +366,115 @@ class TGroupCommand {
 
 } // namespace
 
-int RunGroupCommand(TAppCore& core, const TCliArguments& arguments,
-                    const std::string& settingsFile) {
+TGroupCommand::TGroupCommand()
+    : TCliCommand("group", "list, show, make, copy, change and delete poll groups") {
+    SetActions(ActionNames());
+    // Each answers a question of the editor that only these actions ask.
+    AddFlag("--yes", yes_, {"delete"});
+    AddFlag("--create-folder", createFolder_, {"new", "copy", "set"});
+}
+
+TResult TGroupCommand::Check() const {
+    const TActionOperands& action = *FindAction(Action());
+    if (operands_.size() < action.fewest || operands_.size() > action.most)
+        return TResult::Failed("group " + Action() + " takes " + action.operands);
+    return {};
+}
+
+TResult TGroupCommand::TakeOperand(const std::string& operand) {
+    operands_.push_back(operand);
+    return {};
+}
+
+std::string TGroupCommand::Usage() const {
+    static const char* const keys =
+        "Settings are KEY=VALUE with the keys of a poll group's section in the\n"
+        "settings file, in any letter case (Enable, Format, BaseTime, Interval,\n"
+        "TypeInterval, DataTable, DataInterval, DataOffset, SettleTime, AlignData,\n"
+        "Use24Hour, AddMissingRecords, MissingData, SkipTimeUpdate, AppendFile,\n"
+        "AllData, Start, Stop, Run, TimeBoundary, FilterFile, OutputFile), the option\n"
+        "keys of its format (OutputHeader, Separator, DateFormat, ...; SHEFFormat,\n"
+        "RightDigits, ...) and sites=SITE.SENSOR,... for its entries, in export order.\n"
+        "Values read as the settings file reads them. SettleTime holds the window's\n"
+        "stop back by this time (for example 00:10:00), so that readings that arrive\n"
+        "up to that late are exported once instead of being passed by the start; it\n"
+        "is 00:00:00 unless given. The change is saved only when the Export\n"
+        "Parameters window's Save accepts it.\n";
+    static const char* const refusal =
+        "\n"
+        "Exit status: 0 when saved, 1 when refused (the reason on standard error,\n"
+        "the file untouched), 2 for wrong arguments, an unknown key or a value that\n"
+        "does not read, or a settings file that cannot be read.\n";
+    static const char* const folderOption =
+        "  --create-folder   create a missing output folder (otherwise refused)\n";
+    const std::string options = std::string("\nOptions:\n") + SettingsHelp;
+    if (Action() == "list") {
+        return "Usage: zurarezi-cli group list [--settings FILE]\n"
+               "\n"
+               "Lists the poll groups as \"zurarezi-cli groups\" does.\n" +
+               options + HelpHelp;
+    }
+    if (Action() == "show") {
+        return "Usage: zurarezi-cli group show [--settings FILE] NAME\n"
+               "\n"
+               "Prints every key of the poll group as KEY=VALUE the way the settings file\n"
+               "holds it, then the options of its format, then sites= with its entries.\n" +
+               options + HelpHelp;
+    }
+    if (Action() == "new") {
+        return "Usage: zurarezi-cli group new [--settings FILE] [--create-folder] [NAME]\n"
+               "                             [KEY=VALUE ...]\n"
+               "\n"
+               "Makes a poll group with the Export Parameters window's defaults and the\n"
+               "settings given, named NAME or else the smallest free number from 1 to 99.\n"
+               "A name taken in any letter case, empty or holding a \",\" is refused.\n"
+               "\n" +
+               std::string(keys) + options + folderOption + HelpHelp + refusal;
+    }
+    if (Action() == "copy") {
+        return "Usage: zurarezi-cli group copy [--settings FILE] [--create-folder] SOURCE\n"
+               "                              [NAME]\n"
+               "\n"
+               "Copies a poll group with its format options and entries, named NAME or\n"
+               "else the smallest free number from 1 to 99.\n" +
+               options + folderOption + HelpHelp + refusal;
+    }
+    if (Action() == "set") {
+        return "Usage: zurarezi-cli group set [--settings FILE] [--create-folder] NAME\n"
+               "                             KEY=VALUE ...\n"
+               "\n"
+               "Changes the settings of a poll group.\n"
+               "\n" +
+               std::string(keys) + options + folderOption + HelpHelp + refusal;
+    }
+    if (Action() == "delete") {
+        return "Usage: zurarezi-cli group delete [--settings FILE] [--yes] NAME\n"
+               "\n"
+               "Deletes a poll group from the settings file.\n" +
+               options + "  --yes             confirm the deletion (otherwise refused)\n" +
+               HelpHelp + refusal;
+    }
+    return "Usage: zurarezi-cli group ACTION [OPTIONS] ...\n"
+           "\n"
+           "Shows, makes and changes poll groups with the Export Parameters window's\n"
+           "checks.\n"
+           "\n"
+           "Actions:\n"
+           "  list     list the poll groups\n"
+           "  show     print a poll group's keys, options and entries\n"
+           "  new      make a poll group\n"
+           "  copy     copy a poll group\n"
+           "  set      change a poll group's settings\n"
+           "  delete   delete a poll group\n"
+           "\n"
+           "\"zurarezi-cli group ACTION --help\" describes an action.\n";
+}
+
+int TGroupCommand::Run(const std::string& settingsFile, int& argc, char** argv) {
+    TCliSession session(argc, argv);
+    if (Action() == "list")
+        return TGroupsCommand::List(session, settingsFile, false);
+    session.PrintStatus(TConsole::Err());
     TSettingsLock lock;
     if (const TResult opened = lock.OpenAndWait(
             settingsFile, [&] { Say(FormatText(WaitingForSettingsText, {settingsFile})); });
@@ -339,10 +482,7 @@ int RunGroupCommand(TAppCore& core, const TCliArguments& arguments,
         Say("cannot lock the settings file \"" + settingsFile + "\": " + opened.Reason());
         return ExitRefused;
     }
-    if (!core.LoadSettings(settingsFile)) {
-        const std::string& reason = core.Setup().FailureReason();
-        return WrongUse(reason.empty() ? "cannot read the group list of \"" + settingsFile + "\""
-                                       : reason);
-    }
-    return TGroupCommand(core, arguments, settingsFile).Run();
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+        return SayWrongUse(loaded.Reason());
+    return TGroupEditing(session.Core(), *this, settingsFile).Run();
 }

@@ -1,4 +1,9 @@
-#include "app/cli/CliArguments.h"
+#include "app/cli/CheckCommand.h"
+#include "app/cli/CliProgram.h"
+#include "app/cli/ExportCommand.h"
+#include "app/cli/GroupCommand.h"
+#include "app/cli/RunCommand.h"
+#include "app/cli/SitesCommand.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +12,43 @@
 
 namespace {
 
+// The name of the command the arguments name; empty for none.
+std::string CommandName(const TCliProgram::TRequest& request) {
+    return request.command != nullptr ? request.command->Name() : std::string();
+}
+
+// What a command runs with; one without --detail, --log or group names runs
+// at the status list's own level (medium), with no log and no group named.
+TDetailLevel DetailOf(const TCliCommand& command) {
+    if (const auto* exporting = dynamic_cast<const TExportCommand*>(&command))
+        return exporting->Detail();
+    if (const auto* running = dynamic_cast<const TRunCommand*>(&command))
+        return running->Detail();
+    return TDetailLevel::Medium;
+}
+
+std::string LogOf(const TCliCommand& command) {
+    const auto* running = dynamic_cast<const TRunCommand*>(&command);
+    return running != nullptr ? running->LogFile() : std::string();
+}
+
+std::vector<std::string> GroupsOf(const TCliCommand& command) {
+    const auto* exporting = dynamic_cast<const TExportCommand*>(&command);
+    return exporting != nullptr ? exporting->Groups() : std::vector<std::string>();
+}
+
+// The --help text the arguments ask for.
+std::string UsageOf(std::vector<std::string> args) {
+    TCliProgram program;
+    args.emplace_back("--help");
+    const TCliProgram::TRequest request = program.Parse(args);
+    EXPECT_TRUE(request.help);
+    return request.command != nullptr ? request.command->Usage() : program.Usage();
+}
+
 struct TArgumentCase {
     std::vector<std::string> args;
-    TCliCommand command;
+    std::string command;
     bool help;
     std::string settings;
     TDetailLevel detail;
@@ -19,9 +58,9 @@ struct TArgumentCase {
 };
 
 const TArgumentCase ArgumentCases[] = {
-    {{"export"}, TCliCommand::Export, false, "", TDetailLevel::Medium, "", {}, ""},
+    {{"export"}, "export", false, "", TDetailLevel::Medium, "", {}, ""},
     {{"export", "--settings", "a.NFG", "--detail", "high", "G1", "G 2"},
-     TCliCommand::Export,
+     "export",
      false,
      "a.NFG",
      TDetailLevel::High,
@@ -29,7 +68,7 @@ const TArgumentCase ArgumentCases[] = {
      {"G1", "G 2"},
      ""},
     {{"export", "--settings=b.NFG", "--detail=low", "--", "--odd"},
-     TCliCommand::Export,
+     "export",
      false,
      "b.NFG",
      TDetailLevel::Low,
@@ -37,34 +76,20 @@ const TArgumentCase ArgumentCases[] = {
      {"--odd"},
      ""},
     {{"run", "--log", "x.log", "--detail", "medium"},
-     TCliCommand::Run,
+     "run",
      false,
      "",
      TDetailLevel::Medium,
      "x.log",
      {},
      ""},
-    {{"groups", "--settings", "c.NFG"},
-     TCliCommand::Groups,
-     false,
-     "c.NFG",
-     TDetailLevel::Medium,
-     "",
-     {},
-     ""},
-    {{"--help"}, TCliCommand::None, true, "", TDetailLevel::Medium, "", {}, ""},
-    {{"run", "--bogus", "--help"}, TCliCommand::Run, true, "", TDetailLevel::Medium, "", {}, ""},
-    {{}, TCliCommand::None, false, "", TDetailLevel::Medium, "", {}, "no command given"},
-    {{"launch"},
-     TCliCommand::None,
-     false,
-     "",
-     TDetailLevel::Medium,
-     "",
-     {},
-     "unknown command \"launch\""},
+    {{"groups", "--settings", "c.NFG"}, "groups", false, "c.NFG", TDetailLevel::Medium, "", {}, ""},
+    {{"--help"}, "", true, "", TDetailLevel::Medium, "", {}, ""},
+    {{"run", "--bogus", "--help"}, "run", true, "", TDetailLevel::Medium, "", {}, ""},
+    {{}, "", false, "", TDetailLevel::Medium, "", {}, "no command given"},
+    {{"launch"}, "", false, "", TDetailLevel::Medium, "", {}, "unknown command \"launch\""},
     {{"export", "--bogus"},
-     TCliCommand::Export,
+     "export",
      false,
      "",
      TDetailLevel::Medium,
@@ -72,7 +97,7 @@ const TArgumentCase ArgumentCases[] = {
      {},
      "unknown option \"--bogus\""},
     {{"export", "--log", "x.log"},
-     TCliCommand::Export,
+     "export",
      false,
      "",
      TDetailLevel::Medium,
@@ -80,23 +105,16 @@ const TArgumentCase ArgumentCases[] = {
      {},
      "unknown option \"--log\""},
     {{"groups", "--detail", "high"},
-     TCliCommand::Groups,
+     "groups",
      false,
      "",
      TDetailLevel::Medium,
      "",
      {},
      "unknown option \"--detail\""},
-    {{"run", "G1"},
-     TCliCommand::Run,
-     false,
-     "",
-     TDetailLevel::Medium,
-     "",
-     {},
-     "unexpected argument \"G1\""},
+    {{"run", "G1"}, "run", false, "", TDetailLevel::Medium, "", {}, "unexpected argument \"G1\""},
     {{"export", "--settings"},
-     TCliCommand::Export,
+     "export",
      false,
      "",
      TDetailLevel::Medium,
@@ -104,7 +122,7 @@ const TArgumentCase ArgumentCases[] = {
      {},
      "option \"--settings\" needs a value"},
     {{"export", "--settings="},
-     TCliCommand::Export,
+     "export",
      false,
      "",
      TDetailLevel::Medium,
@@ -112,7 +130,7 @@ const TArgumentCase ArgumentCases[] = {
      {},
      "option \"--settings\" needs a value"},
     {{"export", "--detail", "verbose"},
-     TCliCommand::Export,
+     "export",
      false,
      "",
      TDetailLevel::Medium,
@@ -123,19 +141,21 @@ const TArgumentCase ArgumentCases[] = {
 
 TEST(ParseCliArguments, ReadsCommandsOptionsAndGroups) {
     for (const TArgumentCase& c : ArgumentCases) {
-        const TCliArguments parsed = ParseCliArguments(c.args);
+        TCliProgram program;
+        const TCliProgram::TRequest parsed = program.Parse(c.args);
         std::string line;
         for (const std::string& arg : c.args)
             line += arg + " ";
-        EXPECT_EQ(parsed.command, c.command) << line;
+        EXPECT_EQ(CommandName(parsed), c.command) << line;
         EXPECT_EQ(parsed.help, c.help) << line;
         EXPECT_EQ(parsed.error, c.error) << line;
         if (!c.error.empty() || c.help)
             continue;
-        EXPECT_EQ(parsed.settingsFile, c.settings) << line;
-        EXPECT_EQ(parsed.detail, c.detail) << line;
-        EXPECT_EQ(parsed.logFile, c.log) << line;
-        EXPECT_EQ(parsed.groups, c.groups) << line;
+        const TCliCommand& command = *parsed.command;
+        EXPECT_EQ(command.SettingsFile(), c.settings) << line;
+        EXPECT_EQ(DetailOf(command), c.detail) << line;
+        EXPECT_EQ(LogOf(command), c.log) << line;
+        EXPECT_EQ(GroupsOf(command), c.groups) << line;
     }
 }
 
@@ -172,16 +192,18 @@ TEST(ParseCliArguments, ReadsTheSitesOptions) {
         {{"export", "--flat"}, "", "", "", false, "unknown option \"--flat\""},
     };
     for (const TSitesCase& c : cases) {
-        const TCliArguments parsed = ParseCliArguments(c.args);
+        TCliProgram program;
+        const TCliProgram::TRequest parsed = program.Parse(c.args);
         const std::string line = c.args.back();
         EXPECT_EQ(parsed.error, c.error) << line;
         if (!c.error.empty())
             continue;
-        EXPECT_EQ(parsed.command, TCliCommand::Sites) << line;
-        EXPECT_EQ(parsed.view, c.view) << line;
-        EXPECT_EQ(parsed.filterFile, c.filter) << line;
-        EXPECT_EQ(parsed.table, c.table) << line;
-        EXPECT_EQ(parsed.flat, c.flat) << line;
+        ASSERT_EQ(CommandName(parsed), "sites") << line;
+        const auto& sites = dynamic_cast<const TSitesCommand&>(*parsed.command);
+        EXPECT_EQ(sites.View(), c.view) << line;
+        EXPECT_EQ(sites.FilterFile(), c.filter) << line;
+        EXPECT_EQ(sites.Table(), c.table) << line;
+        EXPECT_EQ(sites.Flat(), c.flat) << line;
     }
 }
 
@@ -223,9 +245,27 @@ TEST(ParseCliArguments, ReadsTheGroupActions) {
         {{"group", "delete", "A", "B"}, "", {}, false, false, "group delete takes"},
         {{"group", "set", "G", "--flat"}, "", {}, false, false, "unknown option \"--flat\""},
         {{"export", "--yes"}, "", {}, false, false, "unknown option \"--yes\""},
+        // Only the actions whose editor asks the question take the option that answers it.
+        {{"group", "copy", "--create-folder", "G"}, "copy", {"G"}, false, true, ""},
+        {{"group", "new", "--create-folder"}, "new", {}, false, true, ""},
+        {{"group", "show", "--yes", "G"}, "", {}, false, false, "unknown option \"--yes\""},
+        {{"group", "new", "--yes"}, "", {}, false, false, "unknown option \"--yes\""},
+        {{"group", "list", "--create-folder"},
+         "",
+         {},
+         false,
+         false,
+         "unknown option \"--create-folder\""},
+        {{"group", "delete", "--create-folder", "G"},
+         "",
+         {},
+         false,
+         false,
+         "unknown option \"--create-folder\""},
     };
     for (const TGroupArgumentsCase& c : cases) {
-        const TCliArguments parsed = ParseCliArguments(c.args);
+        TCliProgram program;
+        const TCliProgram::TRequest parsed = program.Parse(c.args);
         std::string line;
         for (const std::string& arg : c.args)
             line += arg + " ";
@@ -233,11 +273,12 @@ TEST(ParseCliArguments, ReadsTheGroupActions) {
             << line << ": " << parsed.error;
         if (!c.error.empty())
             continue;
-        EXPECT_EQ(parsed.command, TCliCommand::Group) << line;
-        EXPECT_EQ(parsed.groupAction, c.action) << line;
-        EXPECT_EQ(parsed.operands, c.operands) << line;
-        EXPECT_EQ(parsed.yes, c.yes) << line;
-        EXPECT_EQ(parsed.createFolder, c.createFolder) << line;
+        ASSERT_EQ(CommandName(parsed), "group") << line;
+        const auto& group = dynamic_cast<const TGroupCommand&>(*parsed.command);
+        EXPECT_EQ(group.Action(), c.action) << line;
+        EXPECT_EQ(group.Operands(), c.operands) << line;
+        EXPECT_EQ(group.Yes(), c.yes) << line;
+        EXPECT_EQ(group.CreateFolder(), c.createFolder) << line;
     }
 }
 
@@ -259,32 +300,34 @@ TEST(ParseCliArguments, ReadsTheCheckOptions) {
         {{"groups", "--connect"}, false, "", "unknown option \"--connect\""},
     };
     for (const TCheckArgumentsCase& c : cases) {
-        const TCliArguments parsed = ParseCliArguments(c.args);
+        TCliProgram program;
+        const TCliProgram::TRequest parsed = program.Parse(c.args);
         const std::string line = c.args.back();
         EXPECT_EQ(parsed.error, c.error) << line;
         if (!c.error.empty())
             continue;
-        EXPECT_EQ(parsed.command, TCliCommand::Check) << line;
-        EXPECT_EQ(parsed.connect, c.connect) << line;
-        EXPECT_EQ(parsed.passwordFile, c.passwordFile) << line;
+        ASSERT_EQ(CommandName(parsed), "check") << line;
+        const auto& check = dynamic_cast<const TCheckCommand&>(*parsed.command);
+        EXPECT_EQ(check.Connect(), c.connect) << line;
+        EXPECT_EQ(check.PasswordFile(), c.passwordFile) << line;
     }
 }
 
 TEST(CliUsage, DescribesEachCommand) {
-    EXPECT_TRUE(CliUsage(TCliCommand::None).starts_with("Usage: zurarezi-cli COMMAND [OPTIONS]\n"));
-    EXPECT_TRUE(CliUsage(TCliCommand::Export)
+    EXPECT_TRUE(UsageOf({}).starts_with("Usage: zurarezi-cli COMMAND [OPTIONS]\n"));
+    EXPECT_TRUE(UsageOf({"export"})
                     .starts_with("Usage: zurarezi-cli export [--settings FILE] [--detail LEVEL] "
                                  "[GROUP ...]\n"));
-    EXPECT_NE(CliUsage(TCliCommand::Run).find("--log FILE"), std::string::npos);
-    EXPECT_EQ(CliUsage(TCliCommand::Groups).find("--detail"), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::Sites).find("\"View By Random Channel\""), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::None).find("  sites "), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::None).find("  group "), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::Group, "delete").find("--yes"), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::Group, "set").find("--create-folder"), std::string::npos);
-    EXPECT_NE(CliUsage(TCliCommand::None).find("  check "), std::string::npos);
-    EXPECT_TRUE(CliUsage(TCliCommand::Check)
-                    .starts_with("Usage: zurarezi-cli check [--settings FILE] [--connect]\n"));
+    EXPECT_NE(UsageOf({"run"}).find("--log FILE"), std::string::npos);
+    EXPECT_EQ(UsageOf({"groups"}).find("--detail"), std::string::npos);
+    EXPECT_NE(UsageOf({"sites"}).find("\"View By Random Channel\""), std::string::npos);
+    EXPECT_NE(UsageOf({}).find("  sites "), std::string::npos);
+    EXPECT_NE(UsageOf({}).find("  group "), std::string::npos);
+    EXPECT_NE(UsageOf({"group", "delete"}).find("--yes"), std::string::npos);
+    EXPECT_NE(UsageOf({"group", "set"}).find("--create-folder"), std::string::npos);
+    EXPECT_NE(UsageOf({}).find("  check "), std::string::npos);
+    EXPECT_TRUE(UsageOf({"check"}).starts_with(
+        "Usage: zurarezi-cli check [--settings FILE] [--connect]\n"));
 }
 
 } // namespace
