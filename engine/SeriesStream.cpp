@@ -372,6 +372,16 @@ void TSecondaryRepair::Repair(TReading& reading) const {
         engine_.Post(message);
 }
 
+bool TLastDataRow::Read(TReading& reading) {
+    if (!readings_.Next(reading))
+        return false;
+    if (!reading.key.empty()) {
+        time_ = reading.time;
+        key_ = reading.key;
+    }
+    return true;
+}
+
 bool TListStream::Read(TReading& reading) {
     if (next_ >= series_.Count())
         return false;

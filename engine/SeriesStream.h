@@ -181,6 +181,24 @@ class TSecondaryRepair final : public TSeriesStream {
     bool sEnded_ = false;
 };
 
+// A series passed on as it is read, keeping its last reading that holds a
+// data row.
+class TLastDataRow final : public TSeriesStream {
+  public:
+    explicit TLastDataRow(TSeriesStream& readings) : readings_(readings) {}
+    // 0 and empty before such a reading.
+    TimeValue Time() const { return time_; }
+    const std::string& Key() const { return key_; }
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    TSeriesStream& readings_;
+    TimeValue time_ = 0;
+    std::string key_;
+};
+
 // The entries of a series held in memory, as readings.
 class TListStream final : public TSeriesStream {
   public:

@@ -157,7 +157,7 @@ TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
          },
          "Error 1308: Secondary database query failed for \"ABCD.STAGE\": ",
          "NV_DATA1",
-         {"Total records retrieved for \"Abcd.Stage\" - 1"}},
+         {}},
         // The table name is pasted into the SQL text: only the two data tables get there.
         {"TableNotOfTheTwo",
          ".A",
@@ -173,9 +173,10 @@ TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
          [](TShefDatabase&, TIniRecord& record) { record.OutputFile = "missing/out.shef"; },
          "Error 1303: PollGroup G: Unable to open Output File: ",
          "/missing/out.shef: No such file or directory",
-         {"Total records retrieved for \"Abcd.Stage\" - 1",
-          "Total records retrieved for \"Abcd.Rain\" - 0"}},
+         {}},
     };
+    // A site's totals come once its records are written: a run that fails
+    // before posts none.
     for (const TFailedRunCase& c : cases) {
         SCOPED_TRACE(c.name);
         TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.5)");
@@ -290,11 +291,12 @@ TEST_F(ShefRunSqlite, MessagesOfAnARun) {
     const TempFolder folder;
     const TShefOutcome outcome = database.Run(record, ShefOptions(".A"), {AbcdStage, AbcdRain},
                                               folder.Path(), TDetailLevel::High);
+    // The sensors' rows are read side by side as the records are written.
     EXPECT_EQ(outcome.messages,
               (std::vector<std::string>{"Data for \"Abcd.Stage\" at \"12/31/2004 10:00:00\", 1.23",
+                                        "Data for \"Abcd.Rain\" at \"12/31/2004 10:05:00\", 0.50",
                                         "Data for \"Abcd.Stage\" at \"12/31/2004 10:05:00\", 1.24",
                                         "Total records retrieved for \"Abcd.Stage\" - 2",
-                                        "Data for \"Abcd.Rain\" at \"12/31/2004 10:05:00\", 0.50",
                                         "Total records retrieved for \"Abcd.Rain\" - 1",
                                         "Data exported to \"" + folder.Path() +
                                             "/out.shef\", Last data: \"12/31/2004 10:05:00\""}));
@@ -320,44 +322,45 @@ TEST_F(ShefRunSqlite, SecondaryDatabaseRepairsAnASeries) {
                                           ".A ABCD1 20041231 Z DH1100/DUE/HG 1.30"})}}));
 }
 
-// The writers called on records that are not there, or not in pairs, or
-// without a data interval, write nothing.
-TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
-    TShefDatabase database(Backend::Sqlite, "");
-    const TempFolder folder;
-    TExpdata engine;
-    TMessageList sink(TDetailLevel::High);
-    engine.SetStatusSink(&sink);
-    database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600),
-                     ShefOptions(".E"), {AbcdStage}, folder.Path());
-    TShefExport shef(engine);
-    TShefRun run(engine, 0, database.Databases());
-    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    run.RowTimes.Append("12/31/2004 13:00:00");
-    run.RowTimes.Append("12/31/2004 14:00:00");
-    run.RowTexts.Append("1.50");
-    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"),
-              TWriteStatus::ListsDiffer);
-    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 14:00:00"), TWriteStatus::ListsDiffer);
-    // A run of the group without a data interval writes no .E message.
-    database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 0),
-                     ShefOptions(".E"), {AbcdStage}, folder.Path());
-    TShefRun noInterval(engine, 0, database.Databases());
-    noInterval.RowTimes.Append("12/31/2004 13:00:00");
-    noInterval.RowTimes.Append("12/31/2004 14:00:00");
-    noInterval.RowTexts.Append("1.50");
-    noInterval.RowTexts.Append("M");
-    EXPECT_EQ(shef.WriteShefE(noInterval, "Abcd", "Stage", "12/31/2004 14:00:00"), std::nullopt);
-    EXPECT_EQ(sink.Messages,
-              (std::vector<std::string>{
-                  "No data since last export: \"12/31/2004 12:00:00\"",
-                  "No data since last export: \"12/31/2004 12:00:00\"",
-                  "Error 1306: Unable to export data because Data Value or Time Tag is missing",
-                  "Error 1306: Unable to export data because Data Value or Time Tag is missing"}));
-    EXPECT_TRUE(FilesIn(folder.Path()).empty());
-    EXPECT_FALSE(run.FileIsOpen());
-    EXPECT_FALSE(noInterval.FileIsOpen());
+// A site without readings writes nothing and says so, in both forms (an .E
+// series has none when no slot lies in the window); an .E group whose
+// interval is below 0 reads its rows and writes no message.
+TEST_F(ShefRunSqlite, RunsWithoutAMessageToWriteWriteNothing) {
+    const std::string rows = "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.5),\n"
+                             "('Abcd', 'Stage', '2004-12-31 14:00:00', 1.6)";
+    TShefDatabase database(Backend::Sqlite, rows);
+    struct TCase {
+        const char* format;
+        int32_t interval;
+        const char* stop;
+        TSiteRec entry;
+        std::vector<std::string> messages;
+    };
+    const std::string noData = "No data since last export: \"12/31/2004 12:00:00\"";
+    const TCase cases[] = {
+        {".A",
+         3600,
+         "12/31/2004 14:00:00",
+         {1, "Pine", "Stage"},
+         {"Total records retrieved for \"Pine.Stage\" - 0", noData}},
+        {".E", 3600, "12/31/2004 12:30:00", AbcdStage, {noData}},
+        {".E",
+         -3600,
+         "12/31/2004 14:00:00",
+         AbcdStage,
+         {"Error data: 12/31/2004 14:00:00 - Abcd.Stage - 1.60."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.interval));
+        const TempFolder folder;
+        const TShefOutcome outcome =
+            database.Run(ShefGroup("12/31/2004 12:00:00", c.stop, c.interval),
+                         ShefOptions(c.format), {c.entry}, folder.Path());
+        EXPECT_TRUE(outcome.result);
+        EXPECT_FALSE(outcome.dataExported);
+        EXPECT_EQ(outcome.messages, c.messages);
+        EXPECT_TRUE(outcome.files.empty());
+    }
 }
 
 } // namespace
