@@ -3,7 +3,6 @@
 #include "shef/ShefExport.h"
 
 #include "support/Format.h"
-#include "support/TextOps.h"
 
 #include <algorithm>
 #include <limits>
@@ -90,7 +89,12 @@ void TShefExport::WriteShefALine(TExportRun& run, const std::string& station, Ti
     int32_t minute = 0;
     int32_t second = 0;
     DecodeTimeValue(t, year, month, day, hour, minute, second);
-    line_.assign(".A ").append(AsciiUpper(station)).append(" ");
+    line_.assign(".A ").append(station);
+    // Upper-cased in place: a text of its own would cost each line an allocation.
+    std::transform(line_.begin() + 3, line_.end(), line_.begin() + 3, [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    line_.append(" ");
     // "%02w" only sets a minimum width: the year keeps its four digits.
     FormatAppend(line_, "%02w%02w%02w", {year, month, day});
     line_.append(" ").append(timeZone).append(" DH");
