@@ -363,4 +363,58 @@ TEST_F(ShefRunSqlite, RunsWithoutAMessageToWriteWriteNothing) {
     }
 }
 
+// How many bytes the files of a folder hold when a message starting with
+// the marker is posted, at High detail.
+class TBytesWhenPosted : public TStatusSink {
+  public:
+    TBytesWhenPosted(std::string folder, std::string marker)
+        : folder_(std::move(folder)), marker_(std::move(marker)) {}
+    TDetailLevel DetailLevel() const override { return TDetailLevel::High; }
+    void PostStatus(const std::string& text) override {
+        if (!text.starts_with(marker_))
+            return;
+        Bytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder_))
+            Bytes += static_cast<int64_t>(file.file_size());
+    }
+
+    int64_t Bytes = -1;
+
+  private:
+    const std::string folder_;
+    const std::string marker_;
+};
+
+// A sensor's rows are taken as its lines are written, not all before the
+// first: when its last row is taken, most of its lines are in the file.
+TEST_F(ShefRunSqlite, LinesAreWrittenAsTheRowsAreRead) {
+    constexpr int Rows = 20000;
+    TShefDatabase database(Backend::Sqlite, "");
+    database.Primary().Execute(
+        "WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < " +
+        std::to_string(Rows - 1) +
+        ")\nINSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)\n"
+        "SELECT 'Abcd', 'Stage', datetime('2004-12-31 00:00:00', '+' || j || ' minutes'), 1.5 "
+        "FROM k;");
+    const std::string lastRow = "Data for \"Abcd.Stage\" at \"01/13/2005 21:19:00\"";
+    // An .A line takes more than 35 bytes, an .E value 5.
+    const std::pair<const char*, int64_t> cases[] = {{".A", int64_t{35} * Rows},
+                                                     {".E", int64_t{5} * Rows}};
+    for (const auto& [format, size] : cases) {
+        SCOPED_TRACE(format);
+        const TempFolder folder;
+        TExpdata engine;
+        TBytesWhenPosted sink(folder.Path(), lastRow);
+        engine.SetStatusSink(&sink);
+        database.Prepare(engine, ShefGroup("12/30/2004 23:59:00", "01/31/2005 00:00:00", 60),
+                         ShefOptions(format), {AbcdStage}, folder.Path());
+        TShefExport shef(engine);
+        const TExportResult result = shef.RunShefExport(0, database.Databases());
+        EXPECT_TRUE(result.DataExported);
+        EXPECT_GT(sink.Bytes, size / 2);
+        EXPECT_GT(std::filesystem::file_size(folder.File("out.shef")),
+                  static_cast<uintmax_t>(size));
+    }
+}
+
 } // namespace
