@@ -90,17 +90,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
                                 const std::string& separator, const TRecordSink& sink,
                                 TimeValue& last) {
     std::string row;
-    for (;;) {
-        TimeValue next = std::numeric_limits<TimeValue>::max();
-        bool any = false;
-        for (size_t i = 0; i < series.size(); ++i) {
-            if (held[i]) {
-                next = std::min(next, heads[i].time);
-                any = true;
-            }
-        }
-        if (!any)
-            return;
+    for (TimeValue next = 0; EarliestHeld(heads, held, next);) {
         engine_.ProcessMessages();
         row.clear();
         std::string_view recordTime;

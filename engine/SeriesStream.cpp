@@ -382,6 +382,18 @@ bool TLastDataRow::Read(TReading& reading) {
     return true;
 }
 
+bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& held,
+                  TimeValue& earliest) {
+    bool any = false;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        if (held[i] && (!any || heads[i].time < earliest)) {
+            earliest = heads[i].time;
+            any = true;
+        }
+    }
+    return any;
+}
+
 bool TListStream::Read(TReading& reading) {
     if (next_ >= series_.Count())
         return false;

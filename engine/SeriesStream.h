@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TDataList;
 class TExpdata;
@@ -198,6 +199,11 @@ class TLastDataRow final : public TSeriesStream {
     TimeValue time_ = 0;
     std::string key_;
 };
+
+// The earliest time of the next readings of several series, heads[i] being
+// one where held[i] says so; false when no series holds one.
+bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& held,
+                  TimeValue& earliest);
 
 // The entries of a series held in memory, as readings.
 class TListStream final : public TSeriesStream {

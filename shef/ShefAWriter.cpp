@@ -20,17 +20,7 @@ void TShefExport::AlignedRecordsA(const TExportRun& run, const std::vector<TSeri
     for (size_t i = 0; i < count; ++i)
         held[i] = series[i]->Next(heads[i]);
     std::string elements;
-    for (;;) {
-        TimeValue c = std::numeric_limits<TimeValue>::max();
-        bool any = false;
-        for (size_t i = 0; i < count; ++i) {
-            if (held[i]) {
-                c = std::min(c, heads[i].time);
-                any = true;
-            }
-        }
-        if (!any)
-            break;
+    for (TimeValue c = 0; EarliestHeld(heads, held, c);) {
         engine_.ProcessMessages();
         elements.clear();
         for (size_t i = 0; i < count; ++i) {
