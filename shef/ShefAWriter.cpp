@@ -20,8 +20,9 @@ void TShefExport::AlignedRecordsA(const TExportRun& run, const std::vector<TSeri
     for (size_t i = 0; i < count; ++i)
         held[i] = series[i]->Next(heads[i]);
     std::string elements;
+    // The user interface gets its turn as the rows are read, a block of
+    // rows at a time, rather than an event check per record.
     for (TimeValue c = 0; EarliestHeld(heads, held, c);) {
-        engine_.ProcessMessages();
         elements.clear();
         for (size_t i = 0; i < count; ++i) {
             if (held[i] && heads[i].time == c)
