@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -21,7 +22,8 @@
 // Whole "zurarezi-cli export" runs of sensors x readings rows (default 10 x
 // 1,000,000), one process per run, so that each run's peak memory is its own:
 // an aligned merge-form group, an aligned interval-form group that adds
-// missing records, and a sequential group. Each is set against the
+// missing records, a sequential group, and SHEF .A and .E groups (one
+// sensor a site, each .E message a whole window long). Each is set against the
 // database's own client writing the same rows of the same queries into a
 // file: sqlite3 -csv, or psql's \copy to CSV. Best time of three runs (or
 // of --runs N); the peak is the largest.
@@ -37,14 +39,17 @@ using namespace bench;
 struct TForm {
     const char* group;
     const char* name;
+    const char* format;
     const char* keys;
 };
 
 const TForm Forms[] = {
-    {"Merge", "aligned, merge form", "AlignData=YES\n"},
-    {"Interval", "aligned, interval form, missing records",
+    {"Merge", "aligned, merge form", "ASCII", "AlignData=YES\n"},
+    {"Interval", "aligned, interval form, missing records", "ASCII",
      "AlignData=YES\nDataInterval=00:01:00\nAddMissingRecords=YES\nMissingData=-9999\n"},
-    {"Sequential", "sequential", "AlignData=NO\n"},
+    {"Sequential", "sequential", "ASCII", "AlignData=NO\n"},
+    {"ShefA", "SHEF .A, aligned", "SHEF", "SHEFFormat=.A\nAlignData=YES\n"},
+    {"ShefE", "SHEF .E", "SHEF", "SHEFFormat=.E\nDataInterval=00:01:00\n"},
 };
 
 struct TSource {
@@ -63,11 +68,19 @@ std::string SettingsText(const std::filesystem::path& folder, const TSource& sou
         poll += std::to_string(site);
         entries += FormatText("POLL%w=%p.STAGE\n", {site, SiteName(site)});
     }
-    std::string text = "[Export]\nTotalPollGroups=3\nPollGroups=Merge,Interval,Sequential\n\n";
+    std::string groups;
     for (const TForm& form : Forms) {
-        text += FormatText("[PollGroup:%p]\nFormat=ASCII\nEnable=YES\nTimeBoundary=0\n"
-                           "Start=%j\nStop=%j\nOutputFile=%p\nOutputHeader=NO\n",
-                           {form.group, Start, stop, (folder / form.group).string() + ".txt"});
+        if (!groups.empty())
+            groups += ',';
+        groups += form.group;
+    }
+    std::string text = FormatText("[Export]\nTotalPollGroups=%w\nPollGroups=%p\n\n",
+                                  {static_cast<int32_t>(std::size(Forms)), groups});
+    for (const TForm& form : Forms) {
+        text += FormatText(
+            "[PollGroup:%p]\nFormat=%p\nEnable=YES\nTimeBoundary=0\n"
+            "Start=%j\nStop=%j\nOutputFile=%p\nOutputHeader=NO\n",
+            {form.group, form.format, Start, stop, (folder / form.group).string() + ".txt"});
         text += form.keys;
         text += FormatText("TotalSites=%w\nPOLL=%p\n", {sensors, poll}) + entries + "\n";
     }

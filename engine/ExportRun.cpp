@@ -54,8 +54,7 @@ TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
       ascii_(WritingOptions(engine.GroupStore(), group)),
       shef_(ShefRunOptions(engine.GroupStore(), group)),
       sites_(SitesOf(engine.GroupStore(), group)), databases_(databases), now_(CurrentTime()),
-      primaryQuery_(std::make_unique<TOdbcQuery>()),
-      secondaryQuery_(std::make_unique<TOdbcQuery>()),
+      readAhead_(std::in_place),
       outputName_(OutputPathIn(engine.HomeFolder(), record_.OutputFile)) {
     journal_.SetUndoLog(engine.UndoLog());
 }
@@ -104,7 +103,7 @@ TExportFailure TExportRun::SensorFailure(const char* failureMessage, const TSite
 TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,
                                     const TSiteRec& entry, const TIniRecord& intake,
                                     TimeValue start, int32_t digits, const char* rowMessage,
-                                    const std::string& failure, int64_t pageRows, bool readAhead) {
+                                    const std::string& failure, int64_t pageRows) {
     query.SetMaxRows(static_cast<size_t>(pageRows));
     OpenDataQuery(query, source, entry, intake, failure);
     auto nextPage = [this, &query, intake](const std::string& after) {
@@ -113,7 +112,7 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
     TRowSource& pages = *parts.sources.emplace_back(std::make_unique<TQueryPages>(
         query, intake.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE", pageRows,
         std::move(nextPage), [this](int64_t rows) { engine_.RowsFetched(rows); }));
-    TRowSource& rows = readAhead ? readAhead_.Add(pages) : pages;
+    TRowSource& rows = readAhead_->Add(pages);
     auto queryRows = std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits, rowMessage,
                                                   failure, rowsRead_);
     parts.queries.push_back(queryRows.get());
@@ -126,32 +125,6 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
     return *parts.stages.back();
 }
 
-TExportRun::TSensorEnd TExportRun::ReadSensorInto(TSource source, TDataList& series,
-                                                  const TSiteRec& entry, const TIniRecord& intake,
-                                                  TimeValue start, int32_t digits,
-                                                  const char* rowMessage,
-                                                  const char* failureMessage) {
-    TOdbcQuery& query = source == TSource::Primary ? *primaryQuery_ : *secondaryQuery_;
-    const std::string failure =
-        FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
-    TReadingStages parts;
-    TSeriesStream& readings =
-        Readings(parts, source, query, entry, intake, start, digits, rowMessage, failure,
-                 engine_.QueryPageRows() > 0 ? engine_.QueryPageRows() : MaxPageRows, false);
-    // The last data time is that of the last row the series took.
-    TSensorEnd end;
-    TReading reading;
-    while (readings.Next(reading)) {
-        series.Append(reading.timeText, reading.value);
-        if (!reading.key.empty()) {
-            end.time = reading.time;
-            end.key = reading.key;
-        }
-    }
-    end.lastRow = parts.queries.front()->LastRowTime();
-    return end;
-}
-
 TimeValue TExportRun::LastRowTime(const TSensorSeries& series) {
     TimeValue last = 0;
     for (const TQueryRows* rows : series.parts.queries)
@@ -161,15 +134,30 @@ TimeValue TExportRun::LastRowTime(const TSensorSeries& series) {
 
 TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& group,
                                                   TimeValue start, int sensors) {
+    TSeriesRecipe recipe;
+    recipe.rowMessage = "Primary database data for \"%p.%p\" at \"%p\", %p";
+    recipe.failureMessage = PrimaryQueryFailedText;
+    recipe.secondary = true;
+    recipe.missing = group.MissingData;
+    recipe.digits = [this, &group](TSource source, const TSiteRec& sensor) {
+        return RunDigits(source, sensor.Site, sensor.Sensor, group.DataTable);
+    };
+    return OpenSeries(entry, group, start, sensors, recipe);
+}
+
+TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const TIniRecord& intake,
+                                                  TimeValue start, int sensors,
+                                                  const TSeriesRecipe& recipe) {
     // Many queries stay open at once: each keeps a small block of rows, and
     // the drivers' pages together hold about PageRowBudget rows. Their rows
     // are read ahead once every query is open.
     constexpr size_t RowsPerBlock = 256;
-    const int64_t pageRows = engine_.QueryPageRows() > 0
-                                 ? engine_.QueryPageRows()
-                                 : std::clamp<int64_t>(PageRowBudget / std::max(sensors, 1) /
-                                                           (databases_.UseSecond ? 2 : 1),
-                                                       MinPageRows, MaxPageRows);
+    const bool secondary = recipe.secondary && databases_.UseSecond;
+    const int64_t pageRows =
+        engine_.QueryPageRows() > 0
+            ? engine_.QueryPageRows()
+            : std::clamp<int64_t>(PageRowBudget / std::max(sensors, 1) / (secondary ? 2 : 1),
+                                  MinPageRows, MaxPageRows);
     auto& series = *sensorSeries_.emplace_back(std::make_unique<TSensorSeries>());
     const auto open = [&](TSource source, std::unique_ptr<TOdbcQuery>& query,
                           const char* rowMessage, const char* failureMessage) -> TSeriesStream& {
@@ -179,40 +167,38 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
             FormatText(failureMessage, {AsciiUpper(entry.Site), AsciiUpper(entry.Sensor)});
         int32_t digits = 0;
         try {
-            digits = RunDigits(source, entry.Site, entry.Sensor, group.DataTable);
+            digits = recipe.digits(source, entry);
         } catch (const TDatabaseError& error) {
             throw SensorFailure(failureMessage, entry, error.what());
         }
-        return Readings(series.parts, source, *query, entry, group, start, digits, rowMessage,
-                        failure, pageRows, true);
+        return Readings(series.parts, source, *query, entry, intake, start, digits, rowMessage,
+                        failure, pageRows);
     };
     series.primary =
-        &open(TSource::Primary, series.primaryQuery,
-              "Primary database data for \"%p.%p\" at \"%p\", %p", PrimaryQueryFailedText);
+        &open(TSource::Primary, series.primaryQuery, recipe.rowMessage, recipe.failureMessage);
     series.readings = series.primary;
-    if (databases_.UseSecond) {
+    if (recipe.keepPrimaryEnd) {
+        auto end = std::make_unique<TLastDataRow>(*series.primary);
+        series.primaryEnd = end.get();
+        series.readings = series.parts.stages.emplace_back(std::move(end)).get();
+    }
+    if (secondary) {
         // A secondary query that fails would leave values unrepaired for
         // good, since the start moves past them: the run fails instead.
-        TSeriesStream& secondary =
+        TSeriesStream& secondaryReadings =
             open(TSource::Secondary, series.secondaryQuery,
                  "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
         series.parts.stages.push_back(std::make_unique<TSecondaryRepair>(
-            engine_, *series.primary, secondary, group.MissingData));
+            engine_, *series.readings, secondaryReadings, recipe.missing));
         series.readings = series.parts.stages.back().get();
     }
     return series;
 }
 
-std::unique_ptr<TDataList> TExportRun::ReadSensor(TSource source, const TSiteRec& entry,
-                                                  const TIniRecord& intake, TimeValue start,
-                                                  int32_t digits, const char* rowMessage,
-                                                  const char* failureMessage, TSensorEnd* end) {
-    auto series = std::make_unique<TDataList>();
-    TSensorEnd read =
-        ReadSensorInto(source, *series, entry, intake, start, digits, rowMessage, failureMessage);
-    if (end != nullptr)
-        *end = std::move(read);
-    return series;
+void TExportRun::CloseSeries() {
+    readAhead_.reset();
+    sensorSeries_.clear();
+    readAhead_.emplace();
 }
 
 TExportResult TExportRun::Result() const {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "engine/DataList.h"
 #include "engine/DayFile.h"
 #include "engine/ExportResult.h"
 #include "engine/OutputJournal.h"
@@ -27,7 +26,7 @@ class TOdbcQuery;
 class TRowSource;
 
 // What writing a run's records came to, when it raises no error.
-enum class TWriteStatus { Written = 0, NoData = 1, ListsDiffer = 2 };
+enum class TWriteStatus { Written, NoData };
 
 // The working state of one group's export run: its queries, its series and
 // records, and the output files it touches, which its journal puts back when
@@ -59,13 +58,6 @@ class TExportRun {
     TimeValue Now() const { return now_; }
     TimeValue Stop();
 
-    // The series of the run's site-sensors, in site list order; a series is
-    // null until it is read.
-    std::vector<std::unique_ptr<TDataList>> PrimarySeries;
-    std::vector<std::unique_ptr<TDataList>> SecondarySeries;
-    // The assembled records: the time and the text of each.
-    TTextList RowTimes;
-    TTextList RowTexts;
     // Only while the run writes a header.
     std::optional<TTextList> HeaderValues;
     std::optional<TTextList> UnitLabels;
@@ -78,26 +70,6 @@ class TExportRun {
     // once a run.
     int32_t RunDigits(TSource source, const std::string& site, const std::string& sensor,
                       const std::string& table);
-    // The last data row a series took, and the latest row of its query
-    // that held a reading.
-    struct TSensorEnd {
-        TimeValue time = 0;
-        std::string key;
-        TimeValue lastRow = 0;
-    };
-    // Opens the data query of a sensor and takes its rows into series, in
-    // the slots of the missing records when the intake adds them; a query or
-    // a fetch that fails raises a TExportFailure with the failure message
-    // (site and sensor upper-cased) and the driver's reason. rowMessage is
-    // posted per row at High detail.
-    TSensorEnd ReadSensorInto(TSource source, TDataList& series, const TSiteRec& entry,
-                              const TIniRecord& intake, TimeValue start, int32_t digits,
-                              const char* rowMessage, const char* failureMessage);
-    // As ReadSensorInto, into a new series.
-    std::unique_ptr<TDataList> ReadSensor(TSource source, const TSiteRec& entry,
-                                          const TIniRecord& intake, TimeValue start, int32_t digits,
-                                          const char* rowMessage, const char* failureMessage,
-                                          TSensorEnd* end = nullptr);
 
     // What the readings of data queries are made of.
     struct TReadingStages {
@@ -107,23 +79,47 @@ class TExportRun {
         std::vector<const TQueryRows*> queries;
     };
     // The readings of one site-sensor of the group, read from its open
-    // queries while the records are written; it lives as long as the run.
+    // queries while the records are written; it lives until CloseSeries or
+    // the end of the run.
     struct TSensorSeries {
         std::unique_ptr<TOdbcQuery> primaryQuery;
         std::unique_ptr<TOdbcQuery> secondaryQuery;
         TReadingStages parts;
         // The primary database's readings, before any repair.
         TSeriesStream* primary = nullptr;
+        // The last of those that holds a data row, when the recipe keeps it.
+        const TLastDataRow* primaryEnd = nullptr;
         // The readings the records take.
         TSeriesStream* readings = nullptr;
     };
+    // How a sensor's queries are read: the text posted per primary row at
+    // High detail; the failure of the primary query (site and sensor
+    // upper-cased, then the reason); whether the secondary database, when
+    // the run uses it, repairs the readings, with the missing text of that
+    // repair; the sensor's decimals in a database, a lookup that raises a
+    // TDatabaseError when it fails; whether the series keeps its primary end.
+    struct TSeriesRecipe {
+        const char* rowMessage = nullptr;
+        const char* failureMessage = nullptr;
+        bool secondary = false;
+        std::string missing;
+        std::function<int32_t(TSource source, const TSiteRec& entry)> digits;
+        bool keepPrimaryEnd = false;
+    };
     // Opens a sensor's data queries, the secondary one too when the run uses
-    // it; a query that cannot be opened or read fails the run as
-    // ReadSensorInto. sensors is how many are opened side by side.
+    // it; a query that cannot be opened or read, or a lookup of decimals that
+    // fails, fails the run with the failure message. sensors is how many are
+    // opened side by side.
     TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& group, TimeValue start,
                               int sensors);
+    TSensorSeries& OpenSeries(const TSiteRec& entry, const TIniRecord& intake, TimeValue start,
+                              int sensors, const TSeriesRecipe& recipe);
     // Starts reading the rows of the series opened, on a thread of its own.
-    void StartReading() { readAhead_.Start(); }
+    // Until CloseSeries nothing else may use their connections.
+    void StartReading() { readAhead_->Start(); }
+    // Ends the reading of the series opened and closes their queries, so
+    // that the next ones open in their place.
+    void CloseSeries();
     // The latest row with a reading of a sensor's queries; 0 without one.
     static TimeValue LastRowTime(const TSensorSeries& series);
 
@@ -136,9 +132,6 @@ class TExportRun {
     TimeValue SequentialRecords(const std::vector<TSeriesStream*>& series, const TRecordSink& sink);
     // The exact TIME_TAG of the records' last time, when it has a fraction.
     std::string LastKeyAt(TimeValue t) const { return lastKey_.KeyAt(t); }
-    void RemoveTimeEverywhere(std::string_view timeText, int n);
-    bool AllSeriesEmpty(int n) const;
-    void MergeSecondary(int k, const std::string& missing);
 
     // Output files. A failure to open, write or close one raises an error;
     // the run then puts them all back (RollbackOutput) or, on success,
@@ -206,13 +199,12 @@ class TExportRun {
     void OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
                        const TIniRecord& intake, const std::string& failure);
     // Opens a data query and gives its readings, read a page of pageRows rows
-    // at a time (ahead, on the reading thread, with readAhead), in slots when
-    // the intake adds missing records; what is made goes into parts.
+    // at a time, ahead on the reading thread, in slots when the intake adds
+    // missing records; what is made goes into parts.
     TSeriesStream& Readings(TReadingStages& parts, TSource source, TOdbcQuery& query,
                             const TSiteRec& entry, const TIniRecord& intake, TimeValue start,
                             int32_t digits, const char* rowMessage, const std::string& failure,
-                            int64_t pageRows, bool readAhead);
-    const TDataList* Series(int i) const;
+                            int64_t pageRows);
     // The aligned forms: heads holds each series' next reading, held
     // whether there is one.
     void AlignedByInterval(const std::vector<TSeriesStream*>& series, std::vector<TReading>& heads,
@@ -233,15 +225,12 @@ class TExportRun {
     const TimeValue now_;
     std::optional<TimeValue> stop_;
     TLastKey lastKey_;
-    std::unique_ptr<TOdbcQuery> primaryQuery_;
-    std::unique_ptr<TOdbcQuery> secondaryQuery_;
     // Decimals by database, site, sensor and table.
     std::map<std::tuple<TOdbcConnection*, std::string, std::string, std::string>, int32_t>
         runDigits_;
-    std::string removedTime_;
     std::vector<std::unique_ptr<TSensorSeries>> sensorSeries_;
     // After the series: its thread ends before their queries go.
-    TReadAhead readAhead_;
+    std::optional<TReadAhead> readAhead_;
     TRecordWriting writing_;
 
     std::string outputName_;

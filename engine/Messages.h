@@ -12,8 +12,6 @@ inline constexpr const char* ExportCancelledText =
     "PollGroup %p: Export cancelled; its files are as they were and its start time stays";
 inline constexpr const char* OutputNotOpenedText =
     "Error 1303: PollGroup %p: Unable to open Output File: %p";
-inline constexpr const char* RecordListsDifferText =
-    "Error 1306: Unable to export data because Data Value or Time Tag is missing";
 inline constexpr const char* NoDataIntervalText =
     "Error 1309: Unable to export because data interval is not specified";
 

@@ -24,31 +24,6 @@ void AppendField(std::string& row, size_t i, const std::string& separator, std::
 
 } // namespace
 
-const TDataList* TExportRun::Series(int i) const {
-    return i >= 0 && static_cast<size_t>(i) < PrimarySeries.size()
-               ? PrimarySeries[static_cast<size_t>(i)].get()
-               : nullptr;
-}
-
-void TExportRun::RemoveTimeEverywhere(std::string_view timeText, int n) {
-    // The text may be an entry of one of the series, which the removal reuses.
-    removedTime_.assign(timeText);
-    for (int i = 0; i < n && static_cast<size_t>(i) < PrimarySeries.size(); ++i) {
-        TDataList* series = PrimarySeries[static_cast<size_t>(i)].get();
-        if (series != nullptr)
-            series->Remove(removedTime_);
-    }
-}
-
-bool TExportRun::AllSeriesEmpty(int n) const {
-    for (int i = 0; i < n; ++i) {
-        const TDataList* series = Series(i);
-        if (series != nullptr && !series->Empty())
-            return false;
-    }
-    return true;
-}
-
 TimeValue TExportRun::AlignedRecords(const std::vector<TSeriesStream*>& series,
                                      const std::string& separator, const TRecordSink& sink) {
     const TIniRecord& record = record_;
@@ -115,17 +90,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
                                 const std::string& separator, const TRecordSink& sink,
                                 TimeValue& last) {
     std::string row;
-    for (;;) {
-        TimeValue next = std::numeric_limits<TimeValue>::max();
-        bool any = false;
-        for (size_t i = 0; i < series.size(); ++i) {
-            if (held[i]) {
-                next = std::min(next, heads[i].time);
-                any = true;
-            }
-        }
-        if (!any)
-            return;
+    for (TimeValue next = 0; EarliestHeld(heads, held, next);) {
         engine_.ProcessMessages();
         row.clear();
         std::string_view recordTime;

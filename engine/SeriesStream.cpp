@@ -369,6 +369,28 @@ void TSecondaryRepair::Repair(TReading& reading) const {
         engine_.Post(message);
 }
 
+bool TLastDataRow::Read(TReading& reading) {
+    if (!readings_.Next(reading))
+        return false;
+    if (!reading.key.empty()) {
+        time_ = reading.time;
+        key_ = reading.key;
+    }
+    return true;
+}
+
+bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& held,
+                  TimeValue& earliest) {
+    bool any = false;
+    for (size_t i = 0; i < heads.size(); ++i) {
+        if (held[i] && (!any || heads[i].time < earliest)) {
+            earliest = heads[i].time;
+            any = true;
+        }
+    }
+    return any;
+}
+
 bool TListStream::Read(TReading& reading) {
     if (next_ >= series_.Count())
         return false;

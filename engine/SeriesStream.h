@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class TDataList;
 class TExpdata;
@@ -180,6 +181,29 @@ class TSecondaryRepair final : public TSeriesStream {
     bool pEnded_ = false;
     bool sEnded_ = false;
 };
+
+// A series passed on as it is read, keeping its last reading that holds a
+// data row.
+class TLastDataRow final : public TSeriesStream {
+  public:
+    explicit TLastDataRow(TSeriesStream& readings) : readings_(readings) {}
+    // 0 and empty before such a reading.
+    TimeValue Time() const { return time_; }
+    const std::string& Key() const { return key_; }
+
+  protected:
+    bool Read(TReading& reading) override;
+
+  private:
+    TSeriesStream& readings_;
+    TimeValue time_ = 0;
+    std::string key_;
+};
+
+// The earliest time of the next readings of several series, heads[i] being
+// one where held[i] says so; false when no series holds one.
+bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& held,
+                  TimeValue& earliest);
 
 // The entries of a series held in memory, as readings.
 class TListStream final : public TSeriesStream {

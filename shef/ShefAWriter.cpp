@@ -2,145 +2,75 @@
 
 #include "shef/ShefExport.h"
 
-#include "engine/Messages.h"
 #include "support/Format.h"
-#include "support/TextOps.h"
-#include "support/TimeText.h"
 
 #include <algorithm>
 #include <limits>
 
-const std::string& TShefExport::ElementCode(const TShefRun& run,
-                                            std::vector<std::optional<std::string>>& codes,
-                                            const TSiteList& entries, int i) {
-    // Looked up once per sensor, and only for a sensor with data.
-    std::optional<std::string>& code = codes[static_cast<size_t>(i)];
-    if (!code) {
-        const TSiteRec& entry = entries[static_cast<size_t>(i)];
-        code = engine_.GetShefPeCode(run.Databases().Primary, entry.Site, entry.Sensor);
-    }
-    return *code;
-}
-
-// Each pass makes one record of the earliest time still present, with every
-// sensor that has a value then, in site-list order, and removes that time from
-// all series. A series' first time is read once per entry, not once per pass.
-void TShefExport::BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, int m,
-                                       TimeValue& last) {
-    run.RowTimes.Clear();
-    run.RowTexts.Clear();
-    const TIniRecord& record = run.Record();
-    const size_t count = static_cast<size_t>(std::max(m, 0));
-    std::vector<std::optional<std::string>> codes(count);
-    std::vector<std::optional<TimeValue>> firstTimes(count);
-    std::vector<size_t> sizes(count);
-    const auto series = [&run](size_t i) -> TDataList* {
-        return i < run.PrimarySeries.size() ? run.PrimarySeries[i].get() : nullptr;
-    };
-    std::string recordTime;
+// Each record takes the earliest time of the series' next readings, with
+// every sensor whose next reading has that time, in site-list order; those
+// readings are then used up, so that a time repeated within a series makes a
+// record of its own.
+void TShefExport::AlignedRecordsA(const TExportRun& run, const std::vector<TSeriesStream*>& series,
+                                  const std::vector<std::string>& codes, const TRecordSink& sink,
+                                  TimeValue& last) {
+    const size_t count = series.size();
+    std::vector<TReading> heads(count);
+    std::vector<char> held(count);
+    for (size_t i = 0; i < count; ++i)
+        held[i] = series[i]->Next(heads[i]);
     std::string elements;
-    while (!run.AllSeriesEmpty(m)) {
-        engine_.ProcessMessages();
-        TimeValue c = std::numeric_limits<TimeValue>::max();
-        for (size_t i = 0; i < count; ++i) {
-            const TDataList* s = series(i);
-            if (s == nullptr || s->Empty())
-                continue;
-            if (!firstTimes[i])
-                firstTimes[i] = ScanTime(s->Times().Front());
-            c = std::min(c, *firstTimes[i]);
-        }
+    // The user interface gets its turn as the rows are read, a block of
+    // rows at a time, rather than an event check per record.
+    for (TimeValue c = 0; EarliestHeld(heads, held, c);) {
         elements.clear();
         for (size_t i = 0; i < count; ++i) {
-            const TDataList* s = series(i);
-            if (s == nullptr || s->Empty() || *firstTimes[i] != c)
-                continue;
-            recordTime.assign(s->Times().Front());
-            elements.append("/").append(ElementCode(run, codes, entries, static_cast<int>(i)));
-            elements.append(" ").append(s->Values().Front());
+            if (held[i] && heads[i].time == c)
+                elements.append("/").append(codes[i]).append(" ").append(heads[i].value);
         }
-        run.RowTimes.Append(recordTime);
-        run.RowTexts.Append(elements);
+        sink(c, elements);
         last = c;
-        for (size_t i = 0; i < count; ++i)
-            sizes[i] = series(i) != nullptr ? series(i)->Count() : 0;
-        run.RemoveTimeEverywhere(recordTime, m);
         for (size_t i = 0; i < count; ++i) {
-            if (series(i) != nullptr && series(i)->Count() != sizes[i])
-                firstTimes[i].reset();
+            if (held[i] && heads[i].time == c)
+                held[i] = series[i]->Next(heads[i]);
         }
     }
     // The last record's time, also when it is the second the run began: the
     // next export takes the readings after it.
     if (last == 0)
-        last = StartOrZero(record);
+        last = StartOrZero(run.Record());
 }
 
-void TShefExport::BuildShefSequentialRows(TShefRun& run, const TSiteList& entries, int m,
-                                          TimeValue& last) {
-    run.RowTimes.Clear();
-    run.RowTexts.Clear();
-    const TIniRecord& record = run.Record();
-    const size_t count = static_cast<size_t>(std::max(m, 0));
-    std::vector<std::optional<std::string>> codes(count);
+void TShefExport::SequentialRecordsA(const TExportRun& run,
+                                     const std::vector<TSeriesStream*>& series,
+                                     const std::vector<std::string>& codes, const TRecordSink& sink,
+                                     TimeValue& last) {
     TimeValue earliestLast = std::numeric_limits<TimeValue>::max();
+    bool any = false;
+    TReading reading;
     std::string element;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < series.size(); ++i) {
         engine_.ProcessMessages();
-        const TDataList* s = i < run.PrimarySeries.size() ? run.PrimarySeries[i].get() : nullptr;
-        if (s == nullptr || s->Empty())
-            continue;
-        const std::string& code = ElementCode(run, codes, entries, static_cast<int>(i));
-        for (size_t j = 0; j < s->Count(); ++j) {
-            run.RowTimes.Append(s->Times()[j]);
+        const int64_t before = series[i]->Count();
+        TimeValue lastTime = 0;
+        while (series[i]->Next(reading)) {
             // Not assign("/"): GCC 12 at -O3 warns falsely (-Wrestrict) on it.
             element.clear();
-            element.append("/").append(code).append("  ").append(s->Values()[j]);
-            run.RowTexts.Append(element);
+            element.append("/").append(codes[i]).append("  ").append(reading.value);
+            sink(reading.time, element);
+            lastTime = reading.time;
         }
-        earliestLast = std::min(earliestLast, ScanTime(s->Times().Back()));
+        if (series[i]->Count() == before)
+            continue;
+        earliestLast = std::min(earliestLast, lastTime);
+        any = true;
     }
     // The earliest of the sensors' last times, as for sequential ASCII output:
     // the next export then misses nothing of a sensor whose data ended earlier.
-    last = run.RowTimes.Empty() ? StartOrZero(record) : earliestLast;
+    last = any ? earliestLast : StartOrZero(run.Record());
 }
 
-TWriteStatus TShefExport::WriteShefA(TShefRun& run, const std::string& site,
-                                     const std::string& lastText) {
-    const TIniRecord& record = run.Record();
-    const TShefRec& options = run.ShefOptions();
-    const std::string id = engine_.GetShefId(run.Databases().Primary, site);
-    const std::string zone = ShefTimeZone(run, site);
-    const std::string units = options.Metric ? "DUS" : "DUE";
-
-    if (run.RowTimes.Empty()) {
-        engine_.Post(NoDataMessage(record.Start));
-        return TWriteStatus::NoData;
-    }
-    if (run.RowTimes.Count() != run.RowTexts.Count()) {
-        engine_.Post(RecordListsDifferText);
-        return TWriteStatus::ListsDiffer;
-    }
-    std::string openName = run.KeptOpenName;
-    for (size_t j = 0; j < run.RowTimes.Count(); ++j) {
-        const TimeValue t = ScanTime(run.RowTimes[j]);
-        bool existed = false;
-        if (run.OpenRecordFile(record.OutputFile, t, record.AppendFile, openName, existed) &&
-            options.CustomHeader && !existed)
-            WriteCustomHeader(run, options);
-        WriteShefALine(run, id, t, run.RowTexts[j], units, zone);
-    }
-    engine_.Post(
-        FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
-    if (!record.AppendFile) {
-        run.KeptOpenName = run.OutputName();
-    } else {
-        run.CloseOutputFile();
-    }
-    return TWriteStatus::Written;
-}
-
-void TShefExport::WriteShefALine(TShefRun& run, const std::string& station, TimeValue t,
+void TShefExport::WriteShefALine(TExportRun& run, const std::string& station, TimeValue t,
                                  std::string_view elements, const std::string& units,
                                  const std::string& timeZone) {
     int32_t year = 0;
@@ -150,7 +80,12 @@ void TShefExport::WriteShefALine(TShefRun& run, const std::string& station, Time
     int32_t minute = 0;
     int32_t second = 0;
     DecodeTimeValue(t, year, month, day, hour, minute, second, run.Record().Use24Hour);
-    line_.assign(".A ").append(AsciiUpper(station)).append(" ");
+    line_.assign(".A ").append(station);
+    // Upper-cased in place: a text of its own would cost each line an allocation.
+    std::transform(line_.begin() + 3, line_.end(), line_.begin() + 3, [](char c) {
+        return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    });
+    line_.append(" ");
     // "%02w" only sets a minimum width: the year keeps its four digits.
     FormatAppend(line_, "%02w%02w%02w", {year, month, day});
     line_.append(" ").append(timeZone).append(" DH");

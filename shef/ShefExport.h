@@ -2,14 +2,14 @@
 
 #include "engine/Expdata.h"
 #include "engine/ExportRun.h"
-#include "engine/TextList.h"
+#include "engine/SeriesStream.h"
 #include "settings/FormatOptions.h"
 #include "settings/IniRecord.h"
 #include "support/TimeValue.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,21 +36,29 @@ struct TShefEHead {
     TShefInterval interval;
 };
 
-// The lines of one .E message: a single line, or, when that would pass the
-// line limit, the first line and continuation lines ".E1", ".E2", ..., each
-// within the limit and each value with its "/" on one line.
-std::vector<std::string> ShefELines(const TShefEHead& head, const TTextList& values);
-
-// The state of one SHEF run: the engine's, and the open name carried from one
-// message to the next, so that they go on in the file that is open.
-class TShefRun : public TExportRun {
+// The lines of one .E message, each given to the sink once it is whole, so
+// that a message of any length holds one line: a single line, or, when that
+// would pass the line limit, the first line and continuation lines ".E1",
+// ".E2", ..., each within the limit and each value with its "/" on one line.
+class TShefELines {
   public:
-    using TExportRun::TExportRun;
+    using TSink = std::function<void(const std::string& line)>;
 
-    std::string KeptOpenName;
+    TShefELines(const TShefEHead& head, TSink sink);
+    void Add(std::string_view value);
+    // Gives the last line.
+    void End();
+
+  private:
+    TSink sink_;
+    std::string line_;
+    size_t lineStart_ = 0;
+    int continuation_ = 0;
 };
 
-// The export run of SHEF groups and its .E and .A writers.
+// The export run of SHEF groups and its .E and .A writers. The rows of a
+// site's sensors are read while its lines are written, so that a run holds a
+// few rows of each sensor however long its window is.
 class TShefExport {
   public:
     explicit TShefExport(TExpdata& engine) : engine_(engine) {}
@@ -58,34 +66,30 @@ class TShefExport {
     // Exports one SHEF group as one unit, as the engine's RunExport does.
     TExportResult RunShefExport(int group, const TRunDatabases& databases);
 
-    // The .E message of the series in the run's RowTimes and RowTexts. No
-    // status when the group has no data interval: nothing is written then.
-    std::optional<TWriteStatus> WriteShefE(TShefRun& run, const std::string& site,
-                                           const std::string& sensor, const std::string& lastText);
-    std::string ShefTimeZone(const TShefRun& run, const std::string& site);
     static TShefInterval ShefIntervalCode(int32_t seconds);
-
-    // Turn the site's series (the run's PrimarySeries[0..m-1]) into .A records
-    // in its RowTimes and RowTexts, and give the last data time in last.
-    void BuildShefAlignedRows(TShefRun& run, const TSiteList& entries, int m, TimeValue& last);
-    void BuildShefSequentialRows(TShefRun& run, const TSiteList& entries, int m, TimeValue& last);
-    TWriteStatus WriteShefA(TShefRun& run, const std::string& site, const std::string& lastText);
-    void WriteShefALine(TShefRun& run, const std::string& station, TimeValue t,
+    // One .A line into the run's open output file.
+    void WriteShefALine(TExportRun& run, const std::string& station, TimeValue t,
                         std::string_view elements, const std::string& units,
                         const std::string& timeZone);
 
   private:
     struct TSiteLoop;
+    // An .A record: its time and its element list.
+    using TRecordSink = std::function<void(TimeValue t, std::string_view elements)>;
 
-    void TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k);
-    // The sensor's decimals; a lookup that fails fails the run as its query would.
-    int32_t Digits(TOdbcConnection* database, const TSiteRec& entry, int32_t fallback,
-                   const char* failureMessage);
+    // The .A lines of one site, and the .E message of one site-sensor.
+    void ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::string& lastText);
     void ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& lastText);
-    void WriteCustomHeader(TShefRun& run, const TShefRec& options);
-    const std::string& ElementCode(const TShefRun& run,
-                                   std::vector<std::optional<std::string>>& codes,
-                                   const TSiteList& entries, int i);
+    // Give every record of the site's series, in site-list order, with each
+    // sensor's element code, to sink; last becomes the last data time.
+    void AlignedRecordsA(const TExportRun& run, const std::vector<TSeriesStream*>& series,
+                         const std::vector<std::string>& codes, const TRecordSink& sink,
+                         TimeValue& last);
+    void SequentialRecordsA(const TExportRun& run, const std::vector<TSeriesStream*>& series,
+                            const std::vector<std::string>& codes, const TRecordSink& sink,
+                            TimeValue& last);
+    std::string ShefTimeZone(const TExportRun& run, const std::string& site);
+    void WriteCustomHeader(TExportRun& run, const TShefRec& options);
 
     TExpdata& engine_;
     // Reused from line to line, so that a line costs no allocation.

@@ -4,14 +4,13 @@
 
 #include "engine/ExportFailure.h"
 #include "engine/Messages.h"
-#include "odbc/DatabaseError.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
 
 #include <algorithm>
 #include <exception>
-#include <memory>
+#include <optional>
 
 namespace {
 
@@ -31,39 +30,53 @@ std::vector<TSiteList> EntriesBySite(const TSiteList& list, int sites) {
 
 // What one run keeps from site to site.
 struct TShefExport::TSiteLoop {
-    TSiteLoop(TShefRun& shefRun, const TIniRecord& group, const TShefRec& options)
-        : run(shefRun), record(group), aIntake(group), eIntake(group),
-          rightDigits(options.RightDigits) {
+    TSiteLoop(TExpdata& engine, TExportRun& shefRun)
+        : run(shefRun), aIntake(shefRun.Record()), eIntake(shefRun.Record()) {
+        const TIniRecord& group = shefRun.Record();
         // Without a data interval there are no slots to fill: rows are taken as they come.
         aIntake.AddMissingRecords = group.AddMissingRecords && group.DataInterval != 0;
         // An .E series always has its slots, and "M" in those without data.
         eIntake.AddMissingRecords = true;
         eIntake.MissingData.assign(1, 'M');
+        eRecipe.rowMessage = DataMessage;
+        eRecipe.failureMessage = QueryFailedText;
+        eRecipe.digits = [&engine, &shefRun](TExportRun::TSource source, const TSiteRec& entry) {
+            const TRunDatabases& databases = shefRun.Databases();
+            return engine.GetRightDigitsOr(
+                source == TExportRun::TSource::Primary ? databases.Primary : databases.Secondary,
+                entry.Site, entry.Sensor, shefRun.ShefOptions().RightDigits);
+        };
+        aRecipe = eRecipe;
+        // A secondary query that fails would leave values unrepaired for
+        // good, since the start moves past them: the run fails instead.
+        aRecipe.secondary = true;
+        aRecipe.missing.assign(1, 'M');
+        aRecipe.keepPrimaryEnd = true;
     }
 
-    TShefRun& run;
-    const TIniRecord& record;
+    TExportRun& run;
     TIniRecord aIntake;
     TIniRecord eIntake;
-    int32_t rightDigits;
+    TExportRun::TSeriesRecipe aRecipe;
+    TExportRun::TSeriesRecipe eRecipe;
+    // The open name carried from one message to the next, so that they go
+    // on in the file that is open.
+    std::string keptOpenName;
     bool dataExported = false;
     // The start instant, from which the current site's slots are filled.
     TimeValue start = 0;
-    // The latest data time so far.
+    // The latest data time so far, and the exact key of each site's last text.
     TimeValue last = 0;
-    // The series of the current .E message.
-    TDataList series;
-    // Where the last data rows of the current site's sensors stand, and
-    // the exact key of each site's last text.
-    std::vector<TExportRun::TSensorEnd> siteEnds;
     TLastKey lastKey;
     // Each sensor and its latest row with a reading.
     std::vector<TExpdata::TSensorLastRow> sensorEnds;
+    int siteSensor = 0;
+    int siteSensors = 0;
 };
 
 TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databases) {
     engine_.ProcessMessages();
-    TShefRun run(engine_, group, databases);
+    TExportRun run(engine_, group, databases);
     const TIniRecord& record = run.Record();
     const TShefRec& options = run.ShefOptions();
     if (record.DataInterval == 0 && AsciiUpper(options.SHEFFormat) == ".E") {
@@ -74,7 +87,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         refused.FileOpened = false;
         return refused;
     }
-    TSiteLoop loop(run, record, options);
+    TSiteLoop loop(engine_, run);
     std::string latest;
     std::vector<std::string> lastTexts;
     try {
@@ -85,45 +98,21 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
         const int totalSites = std::max(record.TotalSites, 0);
         lastTexts.resize(static_cast<size_t>(totalSites));
         const std::vector<TSiteList> sites = EntriesBySite(run.Sites(), totalSites);
-        int siteSensors = 0;
         for (const TSiteList& entries : sites)
-            siteSensors += static_cast<int>(entries.size());
-        int siteSensor = 0;
+            loop.siteSensors += static_cast<int>(entries.size());
         for (size_t n = 0; n < sites.size(); ++n) {
             const TSiteList& entries = sites[n];
-            const int m = static_cast<int>(entries.size());
             loop.start = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
-            loop.siteEnds.clear();
-            run.PrimarySeries.clear();
-            run.PrimarySeries.resize(entries.size());
-            run.SecondarySeries.clear();
-            run.SecondarySeries.resize(entries.size());
-            for (int k = 0; k < m; ++k) {
-                engine_.SiteSensorBegins(++siteSensor, siteSensors);
-                if (aRun) {
-                    TakeInA(loop, entries[static_cast<size_t>(k)], k);
-                } else {
-                    ExportE(loop, entries[static_cast<size_t>(k)], lastTexts[n]);
-                    latest = lastTexts[n];
-                }
-            }
-            if (!aRun)
+            if (aRun) {
+                ExportSiteA(loop, entries, lastTexts[n]);
+                latest = lastTexts[n];
                 continue;
-            if (record.AlignData)
-                BuildShefAlignedRows(run, entries, m, loop.last);
-            else
-                BuildShefSequentialRows(run, entries, m, loop.last);
-            lastTexts[n] = FormatText("%j", {loop.last}, record.Use24Hour);
-            latest = lastTexts[n];
-            for (const TExportRun::TSensorEnd& end : loop.siteEnds) {
-                if (end.time == loop.last)
-                    loop.lastKey.Offer(end.time, end.key);
             }
-            const std::string site = entries.empty() ? std::string() : entries.front().Site;
-            if (WriteShefA(run, site, lastTexts[n]) == TWriteStatus::Written)
-                loop.dataExported = true;
-            run.PrimarySeries.clear();
-            run.SecondarySeries.clear();
+            for (const TSiteRec& entry : entries) {
+                engine_.SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
+                ExportE(loop, entry, lastTexts[n]);
+                latest = lastTexts[n];
+            }
         }
         run.CommitOutput();
     } catch (...) {
@@ -153,62 +142,135 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     return result;
 }
 
-void TShefExport::TakeInA(TSiteLoop& loop, const TSiteRec& entry, int k) {
-    using TSource = TExportRun::TSource;
-    TShefRun& run = loop.run;
-    const TRunDatabases& databases = run.Databases();
-    const size_t index = static_cast<size_t>(k);
-    const int32_t digits = Digits(databases.Primary, entry, loop.rightDigits, QueryFailedText);
-    auto& primary = run.PrimarySeries[index];
-    TExportRun::TSensorEnd& end = loop.siteEnds.emplace_back();
-    primary = run.ReadSensor(TSource::Primary, entry, loop.aIntake, loop.start, digits, DataMessage,
-                             QueryFailedText, &end);
-    loop.sensorEnds.push_back({entry, end.lastRow});
-    engine_.Post(FormatText("Total records retrieved for \"%p.%p\" - %p",
-                            {entry.Site, entry.Sensor, std::to_string(primary->Count())}));
-    if (!databases.UseSecond)
-        return;
+void TShefExport::ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::string& lastText) {
+    TExportRun& run = loop.run;
+    const TIniRecord& record = run.Record();
+    const TShefRec& options = run.ShefOptions();
+    const int m = static_cast<int>(entries.size());
+    std::vector<TExportRun::TSensorSeries*> opened;
+    std::vector<TSeriesStream*> readings;
+    for (const TSiteRec& entry : entries) {
+        engine_.SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
+        opened.push_back(&run.OpenSeries(entry, loop.aIntake, loop.start, m, loop.aRecipe));
+        readings.push_back(opened.back()->readings);
+    }
+    // Every lookup comes before the rows are read: the reading thread then
+    // has the connections to itself.
+    TOdbcConnection* database = run.Databases().Primary;
+    const std::string site = entries.empty() ? std::string() : entries.front().Site;
+    const std::string id = engine_.GetShefId(database, site);
+    const std::string zone = ShefTimeZone(run, site);
+    const std::string units = options.Metric ? "DUS" : "DUE";
+    std::vector<std::string> codes;
+    for (const TSiteRec& entry : entries)
+        codes.push_back(engine_.GetShefPeCode(database, entry.Site, entry.Sensor));
+    run.StartReading();
 
-    // A secondary query that fails would leave values unrepaired for good,
-    // since the start moves past them: the run fails instead.
-    TExportRun::TSensorEnd secondaryEnd;
-    run.SecondarySeries[index] = run.ReadSensor(
-        TSource::Secondary, entry, loop.aIntake, loop.start,
-        Digits(databases.Secondary, entry, loop.rightDigits, SecondaryQueryFailedText),
-        "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText,
-        &secondaryEnd);
-    loop.sensorEnds.back().lastRow = std::max(end.lastRow, secondaryEnd.lastRow);
-    run.MergeSecondary(k, "M");
+    std::string openName = loop.keptOpenName;
+    int64_t records = 0;
+    const auto write = [&](TimeValue t, std::string_view elements) {
+        bool existed = false;
+        if (run.OpenRecordFile(record.OutputFile, t, record.AppendFile, openName, existed) &&
+            options.CustomHeader && !existed)
+            WriteCustomHeader(run, options);
+        WriteShefALine(run, id, t, elements, units, zone);
+        ++records;
+    };
+    if (record.AlignData)
+        AlignedRecordsA(run, readings, codes, write, loop.last);
+    else
+        SequentialRecordsA(run, readings, codes, write, loop.last);
+    for (size_t k = 0; k < entries.size(); ++k) {
+        const TSiteRec& entry = entries[k];
+        const TExportRun::TSensorSeries& series = *opened[k];
+        engine_.Post(
+            FormatText("Total records retrieved for \"%p.%p\" - %p",
+                       {entry.Site, entry.Sensor, std::to_string(series.primary->Count())}));
+        // The exact key of the last time, as the primary database gave it.
+        if (series.primaryEnd->Time() == loop.last)
+            loop.lastKey.Offer(loop.last, series.primaryEnd->Key());
+        loop.sensorEnds.push_back({entry, TExportRun::LastRowTime(series)});
+    }
+    lastText = FormatText("%j", {loop.last}, record.Use24Hour);
+    if (records == 0) {
+        engine_.Post(NoDataMessage(record.Start));
+    } else {
+        engine_.Post(
+            FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
+        loop.dataExported = true;
+        if (!record.AppendFile)
+            loop.keptOpenName = run.OutputName();
+        else
+            run.CloseOutputFile();
+    }
+    run.CloseSeries();
 }
 
 void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& lastText) {
-    TShefRun& run = loop.run;
-    const int32_t digits =
-        Digits(run.Databases().Primary, entry, loop.rightDigits, QueryFailedText);
-    run.RowTimes.Clear();
-    run.RowTexts.Clear();
-    loop.series.Clear();
-    const TExportRun::TSensorEnd end =
-        run.ReadSensorInto(TExportRun::TSource::Primary, loop.series, entry, loop.eIntake,
-                           loop.start, digits, DataMessage, QueryFailedText);
-    loop.sensorEnds.push_back({entry, end.lastRow});
-    run.RowTimes = loop.series.Times();
-    run.RowTexts = loop.series.Values();
-    if (!end.key.empty()) {
-        loop.last = std::max(loop.last, end.time);
-        loop.lastKey.Offer(end.time, end.key);
-    }
-    lastText = FormatText("%j", {loop.last}, loop.record.Use24Hour);
-    if (WriteShefE(run, entry.Site, entry.Sensor, lastText) == TWriteStatus::Written)
-        loop.dataExported = true;
-}
+    TExportRun& run = loop.run;
+    const TIniRecord& record = run.Record();
+    const TShefRec& options = run.ShefOptions();
+    TExportRun::TSensorSeries& series =
+        run.OpenSeries(entry, loop.eIntake, loop.start, 1, loop.eRecipe);
+    // Every lookup comes before the rows are read, as for .A.
+    TOdbcConnection* database = run.Databases().Primary;
+    TShefEHead head;
+    head.station = AsciiUpper(engine_.GetShefId(database, entry.Site));
+    head.element = AsciiUpper(engine_.GetShefPeCode(database, entry.Site, entry.Sensor));
+    head.timeZone = ShefTimeZone(run, entry.Site);
+    head.units.assign(options.Metric ? "DUS" : "DUE");
+    run.StartReading();
 
-int32_t TShefExport::Digits(TOdbcConnection* database, const TSiteRec& entry, int32_t fallback,
-                            const char* failureMessage) {
-    // A lookup that fails would change the numbers' format without a word.
-    try {
-        return engine_.GetRightDigitsOr(database, entry.Site, entry.Sensor, fallback);
-    } catch (const TDatabaseError& error) {
-        throw TExportRun::SensorFailure(failureMessage, entry, error.what());
+    // The last data time is that of the last slot that took a row.
+    TimeValue endTime = 0;
+    std::string endKey;
+    TReading reading;
+    const auto next = [&series, &reading, &endTime, &endKey] {
+        if (!series.readings->Next(reading))
+            return false;
+        if (!reading.key.empty()) {
+            endTime = reading.time;
+            endKey = reading.key;
+        }
+        return true;
+    };
+    std::optional<TWriteStatus> status;
+    if (!next()) {
+        status = TWriteStatus::NoData;
+    } else if (record.DataInterval <= 0) {
+        // No message without an interval; its rows are read all the same.
+        while (next()) {
+        }
+    } else {
+        head.first = reading.time;
+        head.interval = ShefIntervalCode(record.DataInterval);
+        std::string openName = loop.keptOpenName;
+        bool existed = false;
+        if (run.OpenRecordFile(record.OutputFile, head.first, record.AppendFile, openName,
+                               existed) &&
+            options.CustomHeader && !existed)
+            WriteCustomHeader(run, options);
+        TShefELines lines(head, [&run](const std::string& line) { run.WriteOutputLine(line); });
+        do
+            lines.Add(reading.value);
+        while (next());
+        lines.End();
+        status = TWriteStatus::Written;
     }
+    loop.sensorEnds.push_back({entry, TExportRun::LastRowTime(series)});
+    if (!endKey.empty()) {
+        loop.last = std::max(loop.last, endTime);
+        loop.lastKey.Offer(endTime, endKey);
+    }
+    lastText = FormatText("%j", {loop.last}, record.Use24Hour);
+    if (status == TWriteStatus::NoData) {
+        engine_.Post(NoDataMessage(record.Start));
+    } else if (status == TWriteStatus::Written) {
+        engine_.Post(
+            FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
+        loop.dataExported = true;
+        if (run.FileIsOpen())
+            loop.keptOpenName = run.OutputName();
+    }
+    run.CloseSeries();
 }

@@ -1,10 +1,12 @@
+#include "engine/DataList.h"
 #include "engine/Expdata.h"
-#include "engine/ExportRun.h"
+#include "engine/SeriesStream.h"
 
 #include "tests/engine/EngineTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -30,29 +32,34 @@ void PrintTo(const TMergeCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+// The primary entries repaired with the secondary ones, as a run reads them.
+TEntries Repaired(TExpdata& engine, const TEntries& primary, const TEntries& secondary,
+                  const std::string& missing) {
+    const std::unique_ptr<TDataList> primaryList = MakeSeries(primary);
+    const std::unique_ptr<TDataList> secondaryList = MakeSeries(secondary);
+    TListStream primaryReadings(*primaryList);
+    TListStream secondaryReadings(*secondaryList);
+    TSecondaryRepair repaired(engine, primaryReadings, secondaryReadings, missing);
+    TDataList merged;
+    DrainInto(repaired, merged);
+    return EntriesOf(merged);
+}
+
 class MergeSecondary : public ::testing::TestWithParam<TMergeCase> {};
 
 TEST_P(MergeSecondary, RepairsThePrimarySeries) {
     const TMergeCase& c = GetParam();
     TCollectingSink sink;
     TExpdata engine;
-    TExportRun run{engine, 0};
     engine.SetStatusSink(&sink);
-    run.PrimarySeries.push_back(MakeSeries(c.primary));
-    run.SecondarySeries.push_back(MakeSeries(c.secondary));
-    run.MergeSecondary(0, c.missing);
-    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), c.merged);
+    EXPECT_EQ(Repaired(engine, c.primary, c.secondary, c.missing), c.merged);
     EXPECT_EQ(sink.Messages, c.messages);
 
     // Below High the same merge posts nothing.
     TCollectingSink medium(TDetailLevel::Medium);
     TExpdata quiet;
-    TExportRun quietRun{quiet, 0};
     quiet.SetStatusSink(&medium);
-    quietRun.PrimarySeries.push_back(MakeSeries(c.primary));
-    quietRun.SecondarySeries.push_back(MakeSeries(c.secondary));
-    quietRun.MergeSecondary(0, c.missing);
-    EXPECT_EQ(EntriesOf(*quietRun.PrimarySeries[0]), c.merged);
+    EXPECT_EQ(Repaired(quiet, c.primary, c.secondary, c.missing), c.merged);
     EXPECT_TRUE(medium.Messages.empty());
 }
 
@@ -211,39 +218,24 @@ INSTANTIATE_TEST_SUITE_P(
                     "value - 4"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-TEST(MergeSecondaryState, LeavesAFailedSeriesAlone) {
-    TExpdata engine;
-    TExportRun run{engine, 0};
-    run.PrimarySeries.push_back(MakeSeries({{T1, "-9999"}}));
-    run.SecondarySeries.push_back(nullptr);
-    run.MergeSecondary(0, "-9999");
-    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), (TEntries{{T1, "-9999"}}));
-    run.MergeSecondary(3, "-9999");
-}
-
+// The repaired series, taken into a list, finds each of its times.
 TEST(MergeSecondaryState, MergedSeriesFindsItsTimes) {
     TExpdata engine;
-    TExportRun run{engine, 0};
-    run.PrimarySeries.push_back(MakeSeries({{T1, "1"}, {T3, "3"}}));
-    run.SecondarySeries.push_back(MakeSeries({{T2, "2"}, {T4, "4"}}));
-    run.MergeSecondary(0, "-9999");
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T1), 0u);
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T2), 1u);
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T3), 2u);
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T4), 3u);
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T5), TDataList::npos);
-    EXPECT_EQ(EntriesOf(*run.SecondarySeries[0]), (TEntries{{T2, "2"}, {T4, "4"}}));
-}
-
-TEST(MergeSecondaryState, PrimaryTakesACopyOfTheLongerSecondary) {
-    TExpdata engine;
-    TExportRun run{engine, 0};
-    run.PrimarySeries.push_back(MakeSeries({{T1, "1"}}));
-    run.SecondarySeries.push_back(MakeSeries({{T1, "-9999"}, {T2, "2"}}));
-    run.MergeSecondary(0, "-9999");
-    run.SecondarySeries[0]->SetValue(1, "changed");
-    EXPECT_EQ(EntriesOf(*run.PrimarySeries[0]), (TEntries{{T1, "1"}, {T2, "2"}}));
-    EXPECT_EQ(run.PrimarySeries[0]->IndexOf(T2), 1u);
+    const std::unique_ptr<TDataList> primary = MakeSeries({{T1, "1"}, {T3, "3"}});
+    const std::unique_ptr<TDataList> secondary = MakeSeries({{T2, "2"}, {T4, "4"}});
+    TListStream primaryReadings(*primary);
+    TListStream secondaryReadings(*secondary);
+    TSecondaryRepair repaired(engine, primaryReadings, secondaryReadings, "-9999");
+    TDataList merged;
+    DrainInto(repaired, merged);
+    EXPECT_EQ(merged.IndexOf(T1), 0u);
+    EXPECT_EQ(merged.IndexOf(T2), 1u);
+    EXPECT_EQ(merged.IndexOf(T3), 2u);
+    EXPECT_EQ(merged.IndexOf(T4), 3u);
+    EXPECT_EQ(merged.IndexOf(T5), TDataList::npos);
+    // A change of the secondary series afterwards changes nothing merged.
+    secondary->SetValue(1, "changed");
+    EXPECT_EQ(EntriesOf(merged), (TEntries{{T1, "1"}, {T2, "2"}, {T3, "3"}, {T4, "4"}}));
 }
 
 } // namespace

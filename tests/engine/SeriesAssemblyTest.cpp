@@ -519,27 +519,4 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
     EXPECT_EQ(pumped, 3);
 }
 
-// The helpers on the series held in memory -----------------------------------
-
-TEST_F(SeriesAssembly, HelpersTreatMissingSeriesAsEmpty) {
-    TExportRun& run = made.emplace(engine, 0);
-    EXPECT_TRUE(run.AllSeriesEmpty(0));
-    run.PrimarySeries.push_back(nullptr);
-    run.PrimarySeries.push_back(MakeSeries({{T1005, "1"}, {T1100, "2"}}));
-    run.PrimarySeries.push_back(MakeSeries({{T1000, "3"}, {T1005, "4"}}));
-    EXPECT_FALSE(run.AllSeriesEmpty(3));
-    EXPECT_TRUE(run.AllSeriesEmpty(1));
-
-    run.RemoveTimeEverywhere(T1005, 3);
-    EXPECT_EQ(EntriesOf(*run.PrimarySeries[1]), (TEntries{{T1100, "2"}}));
-    EXPECT_EQ(EntriesOf(*run.PrimarySeries[2]), (TEntries{{T1000, "3"}}));
-    // The time may be given as an entry of a series that loses it.
-    run.RemoveTimeEverywhere(run.PrimarySeries[1]->Times().Front(), 3);
-    EXPECT_TRUE(run.PrimarySeries[1]->Empty());
-    EXPECT_EQ(run.PrimarySeries[2]->Count(), 1u);
-    run.PrimarySeries[1]->Append(T1000, "5");
-    run.RemoveTimeEverywhere(run.PrimarySeries[1]->Times().Front(), 3);
-    EXPECT_TRUE(run.AllSeriesEmpty(3));
-}
-
 } // namespace

@@ -151,7 +151,7 @@ TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
          },
          "Error 1308: Secondary database query failed for \"ABCD.STAGE\": ",
          "NV_DATA1",
-         {"Total records retrieved for \"Abcd.Stage\" - 1"}},
+         {}},
         // The table name is pasted into the SQL text: only the two data tables get there.
         {"TableNotOfTheTwo",
          ".A",
@@ -167,9 +167,10 @@ TEST_F(ShefRunSqlite, AnyFailureFailsTheWholeGroup) {
          [](TShefDatabase&, TIniRecord& record) { record.OutputFile = "missing/out.shef"; },
          "Error 1303: PollGroup G: Unable to open Output File: ",
          "/missing/out.shef: No such file or directory",
-         {"Total records retrieved for \"Abcd.Stage\" - 1",
-          "Total records retrieved for \"Abcd.Rain\" - 0"}},
+         {}},
     };
+    // A site's totals come once its records are written: a run that fails
+    // before posts none.
     for (const TFailedRunCase& c : cases) {
         SCOPED_TRACE(c.name);
         TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 10:00:00', 1.5)");
@@ -284,11 +285,12 @@ TEST_F(ShefRunSqlite, MessagesOfAnARun) {
     const TempFolder folder;
     const TShefOutcome outcome = database.Run(record, ShefOptions(".A"), {AbcdStage, AbcdRain},
                                               folder.Path(), TDetailLevel::High);
+    // The sensors' rows are read side by side as the records are written.
     EXPECT_EQ(outcome.messages,
               (std::vector<std::string>{"Data for \"Abcd.Stage\" at \"12/31/2004 10:00:00\", 1.23",
+                                        "Data for \"Abcd.Rain\" at \"12/31/2004 10:05:00\", 0.50",
                                         "Data for \"Abcd.Stage\" at \"12/31/2004 10:05:00\", 1.24",
                                         "Total records retrieved for \"Abcd.Stage\" - 2",
-                                        "Data for \"Abcd.Rain\" at \"12/31/2004 10:05:00\", 0.50",
                                         "Total records retrieved for \"Abcd.Rain\" - 1",
                                         "Data exported to \"" + folder.Path() +
                                             "/out.shef\", Last data: \"12/31/2004 10:05:00\""}));
@@ -314,44 +316,99 @@ TEST_F(ShefRunSqlite, SecondaryDatabaseRepairsAnASeries) {
                                           ".A ABCD1 20041231 Z DH1100/DUE/HG 1.30"})}}));
 }
 
-// The writers called on records that are not there, or not in pairs, or
-// without a data interval, write nothing.
-TEST_F(ShefRunSqlite, WritersWithoutRecordsOrWithUnevenListsWriteNothing) {
+// A site without readings writes nothing and says so, in both forms (an .E
+// series has none when no slot lies in the window); an .E group whose
+// interval is below 0 reads its rows and writes no message.
+TEST_F(ShefRunSqlite, RunsWithoutAMessageToWriteWriteNothing) {
+    const std::string rows = "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.5),\n"
+                             "('Abcd', 'Stage', '2004-12-31 14:00:00', 1.6)";
+    TShefDatabase database(Backend::Sqlite, rows);
+    struct TCase {
+        const char* format;
+        int32_t interval;
+        const char* stop;
+        TSiteRec entry;
+        std::vector<std::string> messages;
+    };
+    const std::string noData = "No data since last export: \"12/31/2004 12:00:00\"";
+    const TCase cases[] = {
+        {".A",
+         3600,
+         "12/31/2004 14:00:00",
+         {1, "Pine", "Stage"},
+         {"Total records retrieved for \"Pine.Stage\" - 0", noData}},
+        {".E", 3600, "12/31/2004 12:30:00", AbcdStage, {noData}},
+        {".E",
+         -3600,
+         "12/31/2004 14:00:00",
+         AbcdStage,
+         {"Error data: 12/31/2004 14:00:00 - Abcd.Stage - 1.60."}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.interval));
+        const TempFolder folder;
+        const TShefOutcome outcome =
+            database.Run(ShefGroup("12/31/2004 12:00:00", c.stop, c.interval),
+                         ShefOptions(c.format), {c.entry}, folder.Path());
+        EXPECT_TRUE(outcome.result);
+        EXPECT_FALSE(outcome.dataExported);
+        EXPECT_EQ(outcome.messages, c.messages);
+        EXPECT_TRUE(outcome.files.empty());
+    }
+}
+
+// How many bytes the files of a folder hold when a message starting with
+// the marker is posted, at High detail.
+class TBytesWhenPosted : public TStatusSink {
+  public:
+    TBytesWhenPosted(std::string folder, std::string marker)
+        : folder_(std::move(folder)), marker_(std::move(marker)) {}
+    TDetailLevel DetailLevel() const override { return TDetailLevel::High; }
+    void PostStatus(const std::string& text) override {
+        if (!text.starts_with(marker_))
+            return;
+        Bytes = 0;
+        for (const auto& file : std::filesystem::directory_iterator(folder_))
+            Bytes += static_cast<int64_t>(file.file_size());
+    }
+
+    int64_t Bytes = -1;
+
+  private:
+    const std::string folder_;
+    const std::string marker_;
+};
+
+// A sensor's rows are taken as its lines are written, not all before the
+// first: when its last row is taken, most of its lines are in the file.
+TEST_F(ShefRunSqlite, LinesAreWrittenAsTheRowsAreRead) {
+    constexpr int Rows = 20000;
     TShefDatabase database(Backend::Sqlite, "");
-    const TempFolder folder;
-    TExpdata engine;
-    TMessageList sink(TDetailLevel::High);
-    engine.SetStatusSink(&sink);
-    database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 3600),
-                     ShefOptions(".E"), {AbcdStage}, folder.Path());
-    TShefExport shef(engine);
-    TShefRun run(engine, 0, database.Databases());
-    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 12:00:00"), TWriteStatus::NoData);
-    run.RowTimes.Append("12/31/2004 13:00:00");
-    run.RowTimes.Append("12/31/2004 14:00:00");
-    run.RowTexts.Append("1.50");
-    EXPECT_EQ(shef.WriteShefE(run, "Abcd", "Stage", "12/31/2004 14:00:00"),
-              TWriteStatus::ListsDiffer);
-    EXPECT_EQ(shef.WriteShefA(run, "Abcd", "12/31/2004 14:00:00"), TWriteStatus::ListsDiffer);
-    // A run of the group without a data interval writes no .E message.
-    database.Prepare(engine, ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 0),
-                     ShefOptions(".E"), {AbcdStage}, folder.Path());
-    TShefRun noInterval(engine, 0, database.Databases());
-    noInterval.RowTimes.Append("12/31/2004 13:00:00");
-    noInterval.RowTimes.Append("12/31/2004 14:00:00");
-    noInterval.RowTexts.Append("1.50");
-    noInterval.RowTexts.Append("M");
-    EXPECT_EQ(shef.WriteShefE(noInterval, "Abcd", "Stage", "12/31/2004 14:00:00"), std::nullopt);
-    EXPECT_EQ(sink.Messages,
-              (std::vector<std::string>{
-                  "No data since last export: \"12/31/2004 12:00:00\"",
-                  "No data since last export: \"12/31/2004 12:00:00\"",
-                  "Error 1306: Unable to export data because Data Value or Time Tag is missing",
-                  "Error 1306: Unable to export data because Data Value or Time Tag is missing"}));
-    EXPECT_TRUE(FilesIn(folder.Path()).empty());
-    EXPECT_FALSE(run.FileIsOpen());
-    EXPECT_FALSE(noInterval.FileIsOpen());
+    database.Primary().Execute(
+        "WITH RECURSIVE k(j) AS (SELECT 0 UNION ALL SELECT j + 1 FROM k WHERE j < " +
+        std::to_string(Rows - 1) +
+        ")\nINSERT INTO NV_DATA1 (STATION_ID, SENSORNAME, TIME_TAG, ED_VALUE)\n"
+        "SELECT 'Abcd', 'Stage', datetime('2004-12-31 00:00:00', '+' || j || ' minutes'), 1.5 "
+        "FROM k;");
+    const std::string lastRow = "Data for \"Abcd.Stage\" at \"01/13/2005 21:19:00\"";
+    // An .A line takes more than 35 bytes, an .E value 5.
+    const std::pair<const char*, int64_t> cases[] = {{".A", int64_t{35} * Rows},
+                                                     {".E", int64_t{5} * Rows}};
+    for (const auto& [format, size] : cases) {
+        SCOPED_TRACE(format);
+        const TempFolder folder;
+        TExpdata engine;
+        TBytesWhenPosted sink(folder.Path(), lastRow);
+        engine.SetStatusSink(&sink);
+        database.Prepare(engine, ShefGroup("12/30/2004 23:59:00", "01/31/2005 00:00:00", 60),
+                         ShefOptions(format), {AbcdStage}, folder.Path());
+        TShefExport shef(engine);
+        const TExportResult result = shef.RunShefExport(0, database.Databases());
+        EXPECT_TRUE(result.DataExported);
+        EXPECT_GT(sink.Bytes, size / 2);
+        EXPECT_GT(std::filesystem::file_size(folder.File("out.shef")),
+                  static_cast<uintmax_t>(size));
+    }
 }
 
 } // namespace

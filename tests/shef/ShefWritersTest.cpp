@@ -19,11 +19,14 @@ std::string Repeat(const std::string& piece, int count) {
     return text;
 }
 
-TTextList Values(const std::vector<std::string>& texts) {
-    TTextList list;
-    for (const std::string& text : texts)
-        list.Append(text);
-    return list;
+// The lines of an .E message of the values, in the order given to the sink.
+std::vector<std::string> ELines(const TShefEHead& head, const std::vector<std::string>& values) {
+    std::vector<std::string> lines;
+    TShefELines message(head, [&lines](const std::string& line) { lines.push_back(line); });
+    for (const std::string& value : values)
+        message.Add(value);
+    message.End();
+    return lines;
 }
 
 class ShefWriters : public ::testing::Test {};
@@ -104,7 +107,7 @@ TEST_F(ShefWriters, ELines) {
     };
     for (const TELinesCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::vector<std::string> lines = ShefELines(c.head, Values(c.values));
+        const std::vector<std::string> lines = ELines(c.head, c.values);
         EXPECT_EQ(lines, c.expected);
         for (const std::string& line : lines)
             EXPECT_LE(line.size(), ShefLineLimit);
@@ -145,7 +148,7 @@ TEST_F(ShefWriters, ALines) {
         group.Use24Hour = c.use24Hour;
         engine.GroupStore().PutGroup(group, 0);
         TShefExport shef(engine);
-        TShefRun run(engine, 0);
+        TExportRun run(engine, 0);
         const std::string file = folder.File(std::string(c.name) + ".shef");
         ASSERT_TRUE(run.OpenOutputFile(file, false));
         shef.WriteShefALine(run, c.station, c.t, c.elements, c.units, c.timeZone);
@@ -157,7 +160,7 @@ TEST_F(ShefWriters, ALines) {
 TEST_F(ShefWriters, ALineIntoNoOpenFileIsAnError) {
     TExpdata engine;
     TShefExport shef(engine);
-    TShefRun run(engine, 0);
+    TExportRun run(engine, 0);
     EXPECT_ANY_THROW(shef.WriteShefALine(run, "ABCD1", EncodeTimeValue(2004, 12, 31, 13, 0, 0),
                                          "/HG 1", "DUE", "Z"));
 }
