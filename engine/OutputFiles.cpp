@@ -98,11 +98,11 @@ TResult TExportRun::RollbackOutput() {
 
 TExportResult TExportRun::FailedResult(const std::exception_ptr& error) {
     const TResult rollback = RollbackOutput();
-    const std::string more = rollback.ok() ? std::string() : " (" + rollback.Reason() + ")";
+    const std::string more = rollback.Ok() ? std::string() : " (" + rollback.Reason() + ")";
     TExportResult result = Result();
     // Whatever the driver made of its cancelled call, the operator ended the
     // run; files that could not be put back make it a failure all the same.
-    if (engine_.CancelRequested() && rollback.ok()) {
+    if (engine_.CancelRequested() && rollback.Ok()) {
         result.Failure.emplace(TExportFailure::TKind::Cancelled, TExpdata::CancelledCause);
         return result;
     }

@@ -217,7 +217,7 @@ TUndoLog::RecoverFile(const std::string& path,
         if (block->ended && savedStart(block->group) == block->endStart)
             continue;
         for (auto change = block->changes.rbegin(); change != block->changes.rend(); ++change) {
-            if (const TResult undone = Undo(*change); !undone.ok())
+            if (const TResult undone = Undo(*change); !undone.Ok())
                 problems +=
                     (problems.empty() ? "" : "; ") + change->back() + ": " + undone.Reason();
         }

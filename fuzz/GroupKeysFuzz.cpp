@@ -41,9 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<std::string> taken;
     for (size_t i = 1; i < lines.size(); ++i) {
         TGroupSetting setting;
-        if (!ParseGroupSetting(lines[i], values.Record.Format, setting).ok())
+        if (!ParseGroupSetting(lines[i], values.Record.Format, setting).Ok())
             continue;
-        if (ApplyGroupSetting(setting, values).ok())
+        if (ApplyGroupSetting(setting, values).Ok())
             taken.push_back(setting.Key);
     }
 
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& line : shown) {
         TGroupSetting setting;
         const TResult parsed = ParseGroupSetting(line, format, setting);
-        Require(parsed.ok() || KeyOf(line) == "TotalSites", "a key shown is a key taken",
-                line + ": " + (parsed.ok() ? std::string() : parsed.Reason()));
+        Require(parsed.Ok() || KeyOf(line) == "TotalSites", "a key shown is a key taken",
+                line + ": " + (parsed.Ok() ? std::string() : parsed.Reason()));
     }
     for (const std::string& key : taken) {
         const std::string* line = ShownLine(shown, key);
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         TGroupSetting setting;
         TGroupValues again = values;
-        Require(ParseGroupSetting(*line, format, setting).ok() &&
-                    ApplyGroupSetting(setting, again).ok(),
+        Require(ParseGroupSetting(*line, format, setting).Ok() &&
+                    ApplyGroupSetting(setting, again).Ok(),
                 "a value shown is taken back", *line);
         Require(SameValues(again, values), "a value shown reads back the same", *line);
     }

@@ -11,7 +11,7 @@ class TResult {
     TResult() = default;
     static TResult Failed(std::string reason) { return TResult(std::move(reason)); }
 
-    bool ok() const { return !reason_.has_value(); }
+    bool Ok() const { return !reason_.has_value(); }
     // Only a failure has one.
     const std::string& Reason() const { return reason_.value(); }
 

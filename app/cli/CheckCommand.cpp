@@ -205,7 +205,7 @@ int TCheckCommand::Run(const std::string& settingsFile, int& argc, char** argv) 
     TCliSession session(argc, argv);
     session.Core().Databases().SetPasswordFiles(passwordFile_, secondPasswordFile_);
     // Read as an export reads it; nothing is posted anywhere but here.
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok()) {
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok()) {
         err_.Write(TMessageSeverity::Error, "zurarezi-cli: ", EscapeControls(loaded.Reason()));
         return ExitNotRead;
     }

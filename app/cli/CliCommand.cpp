@@ -72,7 +72,7 @@ TResult TCliCommand::Parse(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
-            if (TResult taken = TakeOperand(arg); !taken.ok())
+            if (TResult taken = TakeOperand(arg); !taken.Ok())
                 return taken;
             continue;
         }
@@ -99,7 +99,7 @@ TResult TCliCommand::Parse(const std::vector<std::string>& args) {
             value = args[++i];
         if (value.empty() && !(joined && option->mayBeEmpty))
             return TResult::Failed("option \"" + name + "\" needs a value");
-        if (TResult taken = option->take(value); !taken.ok())
+        if (TResult taken = option->take(value); !taken.Ok())
             return taken;
     }
     return Check();

@@ -88,13 +88,13 @@ TCliProgram::TRequest TCliProgram::Parse(const std::vector<std::string>& args) {
     }
     std::vector<std::string> rest(args.begin() + 1, args.end());
     TResult read = request.command->TakeAction(rest);
-    if (read.ok() && AsksHelp(args)) {
+    if (read.Ok() && AsksHelp(args)) {
         request.help = true;
         return request;
     }
-    if (read.ok())
+    if (read.Ok())
         read = request.command->Parse(rest);
-    if (!read.ok())
+    if (!read.Ok())
         request.error = read.Reason();
     return request;
 }
@@ -132,7 +132,7 @@ int TCliProgram::Run(int argc, char** argv) {
     TCliCommand& command = *request.command;
     const std::string settingsFile =
         command.SettingsFile().empty() ? TAppCore::DefaultSettingsFile() : command.SettingsFile();
-    if (const TResult readable = CheckSettingsFile(settingsFile); !readable.ok())
+    if (const TResult readable = CheckSettingsFile(settingsFile); !readable.Ok())
         return TCliCommand::WrongUse(command.SettingsFile().empty()
                                          ? DefaultSettingsNotRead(readable.Reason())
                                          : readable.Reason());

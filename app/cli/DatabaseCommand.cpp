@@ -105,7 +105,7 @@ int TDatabaseCommand::OpenLocked(const std::string& settingsFile, TSettingsLock&
     const TResult opened = lock.OpenAndWait(settingsFile, [this, &settingsFile] {
         err_ << "zurarezi-cli: " << FormatText(WaitingForSettingsText, {settingsFile}) << '\n';
     });
-    if (!opened.ok())
+    if (!opened.Ok())
         return Fail(ExitNotWritten, opened.Reason());
     if (!setup.OpenSettings(settingsFile))
         return Fail(ExitWrongUse, setup.FailureReason());

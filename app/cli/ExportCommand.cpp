@@ -36,7 +36,7 @@ int TExportCommand::Run(const std::string& settingsFile, int& argc, char** argv)
     core.Status().SetDetailLevel(detail_);
     core.Databases().SetPasswordFiles(passwordFile_, secondPasswordFile_);
     const TLogPrinter& printer = session.PrintStatus(TConsole::Out());
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok())
         return WrongUse(loaded.Reason());
     const TPollGroupTable& table = core.Table();
     std::vector<std::string> names = groups_;

@@ -245,9 +245,9 @@ class TGroupEditing {
         for (const std::string& text : texts) {
             TGroupSetting setting;
             TResult taken = ParseGroupSetting(text, format, setting);
-            if (taken.ok())
+            if (taken.Ok())
                 taken = ApplyGroupSetting(setting, values);
-            if (!taken.ok())
+            if (!taken.Ok())
                 return SayWrongUse(taken.Reason());
             settings.push_back(setting);
         }
@@ -478,11 +478,11 @@ int TGroupCommand::Run(const std::string& settingsFile, int& argc, char** argv) 
     TSettingsLock lock;
     if (const TResult opened = lock.OpenAndWait(
             settingsFile, [&] { Say(FormatText(WaitingForSettingsText, {settingsFile})); });
-        !opened.ok()) {
+        !opened.Ok()) {
         Say("cannot lock the settings file \"" + settingsFile + "\": " + opened.Reason());
         return ExitRefused;
     }
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok())
         return SayWrongUse(loaded.Reason());
     return TGroupEditing(session.Core(), *this, settingsFile).Run();
 }

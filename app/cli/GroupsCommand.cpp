@@ -37,7 +37,7 @@ int TGroupsCommand::Run(const std::string& settingsFile, int& argc, char** argv)
 }
 
 int TGroupsCommand::List(TCliSession& session, const std::string& settingsFile, bool json) {
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok())
         return WrongUse(loaded.Reason());
     TAppCore& core = session.Core();
     const auto activityOf = [&core](const std::string& name) { return core.Activity(name); };

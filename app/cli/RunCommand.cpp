@@ -106,7 +106,7 @@ int TRunCommand::Run(const std::string& settingsFile, int& argc, char** argv) {
     if (!logFile_.empty())
         core.Status().StartLogging(logFile_, true);
     core.Scheduler().StartSchedule();
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok())
         return WrongUse(loaded.Reason());
     TCoreEventLoop loop(core);
     TServiceNotifier service;
@@ -123,7 +123,7 @@ int TRunCommand::Run(const std::string& settingsFile, int& argc, char** argv) {
         const std::string text = MetricsText(core.Table(), core.Scheduler(),
                                              [&core](auto& name) { return core.Activity(name); }) +
                                  SettingsLoadMetricsText(settingsRead, settingsReadAt);
-        if (const TResult written = WriteMetricsFile(metricsFile_, text); !written.ok())
+        if (const TResult written = WriteMetricsFile(metricsFile_, text); !written.Ok())
             core.Status().PostStatus("The metrics file \"" + metricsFile_ +
                                      "\" was not written: " + written.Reason());
     };

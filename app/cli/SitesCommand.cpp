@@ -75,7 +75,7 @@ int TSitesCommand::Run(const std::string& settingsFile, int& argc, char** argv) 
     TAppCore& core = session.Core();
     core.Databases().SetPasswordFiles(passwordFile_, secondPasswordFile_);
     session.PrintStatus(TConsole::Err());
-    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.ok())
+    if (const TResult loaded = session.LoadSettings(settingsFile); !loaded.Ok())
         return WrongUse(loaded.Reason());
     core.ConnectAtStartUp();
     if (!core.Databases().Primary().IsConnected())

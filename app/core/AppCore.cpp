@@ -80,9 +80,9 @@ class TAppCore::TLockScope {
     explicit TLockScope(TAppCore& core) : core_(core) {
         if (!core_.lock_.Held()) {
             locked_ = core_.LockSettingsFile();
-            taken_ = locked_.ok();
+            taken_ = locked_.Ok();
         }
-        if (locked_.ok())
+        if (locked_.Ok())
             core_.TakeOverFromOtherPrograms();
     }
     TLockScope(const TLockScope&) = delete;
@@ -307,7 +307,7 @@ void TAppCore::GroupsEdited() {
 
 bool TAppCore::WithSettingsLock(const std::function<bool()>& write) {
     const TLockScope lock(*this);
-    if (!lock.Locked().ok()) {
+    if (!lock.Locked().Ok()) {
         status_.PostStatus(
             FormatText(SettingsNotWrittenText, {setup_.Path(), lock.Locked().Reason()}));
         return false;
@@ -327,7 +327,7 @@ void TAppCore::SetMessagePump(std::function<void()> pump) {
 
 void TAppCore::SaveStartTimes() {
     const TLockScope lock(*this);
-    if (!lock.Locked().ok()) {
+    if (!lock.Locked().Ok()) {
         status_.PostStatus(
             FormatText(StartTimesNotSavedText, {setup_.Path(), lock.Locked().Reason()}));
         return;
@@ -350,7 +350,7 @@ TResult TAppCore::LockSettingsFile() {
     const std::string& path = setup_.Path();
     if (path.empty())
         return {};
-    if (TResult opened = lock_.Open(path); !opened.ok())
+    if (TResult opened = lock_.Open(path); !opened.Ok())
         return opened;
     if (lock_.TryLock())
         return {};
@@ -430,8 +430,8 @@ bool TAppCore::BeginPass() {
     std::string problem;
     if (!lock_.Held()) {
         const TResult locked = LockSettingsFile();
-        passLocked_ = locked.ok();
-        if (!locked.ok())
+        passLocked_ = locked.Ok();
+        if (!locked.Ok())
             problem = locked.Reason();
     }
     if (problem.empty()) {
@@ -555,7 +555,7 @@ void TAppCore::SaveActivity(const std::string& name, TGroupActivity& activity) {
     // writes the record between reading its counters and adding to them.
     const std::string file = ActivityFileOf(setup_.Path());
     if (const TResult written = AddGroupActivity(file, name, activity, unsaved_[name]);
-        !written.ok()) {
+        !written.Ok()) {
         // Kept, to be added by the next write that works.
         status_.PostStatus(FormatText(ActivityNotWrittenText, {file, written.Reason()}));
         return;

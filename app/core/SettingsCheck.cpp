@@ -89,12 +89,12 @@ std::optional<std::string> OutputProblem(const TIniRecord& group) {
     const bool oneFile = !TDayFile(file.substr(file.rfind('/') + 1), "", "").HasPlaceholder();
     const std::optional<struct stat> fileStatus = oneFile ? Status(file) : std::nullopt;
     if (fileStatus && (group.AppendFile || !S_ISREG(fileStatus->st_mode))) {
-        if (const TResult allowed = Allowed(file, W_OK); !allowed.ok())
+        if (const TResult allowed = Allowed(file, W_OK); !allowed.Ok())
             return FormatText("the output file \"%p\" cannot be written: %p",
                               {file, allowed.Reason()});
         return std::nullopt;
     }
-    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.ok())
+    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.Ok())
         return FormatText("no file can be made in the output folder \"%p\": %p",
                           {folder, allowed.Reason()});
     return std::nullopt;
@@ -152,7 +152,7 @@ std::vector<std::string> RunProblems(const TIniRecord& group) {
                                                 {program, std::string(std::strerror(errno))}));
         } else if (!S_ISREG(status->st_mode)) {
             problems.push_back(FormatText("the Run program \"%p\" is no file", {program}));
-        } else if (const TResult allowed = Allowed(program, X_OK); !allowed.ok()) {
+        } else if (const TResult allowed = Allowed(program, X_OK); !allowed.Ok()) {
             problems.push_back(FormatText("the Run program \"%p\" cannot be run: %p",
                                           {program, allowed.Reason()}));
         }
@@ -202,10 +202,10 @@ std::vector<std::string> SettingsFileProblems(const std::string& settingsFile) {
         target = std::filesystem::absolute(settingsFile, error);
     const std::string folder = target.parent_path().string();
     std::string reason;
-    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.ok()) {
+    if (const TResult allowed = Allowed(folder, W_OK | X_OK); !allowed.Ok()) {
         reason = FormatText("cannot create a file in \"%p\": %p", {folder, allowed.Reason()});
     } else if (Status(target.string())) {
-        if (const TResult writable = Allowed(target.string(), W_OK); !writable.ok())
+        if (const TResult writable = Allowed(target.string(), W_OK); !writable.Ok())
             reason = "cannot write it: " + writable.Reason();
     }
     if (reason.empty())

@@ -52,7 +52,7 @@ TResult TSettingsLock::Open(const std::string& settingsFile) {
 
 TResult TSettingsLock::OpenAndWait(const std::string& settingsFile,
                                    const std::function<void()>& waiting) {
-    if (TResult opened = Open(settingsFile); !opened.ok())
+    if (TResult opened = Open(settingsFile); !opened.Ok())
         return opened;
     if (TryLock())
         return {};

@@ -152,7 +152,7 @@ TEST_F(DatabaseCommandTest, WrongUseLeavesTheFileAlone) {
 // The command waits for another program's lock and writes once it is free.
 TEST_F(DatabaseCommandTest, SetWaitsForTheSettingsLock) {
     TSettingsLock lock;
-    ASSERT_TRUE(lock.Open(settings_).ok());
+    ASSERT_TRUE(lock.Open(settings_).Ok());
     ASSERT_TRUE(lock.TryLock());
     const std::string input = folder_.File("input");
     WriteFileText(input, "locked-pw\n");

@@ -183,7 +183,7 @@ TEST(GroupActivity, LagsOfTheLastSuccessAreKeptInTheFile) {
     for (const TLagStep& step : steps) {
         at += 3600;
         const TActivityCounts added = activity.Record(step.result, "G", at, 0, 0);
-        ASSERT_TRUE(AddGroupActivity(path, "G", activity, added).ok()) << step.what;
+        ASSERT_TRUE(AddGroupActivity(path, "G", activity, added).Ok()) << step.what;
         EXPECT_EQ(activity.Lags, step.lags) << step.what;
         EXPECT_EQ(ReadActivityFile(path)["G"].Lags, step.lags) << step.what;
         const std::string text = ReadFileText(path);
@@ -205,20 +205,20 @@ TEST(GroupActivity, CountersAreAddedToThoseInTheFile) {
     TempFolder folder;
     const std::string path = folder.File("ZURarezi.NFG.activity");
     TGroupActivity start;
-    ASSERT_TRUE(AddGroupActivity(path, "G", start, {60, 2}).ok());
+    ASSERT_TRUE(AddGroupActivity(path, "G", start, {60, 2}).Ok());
     EXPECT_EQ(start.RowsReadTotal, 60);
     EXPECT_EQ(start.Failures, 2);
 
     TGroupActivity first = ReadActivityFile(path)["G"];
     TGroupActivity second = ReadActivityFile(path)["G"];
     const TimeValue at = EncodeTimeValue(2004, 1, 5, 13, 0, 0);
-    ASSERT_TRUE(AddGroupActivity(path, "G", first, first.Record(Success(38), "G", at, 0, 0)).ok());
+    ASSERT_TRUE(AddGroupActivity(path, "G", first, first.Record(Success(38), "G", at, 0, 0)).Ok());
     EXPECT_EQ(first.RowsReadTotal, 98);
     ASSERT_TRUE(
-        AddGroupActivity(path, "G", second, second.Record(Success(83), "G", at, 0, 0)).ok());
+        AddGroupActivity(path, "G", second, second.Record(Success(83), "G", at, 0, 0)).Ok());
     EXPECT_EQ(second.RowsReadTotal, 181);
     EXPECT_EQ(second.Failures, 2);
-    ASSERT_TRUE(AddGroupActivity(path, "G", first, first.Record(Failure(), "G", at, 0, 0)).ok());
+    ASSERT_TRUE(AddGroupActivity(path, "G", first, first.Record(Failure(), "G", at, 0, 0)).Ok());
     EXPECT_EQ(first.RowsReadTotal, 181);
     EXPECT_EQ(first.Failures, 3);
     const TGroupActivity onDisk = ReadActivityFile(path)["G"];
@@ -229,7 +229,7 @@ TEST(GroupActivity, CountersAreAddedToThoseInTheFile) {
     TGroupActivity unwritten = onDisk;
     const TResult written =
         AddGroupActivity(folder.File("no such folder/x.activity"), "G", unwritten, {5, 1});
-    ASSERT_FALSE(written.ok());
+    ASSERT_FALSE(written.Ok());
     EXPECT_EQ(written.Reason(), std::strerror(ENOENT));
     EXPECT_EQ(unwritten.RowsReadTotal, 181);
     EXPECT_EQ(unwritten.Failures, 3);

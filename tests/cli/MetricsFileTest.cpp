@@ -24,13 +24,13 @@ unsigned ModeOf(const std::string& path) {
 TEST(MetricsFile, NewIsReadableByAllAndAnExistingOneKeepsItsMode) {
     TempFolder folder;
     const std::string fresh = folder.File("fresh.prom");
-    ASSERT_TRUE(WriteMetricsFile(fresh, "a 1\n").ok());
+    ASSERT_TRUE(WriteMetricsFile(fresh, "a 1\n").Ok());
     EXPECT_EQ(ModeOf(fresh), 0644u);
     for (const unsigned mode : {0640u, 0600u, 0604u}) {
         const std::string file = folder.File("kept.prom");
         WriteBytes(file, "old\n");
         ASSERT_EQ(::chmod(file.c_str(), mode), 0);
-        ASSERT_TRUE(WriteMetricsFile(file, "b 2\n").ok());
+        ASSERT_TRUE(WriteMetricsFile(file, "b 2\n").Ok());
         EXPECT_EQ(ReadBytes(file), "b 2\n");
         EXPECT_EQ(ModeOf(file), mode);
     }
@@ -46,7 +46,7 @@ TEST(MetricsFile, ALinkIsNotFollowedToChangeAMode) {
     ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
     const std::string metrics = folder.File("zurarezi.prom");
     fs::create_symlink(target, metrics);
-    ASSERT_TRUE(WriteMetricsFile(metrics, "c 3\n").ok());
+    ASSERT_TRUE(WriteMetricsFile(metrics, "c 3\n").Ok());
     EXPECT_EQ(ModeOf(target), 0600u);
 }
 

@@ -167,7 +167,7 @@ TEST_F(MonitoringTest, LaggingSensorsAreListedAndMeasured) {
     result.DataExported = true;
     result.Lags = {{"A", "Rain", At(2004, 1, 5, 12, 0, 0), 3600}, {"B \"x\"", "Flow\\", 0, 600}};
     const TimeValue at = At(2004, 1, 5, 15, 0, 0);
-    ASSERT_TRUE(AddGroupActivity(file, "Good", good, good.Record(result, "Good", at, 0, 0)).ok());
+    ASSERT_TRUE(AddGroupActivity(file, "Good", good, good.Record(result, "Good", at, 0, 0)).Ok());
 
     const ProcessResult listed = RunProcess({ZURAREZI_CLI, "groups", "--settings", settings_});
     ASSERT_EQ(listed.exitCode, 0) << listed.output;

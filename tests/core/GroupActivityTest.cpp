@@ -58,7 +58,7 @@ TEST(GroupActivity, TimesAfter2053ReadBackWithTheirUnixTimes) {
         activity.LastSuccess = t;
         activity.WindowStart = t - 3600;
         activity.WindowEnd = t;
-        ASSERT_TRUE(AddGroupActivity(path, "G", activity, {}).ok()) << c.year;
+        ASSERT_TRUE(AddGroupActivity(path, "G", activity, {}).Ok()) << c.year;
         const TGroupActivity read = ReadActivityFile(path)["G"];
         EXPECT_EQ(read.LastAttempt, std::optional<TimeValue>(t)) << c.year;
         EXPECT_EQ(read.LastSuccess, std::optional<TimeValue>(t)) << c.year;

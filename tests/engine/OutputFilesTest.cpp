@@ -179,7 +179,7 @@ TEST_F(OutputFiles, ReplacedFileTakesItsPlaceOnlyWhenTheRunCommits) {
     ASSERT_TRUE(Run().OpenOutputFile(name, false));
     Run().WriteOutputLine("third");
     const TResult rollback = Run().RollbackOutput();
-    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
+    EXPECT_TRUE(rollback.Ok()) << rollback.Reason();
     EXPECT_EQ(FilesIn(folder), (TFiles{{"out.txt", "first\r\nsecond\r\n"}}));
 }
 
@@ -219,7 +219,7 @@ TEST_F(OutputFiles, RunsFilesAreCommittedOrPutBack) {
                 expected["out.txt"] = std::string(c.committed) + "more\r\n";
             } else {
                 const TResult rollback = Run().RollbackOutput();
-                EXPECT_TRUE(rollback.ok()) << rollback.Reason() << " " << c.name;
+                EXPECT_TRUE(rollback.Ok()) << rollback.Reason() << " " << c.name;
                 if (c.before)
                     expected["out.txt"] = *c.before;
             }
@@ -244,7 +244,7 @@ TEST_F(OutputFiles, OpenOutputFileFailsWithoutItsFolder) {
     }
     EXPECT_THROW(Run().OpenOutputFile(folder.Path(), true), TExportFailure);
     const TResult rollback = Run().RollbackOutput();
-    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
+    EXPECT_TRUE(rollback.Ok()) << rollback.Reason();
     EXPECT_TRUE(FilesIn(folder).empty());
 }
 

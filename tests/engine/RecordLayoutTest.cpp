@@ -683,7 +683,7 @@ TEST_F(Writing, WriteErrorIsRaised) {
     }
     // The writer leaves closing to the run, which puts its files back.
     const TResult rollback = run->RollbackOutput();
-    EXPECT_TRUE(rollback.ok()) << rollback.Reason();
+    EXPECT_TRUE(rollback.Ok()) << rollback.Reason();
     EXPECT_FALSE(run->FileIsOpen());
     EXPECT_TRUE(run->OpenSucceeded());
     EXPECT_TRUE(sink.Messages.empty());

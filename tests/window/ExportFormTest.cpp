@@ -761,7 +761,7 @@ TEST_F(ExportFormTest, DeletionWaitsForTheSettingsFilesLock) {
     TfrmMain& window = Window();
     std::unique_ptr<TExportForm> form = Open(window);
     TSettingsLock otherProgram;
-    ASSERT_TRUE(otherProgram.Open(settings_).ok());
+    ASSERT_TRUE(otherProgram.Open(settings_).Ok());
     ASSERT_TRUE(otherProgram.TryLock());
     std::string fileWhileLocked;
     QTimer::singleShot(300, [&] {
