@@ -71,7 +71,7 @@ inline std::string Quoted(const std::string& text) {
 inline std::string DumpSql(int sensors, TimeValue stop) {
     std::string all;
     for (int site = 1; site <= sensors; ++site) {
-        std::string sql = TExpdata::BuildDataSql(false, 0, "NV_DATA1");
+        std::string sql = TDataQueries::BuildDataSql(false, 0, "NV_DATA1");
         const std::pair<std::string, std::string> values[] = {
             {":SiteID", Quoted(SiteName(site))},
             {":Sensor", Quoted("STAGE")},

@@ -99,7 +99,7 @@ TSizeResult RunSize(int sensors, int readings, int index) {
 
     TExpdata engine;
     CountingSink sink;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
     for (size_t kind = 0; kind < std::size(Kinds); ++kind) {
         TIniRecord group;
         group.Format = "ASCII";

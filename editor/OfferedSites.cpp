@@ -13,21 +13,21 @@ constexpr const char* SensorDataTable = "NV_DATA1";
 
 } // namespace
 
-TLoadResult LoadOfferedSites(TExpdata& engine, TOdbcConnection* database,
+TLoadResult LoadOfferedSites(TDataQueries& queries, TOdbcConnection* database,
                              const std::string& filterFile, const std::string& dataTable,
                              bool groupListEmpty, TStationSensorCache& catalogue) {
     std::string table = dataTable;
-    engine.SetFilterLines({});
+    queries.SetFilterLines({});
     if (groupListEmpty && filterFile.empty()) {
         table = SensorDataTable;
     } else {
         TFilterFile filter = ReadFilterFile(filterFile);
         if (!filter.Error.empty())
             return {TLoadOutcome::BadFilterFile, filter.Error};
-        engine.SetFilterLines(std::move(filter.Lines));
+        queries.SetFilterLines(std::move(filter.Lines));
     }
     try {
-        const std::vector<TSiteSensorRow> rows = engine.ReadSiteCatalogue(database, table);
+        const std::vector<TSiteSensorRow> rows = queries.ReadSiteCatalogue(database, table);
         catalogue.Fill(rows);
         return {};
     } catch (const std::exception& error) {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/StationSensorCache.h"
-#include "engine/Expdata.h"
+#include "engine/DataQueries.h"
 
 #include <string>
 
@@ -24,6 +24,6 @@ struct TLoadResult {
 // catalogue from the catalogue query for the data table on the database.
 // Without groups and without a filter file the sensor catalogue is read
 // unfiltered. Unless loaded, the catalogue keeps its entries.
-TLoadResult LoadOfferedSites(TExpdata& engine, TOdbcConnection* database,
+TLoadResult LoadOfferedSites(TDataQueries& queries, TOdbcConnection* database,
                              const std::string& filterFile, const std::string& dataTable,
                              bool groupListEmpty, TStationSensorCache& catalogue);

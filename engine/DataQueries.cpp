@@ -1,7 +1,8 @@
-#include "engine/Expdata.h"
+#include "engine/DataQueries.h"
 
+#include "engine/GroupSettings.h"
 #include "engine/HeaderParameters.h"
-#include "engine/SeriesStream.h"
+#include "engine/RunReport.h"
 #include "odbc/OdbcQuery.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
@@ -39,8 +40,8 @@ int32_t DigitsField(std::string_view text, size_t first, size_t length, bool& ok
 
 } // namespace
 
-std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::string& table,
-                                   bool after) {
+std::string TDataQueries::BuildDataSql(bool allData, int32_t boundary, const std::string& table,
+                                       bool after) {
     std::string sql;
     if (table == "NV_PPDATA1") {
         sql = " SELECT TIME_TAG, PP_VALUE FROM " + table + " WHERE STATION_ID = :SiteID AND " +
@@ -77,20 +78,9 @@ std::string TExpdata::BuildDataSql(bool allData, int32_t boundary, const std::st
     return sql;
 }
 
-bool TExpdata::OpenDataQuery(TOdbcQuery& query, TOdbcConnection* database, const std::string& site,
-                             int group, const std::string& startText, const std::string& sensor) {
-    TIniRecord record = groupStore_.GetGroup(group);
-    if (startText != record.Start) {
-        record.Start = startText;
-        record.StartKey.clear();
-    }
-    return TryOpenDataQuery(query, database, site, sensor, record, CurrentTime()).empty();
-}
-
-std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* database,
-                                       const std::string& site, const std::string& sensor,
-                                       const TIniRecord& record, TimeValue now) {
-    ProcessMessages();
+std::string TDataQueries::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* database,
+                                           const std::string& site, const std::string& sensor,
+                                           const TIniRecord& record, TimeValue now) {
     // The window ends are read and printed without the 24-hour convention:
     // as ordinary clock times, never 24:00:00.
     if (record.DataTable.empty())
@@ -100,7 +90,7 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* datab
                           {std::to_string(record.TimeBoundary)});
     try {
         query.SetConnection(database);
-        query.SetCancel(QueryCancel());
+        query.SetCancel(report_.QueryCancel());
         query.SetForwardOnly(true);
         query.Close();
         query.ClearSql();
@@ -126,8 +116,8 @@ std::string TExpdata::TryOpenDataQuery(TOdbcQuery& query, TOdbcConnection* datab
     }
 }
 
-void TExpdata::ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group,
-                                    const std::string& after) {
+void TDataQueries::ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group,
+                                        const std::string& after) {
     query.ClearSql();
     query.AddSql(BuildDataSql(group.AllData, group.TimeBoundary, group.DataTable, true));
     query.Prepare();
@@ -138,7 +128,7 @@ void TExpdata::ReopenDataQueryAfter(TOdbcQuery& query, const TIniRecord& group,
     query.Open();
 }
 
-double TExpdata::QueryDateTime(std::string_view text) {
+double TDataQueries::QueryDateTime(std::string_view text) {
     bool ok = true;
     const int32_t month = DigitsField(text, 0, 2, ok);
     const int32_t day = DigitsField(text, 3, 2, ok);
@@ -152,28 +142,28 @@ double TExpdata::QueryDateTime(std::string_view text) {
     return dateTime;
 }
 
-std::vector<std::string> TExpdata::QueryLog() const {
+std::vector<std::string> TDataQueries::QueryLog() const {
     const std::lock_guard lock(queryLogMutex_);
     return queryLog_;
 }
 
-void TExpdata::LogQuery(const std::vector<std::string>& lines) {
+void TDataQueries::LogQuery(const std::vector<std::string>& lines) {
     const std::lock_guard lock(queryLogMutex_);
     queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
 }
 
-void TExpdata::LogLimitedQuery(const std::vector<std::string>& lines) {
+void TDataQueries::LogLimitedQuery(const std::vector<std::string>& lines) {
     const std::lock_guard lock(queryLogMutex_);
     if (queryLog_.size() >= QueryLogLimit)
         queryLog_.clear();
     queryLog_.insert(queryLog_.end(), lines.begin(), lines.end());
 }
 
-std::optional<std::string> TExpdata::LookupText(TOdbcConnection* database, const std::string& sql,
-                                                const std::string& site, const std::string* sensor,
-                                                const char* column) {
+std::optional<std::string> TDataQueries::LookupText(TOdbcConnection* database,
+                                                    const std::string& sql, const std::string& site,
+                                                    const std::string* sensor, const char* column) {
     TOdbcQuery query(database);
-    query.SetCancel(QueryCancel());
+    query.SetCancel(report_.QueryCancel());
     query.SetSql(sql);
     query.Prepare();
     query.BindText("SiteID", site);
@@ -186,15 +176,15 @@ std::optional<std::string> TExpdata::LookupText(TOdbcConnection* database, const
     return EscapeControls(query.Text(column));
 }
 
-std::string TExpdata::GetShefId(TOdbcConnection* database, const std::string& site) {
+std::string TDataQueries::GetShefId(TOdbcConnection* database, const std::string& site) {
     const std::optional<std::string> id =
         LookupText(database, "SELECT SHEF_ID FROM NV_SITES WHERE STATION_ID = :SiteID", site,
                    nullptr, "SHEF_ID");
     return id && !id->empty() ? *id : site;
 }
 
-std::string TExpdata::GetShefPeCode(TOdbcConnection* database, const std::string& site,
-                                    const std::string& sensor) {
+std::string TDataQueries::GetShefPeCode(TOdbcConnection* database, const std::string& site,
+                                        const std::string& sensor) {
     const std::optional<std::string> code =
         LookupText(database,
                    "SELECT SHEF_PE_CODE FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID AND "
@@ -203,15 +193,15 @@ std::string TExpdata::GetShefPeCode(TOdbcConnection* database, const std::string
     return code && !code->empty() ? *code : sensor;
 }
 
-int32_t TExpdata::GetRightDigits(TOdbcConnection* database, const std::string& site,
-                                 const std::string& sensor, const std::string& table) {
+int32_t TDataQueries::GetRightDigits(TOdbcConnection* database, const std::string& site,
+                                     const std::string& sensor, const std::string& table) {
     if (table == "NV_PPDATA1")
         return 3;
     return GetRightDigitsOr(database, site, sensor, 3);
 }
 
-int32_t TExpdata::GetRightDigitsOr(TOdbcConnection* database, const std::string& site,
-                                   const std::string& sensor, int32_t fallback) {
+int32_t TDataQueries::GetRightDigitsOr(TOdbcConnection* database, const std::string& site,
+                                       const std::string& sensor, int32_t fallback) {
     const std::optional<std::string> text =
         LookupText(database,
                    "SELECT RIGHT_DIGIT FROM NV_SITESENSORS WHERE STE_STATION_ID = :SiteID "
@@ -221,14 +211,14 @@ int32_t TExpdata::GetRightDigitsOr(TOdbcConnection* database, const std::string&
     return text && ParseWholeNumber(*text, digits) ? digits : fallback;
 }
 
-std::string TExpdata::GetTimeZoneCode(TOdbcConnection* database, const std::string& site) {
+std::string TDataQueries::GetTimeZoneCode(TOdbcConnection* database, const std::string& site) {
     return LookupText(database, "SELECT TZONE_CODE FROM NV_SITES WHERE STATION_ID = :SiteID", site,
                       nullptr, "TZONE_CODE")
         .value_or(std::string());
 }
 
-void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site,
-                                    const TASCIIRec& options, TTextList* values) {
+void TDataQueries::ReadSiteHeaderValues(TOdbcConnection* database, const std::string& site,
+                                        const TASCIIRec& options, TTextList* values) {
     std::string columns;
     for (const THeaderParameter& parameter : HeaderParameters) {
         if (options.*parameter.flag && parameter.column != nullptr)
@@ -237,7 +227,7 @@ void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string
     if (columns.empty())
         return;
     TOdbcQuery query(database);
-    query.SetCancel(QueryCancel());
+    query.SetCancel(report_.QueryCancel());
     query.AddSql("Select ");
     query.AddSql(columns);
     query.AddSql("FROM NV_SITES WHERE STATION_ID = :SiteID");
@@ -251,10 +241,11 @@ void TExpdata::ReadSiteHeaderValues(TOdbcConnection* database, const std::string
         values->Append(query.Eof() ? std::string() : EscapeControls(query.TextAt(i)));
 }
 
-void TExpdata::ReadMike11Labels(TOdbcConnection* database, const std::string& site,
-                                const std::string& sensor, TTextList* labels, TTextList* units) {
+void TDataQueries::ReadMike11Labels(TOdbcConnection* database, const std::string& site,
+                                    const std::string& sensor, TTextList* labels,
+                                    TTextList* units) {
     TOdbcQuery query(database);
-    query.SetCancel(QueryCancel());
+    query.SetCancel(report_.QueryCancel());
     query.AddSql("SELECT MIKE11_LABEL_1, MIKE11_LABEL_2 FROM NV_SITESENSORS WHERE "
                  "STE_STATION_ID = :SiteID AND SENSORNAME = :Sensor");
     query.Prepare();

@@ -2,7 +2,7 @@
 
 #include "engine/ExportRun.h"
 
-#include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 #include "engine/Messages.h"
 #include "engine/OutputPath.h"
 #include "engine/RowSource.h"
@@ -25,16 +25,16 @@ constexpr int64_t MaxPageRows = 50000;
 
 namespace {
 
-TASCIIRec WritingOptions(const TGroupStore& store, int group) {
-    TASCIIRec options = store.GetAsciiOptions(group, store.GetGroup(group).Format);
+TASCIIRec WritingOptions(const TGroupStore& store, int groupIndex) {
+    TASCIIRec options = store.GetAsciiOptions(groupIndex, store.GetGroup(groupIndex).Format);
     FillWritingDefaults(options);
     return options;
 }
 
 // Options of a group that never went through the settings file have no
 // format: theirs is ".A" with two decimals.
-TShefRec ShefRunOptions(const TGroupStore& store, int group) {
-    TShefRec options = store.GetShefOptions(group);
+TShefRec ShefRunOptions(const TGroupStore& store, int groupIndex) {
+    TShefRec options = store.GetShefOptions(groupIndex);
     if (options.SHEFFormat.empty()) {
         options.SHEFFormat.assign(".A");
         options.RightDigits = 2;
@@ -42,21 +42,20 @@ TShefRec ShefRunOptions(const TGroupStore& store, int group) {
     return options;
 }
 
-TSiteList SitesOf(const TGroupStore& store, int group) {
-    const TSiteListPtr sites = store.GetSiteList(group);
+TSiteList SitesOf(const TGroupStore& store, int groupIndex) {
+    const TSiteListPtr sites = store.GetSiteList(groupIndex);
     return sites ? *sites : TSiteList{};
 }
 
 } // namespace
 
-TExportRun::TExportRun(TExpdata& engine, int group, TRunDatabases databases)
-    : engine_(engine), group_(group), record_(engine.GroupStore().GetGroup(group)),
-      ascii_(WritingOptions(engine.GroupStore(), group)),
-      shef_(ShefRunOptions(engine.GroupStore(), group)),
-      sites_(SitesOf(engine.GroupStore(), group)), databases_(databases), now_(CurrentTime()),
-      readAhead_(std::in_place),
-      outputName_(OutputPathIn(engine.HomeFolder(), record_.OutputFile)) {
-    journal_.SetUndoLog(engine.UndoLog());
+TExportRun::TExportRun(const TGroupStore& store, int groupIndex, TDataQueries& queries,
+                       TRunReport& report, const TEngineOptions& options, TRunDatabases databases)
+    : queries_(queries), report_(report), options_(options), record_(store.GetGroup(groupIndex)),
+      ascii_(WritingOptions(store, groupIndex)), shef_(ShefRunOptions(store, groupIndex)),
+      sites_(SitesOf(store, groupIndex)), databases_(databases), now_(CurrentTime()),
+      readAhead_(std::in_place), outputName_(OutputPathIn(options.HomeFolder, record_.OutputFile)) {
+    journal_.SetUndoLog(options.UndoLog);
 }
 
 TExportRun::~TExportRun() = default;
@@ -79,14 +78,15 @@ int32_t TExportRun::RunDigits(TSource source, const std::string& site, const std
     auto found = runDigits_.find(key);
     if (found == runDigits_.end())
         found =
-            runDigits_.emplace(key, engine_.GetRightDigits(database, site, sensor, table)).first;
+            runDigits_.emplace(key, queries_.GetRightDigits(database, site, sensor, table)).first;
     return found->second;
 }
 
 void TExportRun::OpenDataQuery(TOdbcQuery& query, TSource source, const TSiteRec& entry,
                                const TIniRecord& intake, const std::string& failure) {
-    const std::string reason =
-        engine_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site, entry.Sensor, intake, now_);
+    report_.ProcessMessages();
+    const std::string reason = queries_.TryOpenDataQuery(query, DatabaseOf(source), entry.Site,
+                                                         entry.Sensor, intake, now_);
     if (!reason.empty())
         throw TExportFailure(TExportFailure::TKind::Complete,
                              failure + ": " + EscapeControls(reason));
@@ -107,20 +107,20 @@ TSeriesStream& TExportRun::Readings(TReadingStages& parts, TSource source, TOdbc
     query.SetMaxRows(static_cast<size_t>(pageRows));
     OpenDataQuery(query, source, entry, intake, failure);
     auto nextPage = [this, &query, intake](const std::string& after) {
-        engine_.ReopenDataQueryAfter(query, intake, after);
+        queries_.ReopenDataQueryAfter(query, intake, after);
     };
     TRowSource& pages = *parts.sources.emplace_back(std::make_unique<TQueryPages>(
         query, intake.DataTable == "NV_PPDATA1" ? "PP_VALUE" : "ED_VALUE", pageRows,
-        std::move(nextPage), [this](int64_t rows) { engine_.RowsFetched(rows); }));
+        std::move(nextPage), [this](int64_t rows) { report_.RowsFetched(rows); }));
     TRowSource& rows = readAhead_->Add(pages);
-    auto queryRows = std::make_unique<TQueryRows>(engine_, rows, entry, intake, digits, rowMessage,
+    auto queryRows = std::make_unique<TQueryRows>(report_, rows, entry, intake, digits, rowMessage,
                                                   failure, rowsRead_);
     parts.queries.push_back(queryRows.get());
     parts.stages.push_back(std::move(queryRows));
     // Without a data interval there is no grid, and so no slot: the rows are
     // then taken as they come.
     if (intake.AddMissingRecords && intake.DataInterval != 0)
-        parts.stages.push_back(std::make_unique<TSlotFill>(engine_, *parts.stages.back(), entry,
+        parts.stages.push_back(std::make_unique<TSlotFill>(report_, *parts.stages.back(), entry,
                                                            intake, start, Stop()));
     return *parts.stages.back();
 }
@@ -154,8 +154,8 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
     constexpr size_t RowsPerBlock = 256;
     const bool secondary = recipe.secondary && databases_.UseSecond;
     const int64_t pageRows =
-        engine_.QueryPageRows() > 0
-            ? engine_.QueryPageRows()
+        options_.QueryPageRows > 0
+            ? options_.QueryPageRows
             : std::clamp<int64_t>(PageRowBudget / std::max(sensors, 1) / (secondary ? 2 : 1),
                                   MinPageRows, MaxPageRows);
     auto& series = *sensorSeries_.emplace_back(std::make_unique<TSensorSeries>());
@@ -189,7 +189,7 @@ TExportRun::TSensorSeries& TExportRun::OpenSeries(const TSiteRec& entry, const T
             open(TSource::Secondary, series.secondaryQuery,
                  "Secondary database data for \"%p.%p\" at \"%p\", %p", SecondaryQueryFailedText);
         series.parts.stages.push_back(std::make_unique<TSecondaryRepair>(
-            engine_, *series.readings, secondaryReadings, recipe.missing));
+            report_, *series.readings, secondaryReadings, recipe.missing));
         series.readings = series.parts.stages.back().get();
     }
     return series;

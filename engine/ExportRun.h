@@ -1,10 +1,13 @@
 #pragma once
 
+#include "engine/DataQueries.h"
 #include "engine/DayFile.h"
+#include "engine/EngineOptions.h"
 #include "engine/ExportResult.h"
 #include "engine/OutputJournal.h"
 #include "engine/OutputTextFile.h"
 #include "engine/ReadAhead.h"
+#include "engine/RunReport.h"
 #include "engine/SeriesStream.h"
 #include "engine/TextList.h"
 #include "settings/GroupStore.h"
@@ -21,7 +24,6 @@
 #include <tuple>
 #include <vector>
 
-class TExpdata;
 class TOdbcQuery;
 class TRowSource;
 
@@ -36,13 +38,16 @@ class TExportRun {
   public:
     enum class TSource { Primary, Secondary };
 
-    TExportRun(TExpdata& engine, int group, TRunDatabases databases = {});
+    // The run of the group at groupIndex of store, reading with queries,
+    // reporting to report.
+    TExportRun(const TGroupStore& store, int groupIndex, TDataQueries& queries, TRunReport& report,
+               const TEngineOptions& options, TRunDatabases databases = {});
     TExportRun(const TExportRun&) = delete;
     TExportRun& operator=(const TExportRun&) = delete;
     ~TExportRun();
 
-    TExpdata& Engine() const { return engine_; }
-    int Group() const { return group_; }
+    TDataQueries& Queries() const { return queries_; }
+    TRunReport& Report() const { return report_; }
     // The group as the run began: every part of the run reads it here, so
     // that a change of the group store meanwhile changes nothing of the run,
     // and the run changes nothing in the store but the moved start.
@@ -215,8 +220,9 @@ class TExportRun {
                         std::vector<char>& held, const std::string& separator,
                         const TRecordSink& sink, TimeValue& last);
 
-    TExpdata& engine_;
-    const int group_;
+    TDataQueries& queries_;
+    TRunReport& report_;
+    const TEngineOptions options_;
     const TIniRecord record_;
     const TASCIIRec ascii_;
     const TShefRec shef_;

@@ -1,6 +1,6 @@
 #include "engine/GroupSeries.h"
 
-#include "engine/Expdata.h"
+#include "engine/DataQueries.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
@@ -11,7 +11,7 @@
 namespace {
 
 double BoundTime(TimeValue t) {
-    return TExpdata::QueryDateTime(FormatText("%j", {t}));
+    return TDataQueries::QueryDateTime(FormatText("%j", {t}));
 }
 
 void ReadSiteSensor(TOdbcQuery& query, const std::string& table, TSiteSensorSeries& series) {
@@ -33,11 +33,11 @@ void ReadSiteSensor(TOdbcQuery& query, const std::string& table, TSiteSensorSeri
 
 } // namespace
 
-std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
+std::vector<TSiteSensorSeries> ReadGroupSeries(const TGroupStore& store, int groupIndex,
                                                TOdbcConnection* database, TimeValue start,
                                                TimeValue stop) {
-    const TIniRecord record = engine.GroupStore().GetGroup(group);
-    const TSiteListPtr sites = engine.GroupStore().GetSiteList(group);
+    const TIniRecord record = store.GetGroup(groupIndex);
+    const TSiteListPtr sites = store.GetSiteList(groupIndex);
     std::vector<TSiteSensorSeries> result;
     if (!sites)
         return result;
@@ -45,7 +45,7 @@ std::vector<TSiteSensorSeries> ReadGroupSeries(TExpdata& engine, int group,
     const double to = BoundTime(stop);
     TOdbcQuery query(database);
     query.SetForwardOnly(true);
-    query.AddSql(TExpdata::BuildDataSql(record.AllData, 2, record.DataTable));
+    query.AddSql(TDataQueries::BuildDataSql(record.AllData, 2, record.DataTable));
     for (const TSiteRec& entry : *sites) {
         TSiteSensorSeries& series = result.emplace_back();
         series.Label = entry.Site + "." + entry.Sensor;

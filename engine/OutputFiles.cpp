@@ -2,7 +2,7 @@
 
 #include "engine/ExportRun.h"
 
-#include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -21,9 +21,9 @@ bool TExportRun::RecordFileName(const std::string& pattern, TimeValue t) {
         // folder, so that the desktop program and the service write one file.
         if (relativeBase_.empty()) {
             std::error_code error;
-            relativeBase_ = engine_.HomeFolder().empty()
+            relativeBase_ = options_.HomeFolder.empty()
                                 ? std::filesystem::current_path(error).string()
-                                : engine_.HomeFolder();
+                                : options_.HomeFolder;
             if (relativeBase_.empty() || relativeBase_.back() != '/')
                 relativeBase_.push_back('/');
         }
@@ -102,8 +102,8 @@ TExportResult TExportRun::FailedResult(const std::exception_ptr& error) {
     TExportResult result = Result();
     // Whatever the driver made of its cancelled call, the operator ended the
     // run; files that could not be put back make it a failure all the same.
-    if (engine_.CancelRequested() && rollback.Ok()) {
-        result.Failure.emplace(TExportFailure::TKind::Cancelled, TExpdata::CancelledCause);
+    if (report_.CancelRequested() && rollback.Ok()) {
+        result.Failure.emplace(TExportFailure::TKind::Cancelled, TRunReport::CancelledCause);
         return result;
     }
     try {

@@ -3,7 +3,7 @@
 #include "engine/ExportRun.h"
 
 #include "engine/DateTimeFields.h"
-#include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 #include "engine/HeaderParameters.h"
 #include "settings/IniValues.h"
 #include "support/CalendarDateTime.h"
@@ -34,16 +34,6 @@ std::string DateTimeTitle(const TASCIIRec& options, const std::string& separator
 }
 
 } // namespace
-
-std::string NoDataMessage(const std::string& start) {
-    // Read without the 24-hour convention: a start stored as 24:00:00 of a day
-    // would otherwise raise an error box in the middle of an unattended run.
-    const TDateTimeFields fields = DecodeCalendarDateTime(TextToDateTime(start));
-    return FormatText(
-        "No data since last export: \"%p\"",
-        {FormatText(Regional().dateTimePrint, {fields.month, fields.day, fields.year, fields.hour,
-                                               fields.minute, fields.second})});
-}
 
 std::string TExportRun::TitleRecord() {
     const TASCIIRec& options = ascii_;
@@ -200,11 +190,11 @@ TimeValue TExportRun::WriteSeriesRecords(const std::vector<TSeriesStream*>& seri
 
 TWriteStatus TExportRun::EndRecords(const std::string& lastText) {
     if (writing_.records == 0) {
-        engine_.Post(NoDataMessage(writing_.record.Start));
+        report_.Post(NoDataMessage(writing_.record.Start));
         return TWriteStatus::NoData;
     }
     outputFile_.Flush();
     CloseOutputFile();
-    engine_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {outputName_, lastText}));
+    report_.Post(FormatText("Data exported to \"%p\", Last data: \"%p\"", {outputName_, lastText}));
     return TWriteStatus::Written;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/ExportRun.h"
 
-#include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 #include "support/Format.h"
 #include "support/TimeText.h"
 
@@ -91,7 +91,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
                                 TimeValue& last) {
     std::string row;
     for (TimeValue next = 0; EarliestHeld(heads, held, next);) {
-        engine_.ProcessMessages();
+        report_.ProcessMessages();
         row.clear();
         std::string_view recordTime;
         for (size_t i = 0; i < series.size(); ++i) {
@@ -104,7 +104,7 @@ void TExportRun::AlignedByMerge(const std::vector<TSeriesStream*>& series,
             AppendField(row, i, separator, field);
         }
         sink(recordTime, row, {});
-        engine_.RecordWritten(next);
+        report_.RecordWritten(next);
         last = next;
         for (size_t i = 0; i < series.size(); ++i) {
             if (held[i] && heads[i].time == next)
@@ -123,8 +123,8 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
     std::string label;
     TReading reading;
     for (int i = 0; i < n; ++i) {
-        engine_.ProcessMessages();
-        engine_.SiteSensorBegins(i + 1, n);
+        report_.ProcessMessages();
+        report_.SiteSensorBegins(i + 1, n);
         label.clear();
         if (static_cast<size_t>(i) < sites_.size()) {
             const TSiteRec& entry = sites_[static_cast<size_t>(i)];
@@ -135,7 +135,7 @@ TimeValue TExportRun::SequentialRecords(const std::vector<TSeriesStream*>& serie
         TLastKey lastKey;
         while (series[static_cast<size_t>(i)]->Next(reading)) {
             sink(reading.timeText, reading.value, label);
-            engine_.RecordWritten(reading.time);
+            report_.RecordWritten(reading.time);
             lastTime = reading.time;
             lastKey.Offer(reading.time, reading.key);
         }

@@ -1,8 +1,10 @@
 #include "engine/SeriesStream.h"
 
 #include "engine/DataList.h"
-#include "engine/Expdata.h"
+#include "engine/ExportFailure.h"
+#include "engine/GroupSettings.h"
 #include "engine/RowSource.h"
+#include "engine/RunReport.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"
@@ -112,12 +114,12 @@ std::string TLastKey::KeyAt(TimeValue t) const {
     return t == time_ ? key_ : std::string();
 }
 
-TLeftOutRows::TLeftOutRows(TExpdata& engine, const TSiteRec& entry, const char* summary)
-    : engine_(engine), entry_(entry), summary_(summary) {}
+TLeftOutRows::TLeftOutRows(TRunReport& report, const TSiteRec& entry, const char* summary)
+    : report_(report), entry_(entry), summary_(summary) {}
 
 void TLeftOutRows::Add(const std::string& line, std::string_view time) {
-    if (engine_.High()) {
-        engine_.Post(line);
+    if (report_.High()) {
+        report_.Post(line);
         return;
     }
     if (++count_ == 1) {
@@ -130,20 +132,20 @@ void TLeftOutRows::Add(const std::string& line, std::string_view time) {
 void TLeftOutRows::Report() {
     if (count_ == 0)
         return;
-    engine_.Post(count_ == 1 ? firstLine_
+    report_.Post(count_ == 1 ? firstLine_
                              : FormatText(summary_, {std::to_string(count_), entry_.Site,
                                                      entry_.Sensor, first_, last_}));
     count_ = 0;
 }
 
-TQueryRows::TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry,
+TQueryRows::TQueryRows(TRunReport& report, TRowSource& rows, const TSiteRec& entry,
                        const TIniRecord& group, int32_t digits, const char* rowMessage,
                        std::string failure, int64_t& rowsRead)
-    : engine_(engine), rows_(rows), entry_(entry), group_(group), digits_(digits),
+    : report_(report), rows_(rows), entry_(entry), group_(group), digits_(digits),
       rowMessage_(rowMessage), failure_(std::move(failure)), rowsRead_(rowsRead),
       // With missing records the slots take the rows, reporting those off the grid.
       gridOnly_(!group.AddMissingRecords && IntervalOf(group) != 0),
-      notReadings_(engine, entry,
+      notReadings_(report, entry,
                    "%p values of \"%p.%p\" from \"%p\" to \"%p\" are not readings (empty, not a "
                    "number or too large); taken as missing") {}
 
@@ -166,7 +168,7 @@ void TQueryRows::CountRow() {
     ++rowsRead_;
     if (++sinceTurn_ == RowsPerTurn) {
         sinceTurn_ = 0;
-        engine_.ProcessMessages();
+        report_.ProcessMessages();
     }
 }
 
@@ -202,7 +204,7 @@ bool TQueryRows::ReadRow(TReading& reading) {
         CountRow();
         TimeValue t = 0;
         if (!TimeTagSeconds(rows_.Time(), t)) {
-            engine_.Post(
+            report_.Post(
                 FormatText("Time \"%p\" of \"%p.%p\" is not a date and time; the row is left out",
                            {EscapeControls(rows_.Time()), entry_.Site, entry_.Sensor}));
             continue;
@@ -222,8 +224,8 @@ bool TQueryRows::ReadRow(TReading& reading) {
         FormatAppend(reading.value, "%1.*r", {digits_, value});
         if (decimalSeparator != '.')
             ReplaceChar(reading.value, '.', decimalSeparator);
-        if (engine_.High())
-            engine_.Post(FormatText(rowMessage_,
+        if (report_.High())
+            report_.Post(FormatText(rowMessage_,
                                     {entry_.Site, entry_.Sensor, reading.timeText, reading.value}));
         if (gridOnly_ && !OnGrid(t, group_))
             continue;
@@ -233,10 +235,10 @@ bool TQueryRows::ReadRow(TReading& reading) {
     }
 }
 
-TSlotFill::TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entry,
+TSlotFill::TSlotFill(TRunReport& report, TSeriesStream& rows, const TSiteRec& entry,
                      const TIniRecord& group, TimeValue start, TimeValue stop)
-    : engine_(engine), rows_(rows), entry_(entry), group_(group), interval_(IntervalOf(group)),
-      errorData_(engine, entry,
+    : report_(report), rows_(rows), entry_(entry), group_(group), interval_(IntervalOf(group)),
+      errorData_(report, entry,
                  "Error data: %p rows of \"%p.%p\" from \"%p\" to \"%p\" have no slot of the "
                  "data interval; left out.") {
     // Without a data interval there is no grid, and so no slot.
@@ -246,13 +248,13 @@ TSlotFill::TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entr
     // exported by the run before.
     next_ = FirstGridInstantAfter(start, interval_, group.DataOffset);
     stop_ = stop;
-    if (!engine_.High())
+    if (!report_.High())
         return;
     std::string time;
     for (int64_t slot = next_; slot < stop_; slot += interval_) {
         time.clear();
         FormatAppend(time, "%j", {slot}, group.Use24Hour);
-        engine_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
+        report_.Post(FormatText("Added missing data for \"%p.%p\" at \"%p\", %p",
                                 {entry.Site, entry.Sensor, time, group.MissingData}));
     }
 }
@@ -294,9 +296,9 @@ bool TSlotFill::Read(TReading& reading) {
     return true;
 }
 
-TSecondaryRepair::TSecondaryRepair(TExpdata& engine, TSeriesStream& primary,
+TSecondaryRepair::TSecondaryRepair(TRunReport& report, TSeriesStream& primary,
                                    TSeriesStream& secondary, std::string missing)
-    : engine_(engine), primary_(primary), secondary_(secondary), missing_(std::move(missing)) {}
+    : report_(report), primary_(primary), secondary_(secondary), missing_(std::move(missing)) {}
 
 bool TSecondaryRepair::Read(TReading& reading) {
     if (!pHeld_ && !pEnded_)
@@ -318,8 +320,8 @@ bool TSecondaryRepair::Read(TReading& reading) {
         // A missing primary value, which the secondary value replaces.
         std::swap(reading, s_);
         sHeld_ = false;
-        if (reading.value != missing_ && engine_.High())
-            engine_.Post(
+        if (reading.value != missing_ && report_.High())
+            report_.Post(
                 FormatText("Primary value at \"%p\" is missing, using secondary value - %p",
                            {reading.timeText, reading.value}));
         return true;
@@ -341,8 +343,8 @@ void TSecondaryRepair::Repair(TReading& reading) const {
     if (b == missing_) {
         if (x == missing_)
             return;
-        if (engine_.High())
-            engine_.Post(FormatText(
+        if (report_.High())
+            report_.Post(FormatText(
                 "Primary value at \"%p\" is missing, using secondary value - %p", {time, x}));
         reading.value = x;
         return;
@@ -350,15 +352,15 @@ void TSecondaryRepair::Repair(TReading& reading) const {
     if (x == missing_ || x == b)
         return;
     if (IsNegative(b) && !IsNegative(x)) {
-        if (engine_.High())
-            engine_.Post(FormatText("Primary value at \"%p\" is negative - %p, using "
+        if (report_.High())
+            report_.Post(FormatText("Primary value at \"%p\" is negative - %p, using "
                                     "secondary value - %p",
                                     {time, b, x}));
         reading.value = x;
         return;
     }
     const std::string message =
-        engine_.High()
+        report_.High()
             ? FormatText(
                   "Both values positive. Primary value at \"%p\" is - %p , secondary value - %p",
                   {time, b, x})
@@ -366,7 +368,7 @@ void TSecondaryRepair::Repair(TReading& reading) const {
     if (ValueNumber(x) < ValueNumber(b))
         reading.value = x;
     if (!message.empty())
-        engine_.Post(message);
+        report_.Post(message);
 }
 
 bool TLastDataRow::Read(TReading& reading) {

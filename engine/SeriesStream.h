@@ -9,7 +9,7 @@
 #include <vector>
 
 class TDataList;
-class TExpdata;
+class TRunReport;
 class TRowSource;
 
 // One reading of a series: its time (the whole second of its TIME_TAG), the
@@ -45,13 +45,13 @@ class TLastKey {
 // otherwise summary (count, site, sensor, first and last time).
 class TLeftOutRows {
   public:
-    TLeftOutRows(TExpdata& engine, const TSiteRec& entry, const char* summary);
+    TLeftOutRows(TRunReport& report, const TSiteRec& entry, const char* summary);
     void Add(const std::string& line, std::string_view time);
     // Once the sensor's rows are read.
     void Report();
 
   private:
-    TExpdata& engine_;
+    TRunReport& report_;
     const TSiteRec entry_;
     const char* summary_;
     int64_t count_ = 0;
@@ -95,7 +95,7 @@ bool OnGrid(TimeValue t, const TIniRecord& group);
 // reason. rowMessage is posted per row at High detail.
 class TQueryRows final : public TSeriesStream {
   public:
-    TQueryRows(TExpdata& engine, TRowSource& rows, const TSiteRec& entry, const TIniRecord& group,
+    TQueryRows(TRunReport& report, TRowSource& rows, const TSiteRec& entry, const TIniRecord& group,
                int32_t digits, const char* rowMessage, std::string failure, int64_t& rowsRead);
 
     // The time of the latest row with a reading, on the grid or not; 0 before one.
@@ -111,7 +111,7 @@ class TQueryRows final : public TSeriesStream {
     std::string NotReading(std::string_view text, const std::string& time, double& value) const;
     void CountRow();
 
-    TExpdata& engine_;
+    TRunReport& report_;
     TRowSource& rows_;
     const TSiteRec entry_;
     const TIniRecord group_;
@@ -134,8 +134,8 @@ class TSlotFill final : public TSeriesStream {
   public:
     // At High detail the added slots are posted at once, as they are decided.
     // The slots lie after start and before stop.
-    TSlotFill(TExpdata& engine, TSeriesStream& rows, const TSiteRec& entry, const TIniRecord& group,
-              TimeValue start, TimeValue stop);
+    TSlotFill(TRunReport& report, TSeriesStream& rows, const TSiteRec& entry,
+              const TIniRecord& group, TimeValue start, TimeValue stop);
 
   protected:
     bool Read(TReading& reading) override;
@@ -144,7 +144,7 @@ class TSlotFill final : public TSeriesStream {
     bool RowAhead();
     void PostErrorData();
 
-    TExpdata& engine_;
+    TRunReport& report_;
     TSeriesStream& rows_;
     const TSiteRec entry_;
     const TIniRecord group_;
@@ -161,7 +161,7 @@ class TSlotFill final : public TSeriesStream {
 // stays, a time of the secondary alone is a reading the primary lacks.
 class TSecondaryRepair final : public TSeriesStream {
   public:
-    TSecondaryRepair(TExpdata& engine, TSeriesStream& primary, TSeriesStream& secondary,
+    TSecondaryRepair(TRunReport& report, TSeriesStream& primary, TSeriesStream& secondary,
                      std::string missing);
 
   protected:
@@ -170,7 +170,7 @@ class TSecondaryRepair final : public TSeriesStream {
   private:
     void Repair(TReading& reading) const;
 
-    TExpdata& engine_;
+    TRunReport& report_;
     TSeriesStream& primary_;
     TSeriesStream& secondary_;
     const std::string missing_;

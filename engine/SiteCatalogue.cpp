@@ -1,5 +1,5 @@
 // The site catalogue query of the poll group editor.
-#include "engine/Expdata.h"
+#include "engine/DataQueries.h"
 
 #include "odbc/OdbcQuery.h"
 #include "support/TextOps.h"
@@ -43,8 +43,8 @@ bool ReadChannel(const TOdbcQuery& query, int index, int32_t& channel) {
 
 } // namespace
 
-std::string TExpdata::BuildSiteCatalogueSql(const std::string& table,
-                                            const std::vector<std::string>& filterLines) {
+std::string TDataQueries::BuildSiteCatalogueSql(const std::string& table,
+                                                const std::vector<std::string>& filterLines) {
     std::string sql = table == "NV_PPDATA1" ? PostProcessedSql() : SensorDataSql();
     if (filterLines.empty())
         return sql;
@@ -58,8 +58,8 @@ std::string TExpdata::BuildSiteCatalogueSql(const std::string& table,
     return sql + ")";
 }
 
-std::vector<TSiteSensorRow> TExpdata::ReadSiteCatalogue(TOdbcConnection* database,
-                                                        const std::string& table) {
+std::vector<TSiteSensorRow> TDataQueries::ReadSiteCatalogue(TOdbcConnection* database,
+                                                            const std::string& table) {
     TOdbcQuery query(database);
     query.SetForwardOnly(true);
     query.SetSql(BuildSiteCatalogueSql(table, filterLines_));

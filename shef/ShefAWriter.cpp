@@ -2,6 +2,7 @@
 
 #include "shef/ShefExport.h"
 
+#include "engine/GroupSettings.h"
 #include "support/Format.h"
 
 #include <algorithm>
@@ -50,7 +51,7 @@ void TShefExport::SequentialRecordsA(const TExportRun& run,
     TReading reading;
     std::string element;
     for (size_t i = 0; i < series.size(); ++i) {
-        engine_.ProcessMessages();
+        run.Report().ProcessMessages();
         const int64_t before = series[i]->Count();
         TimeValue lastTime = 0;
         while (series[i]->Next(reading)) {

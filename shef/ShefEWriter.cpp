@@ -56,7 +56,7 @@ TShefInterval TShefExport::ShefIntervalCode(int32_t seconds) {
 }
 
 std::string TShefExport::ShefTimeZone(const TExportRun& run, const std::string& site) {
-    std::string zone = engine_.GetTimeZoneCode(run.Databases().Primary, site);
+    std::string zone = run.Queries().GetTimeZoneCode(run.Databases().Primary, site);
     if (zone.empty())
         zone = run.ShefOptions().TimeZone;
     // Options that never went through the settings file hold no zone: theirs is "Z".

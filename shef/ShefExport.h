@@ -64,7 +64,7 @@ class TShefExport {
     explicit TShefExport(TExpdata& engine) : engine_(engine) {}
 
     // Exports one SHEF group as one unit, as the engine's RunExport does.
-    TExportResult RunShefExport(int group, const TRunDatabases& databases);
+    TExportResult RunShefExport(int groupIndex, const TRunDatabases& databases);
 
     static TShefInterval ShefIntervalCode(int32_t seconds);
     // One .A line into the run's open output file.

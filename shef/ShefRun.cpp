@@ -3,6 +3,7 @@
 #include "shef/ShefExport.h"
 
 #include "engine/ExportFailure.h"
+#include "engine/GroupSettings.h"
 #include "engine/Messages.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
@@ -30,7 +31,7 @@ std::vector<TSiteList> EntriesBySite(const TSiteList& list, int sites) {
 
 // What one run keeps from site to site.
 struct TShefExport::TSiteLoop {
-    TSiteLoop(TExpdata& engine, TExportRun& shefRun)
+    explicit TSiteLoop(TExportRun& shefRun)
         : run(shefRun), aIntake(shefRun.Record()), eIntake(shefRun.Record()) {
         const TIniRecord& group = shefRun.Record();
         // Without a data interval there are no slots to fill: rows are taken as they come.
@@ -40,9 +41,9 @@ struct TShefExport::TSiteLoop {
         eIntake.MissingData.assign(1, 'M');
         eRecipe.rowMessage = DataMessage;
         eRecipe.failureMessage = QueryFailedText;
-        eRecipe.digits = [&engine, &shefRun](TExportRun::TSource source, const TSiteRec& entry) {
+        eRecipe.digits = [&shefRun](TExportRun::TSource source, const TSiteRec& entry) {
             const TRunDatabases& databases = shefRun.Databases();
-            return engine.GetRightDigitsOr(
+            return shefRun.Queries().GetRightDigitsOr(
                 source == TExportRun::TSource::Primary ? databases.Primary : databases.Secondary,
                 entry.Site, entry.Sensor, shefRun.ShefOptions().RightDigits);
         };
@@ -74,24 +75,26 @@ struct TShefExport::TSiteLoop {
     int siteSensors = 0;
 };
 
-TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databases) {
-    engine_.ProcessMessages();
-    TExportRun run(engine_, group, databases);
+TExportResult TShefExport::RunShefExport(int groupIndex, const TRunDatabases& databases) {
+    engine_.Report().ProcessMessages();
+    TExportRun run(engine_.GroupStore(), groupIndex, engine_.Queries(), engine_.Report(),
+                   engine_.Options(), databases);
+    TRunReport& report = run.Report();
     const TIniRecord& record = run.Record();
     const TShefRec& options = run.ShefOptions();
     if (record.DataInterval == 0 && AsciiUpper(options.SHEFFormat) == ".E") {
-        engine_.Post(NoDataIntervalText);
+        report.Post(NoDataIntervalText);
         TExportResult refused = run.Result();
         refused.Ran = false;
         // Refused before its first step, the run opened no file.
         refused.FileOpened = false;
         return refused;
     }
-    TSiteLoop loop(engine_, run);
+    TSiteLoop loop(run);
     std::string latest;
     std::vector<std::string> lastTexts;
     try {
-        TExpdata::CheckGroup(record);
+        CheckGroup(record);
         run.BeginWritingPass();
         const bool aRun = options.SHEFFormat == ".A";
         loop.last = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
@@ -109,7 +112,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
                 continue;
             }
             for (const TSiteRec& entry : entries) {
-                engine_.SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
+                report.SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
                 ExportE(loop, entry, lastTexts[n]);
                 latest = lastTexts[n];
             }
@@ -137,7 +140,7 @@ TExportResult TShefExport::RunShefExport(int group, const TRunDatabases& databas
     // like any other, so that the next export does not write it again.
     if (!record.SkipTimeUpdate && record.TotalSites > 0 && latestTime != 0 && !latest.empty())
         result.Lags = engine_.MoveStart(
-            group, record, latestTime, latest, loop.lastKey.KeyAt(latestTime),
+            groupIndex, record, latestTime, latest, loop.lastKey.KeyAt(latestTime),
             ParseTimeText(record.Start, run.Now(), record.Use24Hour), loop.sensorEnds);
     return result;
 }
@@ -150,7 +153,7 @@ void TShefExport::ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::st
     std::vector<TExportRun::TSensorSeries*> opened;
     std::vector<TSeriesStream*> readings;
     for (const TSiteRec& entry : entries) {
-        engine_.SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
+        run.Report().SiteSensorBegins(++loop.siteSensor, loop.siteSensors);
         opened.push_back(&run.OpenSeries(entry, loop.aIntake, loop.start, m, loop.aRecipe));
         readings.push_back(opened.back()->readings);
     }
@@ -158,12 +161,12 @@ void TShefExport::ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::st
     // has the connections to itself.
     TOdbcConnection* database = run.Databases().Primary;
     const std::string site = entries.empty() ? std::string() : entries.front().Site;
-    const std::string id = engine_.GetShefId(database, site);
+    const std::string id = run.Queries().GetShefId(database, site);
     const std::string zone = ShefTimeZone(run, site);
     const std::string units = options.Metric ? "DUS" : "DUE";
     std::vector<std::string> codes;
     for (const TSiteRec& entry : entries)
-        codes.push_back(engine_.GetShefPeCode(database, entry.Site, entry.Sensor));
+        codes.push_back(run.Queries().GetShefPeCode(database, entry.Site, entry.Sensor));
     run.StartReading();
 
     std::string openName = loop.keptOpenName;
@@ -183,7 +186,7 @@ void TShefExport::ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::st
     for (size_t k = 0; k < entries.size(); ++k) {
         const TSiteRec& entry = entries[k];
         const TExportRun::TSensorSeries& series = *opened[k];
-        engine_.Post(
+        run.Report().Post(
             FormatText("Total records retrieved for \"%p.%p\" - %p",
                        {entry.Site, entry.Sensor, std::to_string(series.primary->Count())}));
         // The exact key of the last time, as the primary database gave it.
@@ -193,9 +196,9 @@ void TShefExport::ExportSiteA(TSiteLoop& loop, const TSiteList& entries, std::st
     }
     lastText = FormatText("%j", {loop.last}, record.Use24Hour);
     if (records == 0) {
-        engine_.Post(NoDataMessage(record.Start));
+        run.Report().Post(NoDataMessage(record.Start));
     } else {
-        engine_.Post(
+        run.Report().Post(
             FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
         loop.dataExported = true;
         if (!record.AppendFile)
@@ -215,8 +218,8 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
     // Every lookup comes before the rows are read, as for .A.
     TOdbcConnection* database = run.Databases().Primary;
     TShefEHead head;
-    head.station = AsciiUpper(engine_.GetShefId(database, entry.Site));
-    head.element = AsciiUpper(engine_.GetShefPeCode(database, entry.Site, entry.Sensor));
+    head.station = AsciiUpper(run.Queries().GetShefId(database, entry.Site));
+    head.element = AsciiUpper(run.Queries().GetShefPeCode(database, entry.Site, entry.Sensor));
     head.timeZone = ShefTimeZone(run, entry.Site);
     head.units.assign(options.Metric ? "DUS" : "DUE");
     run.StartReading();
@@ -264,9 +267,9 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
     }
     lastText = FormatText("%j", {loop.last}, record.Use24Hour);
     if (status == TWriteStatus::NoData) {
-        engine_.Post(NoDataMessage(record.Start));
+        run.Report().Post(NoDataMessage(record.Start));
     } else if (status == TWriteStatus::Written) {
-        engine_.Post(
+        run.Report().Post(
             FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
         loop.dataExported = true;
         if (run.FileIsOpen())

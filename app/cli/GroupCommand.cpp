@@ -156,7 +156,8 @@ class TGroupEditing {
   public:
     TGroupEditing(TAppCore& core, const TGroupCommand& command, const std::string& settingsFile)
         : core_(core), command_(command), settingsFile_(settingsFile),
-          prompts_(command.Yes(), command.CreateFolder()), host_(core.Engine().HomeFolder()),
+          prompts_(command.Yes(), command.CreateFolder()),
+          host_(core.Engine().Options().HomeFolder),
           editor_(core.Table(), core.Engine().GroupStore(), core.Setup(), settingsFile, prompts_,
                   host_) {
         const std::optional<std::string> second =

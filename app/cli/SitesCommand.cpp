@@ -84,8 +84,8 @@ int TSitesCommand::Run(const std::string& settingsFile, int& argc, char** argv) 
     // The command line names its table, so a group list without groups
     // does not turn it into the unfiltered sensor catalogue.
     const TLoadResult loaded =
-        LoadOfferedSites(core.Engine(), core.Databases().Primary().Connection(), filterFile_,
-                         table_, false, catalogue);
+        LoadOfferedSites(core.Engine().Queries(), core.Databases().Primary().Connection(),
+                         filterFile_, table_, false, catalogue);
     core.Databases().CloseAll();
     if (loaded.Outcome != TLoadOutcome::Loaded) {
         Complain(TMessageSeverity::Error, loaded.Message);

@@ -8,6 +8,7 @@
 #include "app/core/SecretFile.h"
 #include "app/core/ShellOpen.h"
 #include "engine/ExportFailure.h"
+#include "engine/GroupSettings.h"
 #include "engine/Messages.h"
 #include "settings/IniFile.h"
 #include "settings/SettingsFileIO.h"
@@ -102,9 +103,9 @@ class TAppCore::TLockScope {
 TAppCore::TAppCore(TClock clock)
     : clock_(std::move(clock)), status_(clock_), shef_(engine_), databases_(setup_, status_),
       scheduler_(table_, status_, *this, clock_) {
-    engine_.SetStatusSink(&status_);
-    engine_.SetUndoLog(&undoLog_);
-    engine_.SetRunProgress(&scheduler_.Progress());
+    engine_.Report().SetStatusSink(&status_);
+    engine_.Options().UndoLog = &undoLog_;
+    engine_.Report().SetRunProgress(&scheduler_.Progress());
     // A write on top of the text known keeps this program's own changes
     // from looking like another program's.
     setup_.SetWriteWatch([this](const std::string& before, const std::string& after) {
@@ -113,7 +114,7 @@ TAppCore::TAppCore(TClock clock)
     });
     // A relative output path means the same file in every program, whatever
     // folder each was started in.
-    engine_.SetHomeFolder(HomeFolder());
+    engine_.Options().HomeFolder = HomeFolder();
 }
 
 std::string TAppCore::DefaultSettingsFile() {
@@ -322,7 +323,7 @@ void TAppCore::DisconnectPrimary() {
 
 void TAppCore::SetMessagePump(std::function<void()> pump) {
     pump_ = pump;
-    engine_.SetMessagePump(std::move(pump));
+    engine_.Report().SetMessagePump(std::move(pump));
 }
 
 void TAppCore::SaveStartTimes() {

@@ -9,6 +9,7 @@
 #include "app/core/HomeFolder.h"
 #include "engine/DayFile.h"
 #include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 #include "engine/Messages.h"
 #include "engine/OutputPath.h"
 #include "odbc/DataSourceFiles.h"
@@ -184,7 +185,7 @@ std::optional<std::string> DataSourceProblem(const TIniSetup& setup, const char*
 
 std::vector<std::string> GroupProblems(const TIniRecord& group, const std::string& shefFormat,
                                        TimeValue now) {
-    std::vector<std::string> problems = TExpdata::GroupRefusals(group, now);
+    std::vector<std::string> problems = GroupRefusals(group, now);
     if (AsciiUpper(group.Format) == "SHEF" && AsciiUpper(shefFormat) == ".E" &&
         group.DataInterval == 0)
         problems.emplace_back(NoDataIntervalText);

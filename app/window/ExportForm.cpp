@@ -627,8 +627,8 @@ void TExportForm::ReloadSites(const std::string& filterFile, const std::string& 
         !(prompts_.AskReconnect(NotConnectedText) && Reconnect()))
         return;
     const TLoadResult result =
-        LoadOfferedSites(core_.Engine(), core_.Databases().Primary().Connection(), filterFile,
-                         dataTable, editor_.Names().empty(), frame_->Catalogue());
+        LoadOfferedSites(core_.Engine().Queries(), core_.Databases().Primary().Connection(),
+                         filterFile, dataTable, editor_.Names().empty(), frame_->Catalogue());
     switch (result.Outcome) {
     case TLoadOutcome::Loaded:
         frame_->BuildTree();
@@ -669,7 +669,7 @@ void TExportForm::HandOver(const TPollGroupTable& groups) {
 }
 
 std::string TExportForm::OutputHomeFolder() const {
-    return core_.Engine().HomeFolder();
+    return core_.Engine().Options().HomeFolder;
 }
 
 bool TExportForm::WriteSettings(const std::function<bool()>& write) {

@@ -171,8 +171,9 @@ void TGroupTable::PlotLastExport() {
         const TWaitCursor wait;
         // The primary database only: the plot shows what it holds, without
         // the repairs an export takes from the secondary one.
-        series = ReadGroupSeries(core_.Engine(), index, databases.RunDatabases().Primary,
-                                 activity.WindowStart, activity.WindowEnd);
+        series =
+            ReadGroupSeries(core_.Engine().GroupStore(), index, databases.RunDatabases().Primary,
+                            activity.WindowStart, activity.WindowEnd);
     } catch (const std::exception& error) {
         failure = error.what();
     }

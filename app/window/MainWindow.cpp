@@ -507,7 +507,7 @@ void TfrmMain::TakeInSettingsFile() {
 }
 
 void TfrmMain::DatabaseQueries() {
-    TTestQryform dialog(this, HomeFolder(), core_.Engine().QueryLog(),
+    TTestQryform dialog(this, HomeFolder(), core_.Engine().Queries().QueryLog(),
                         [this] { return core_.Status().Stamp(); });
     dialog.exec();
 }

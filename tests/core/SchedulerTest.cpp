@@ -199,13 +199,13 @@ TEST_F(SchedulerTest, StopDisarmsTheTimerAndStartRearmsIt) {
 
 TEST_F(SchedulerTest, StopDuringAnEventEndsItBeforeTheNextGroup) {
     Load({{"First", Hourly("First")}, {"Second", Hourly("Second")}});
-    core_.Engine().SetMessagePump([this] {
+    core_.Engine().Report().SetMessagePump([this] {
         if (!Scheduler().Stopped())
             Scheduler().ToggleStop();
     });
     now_ = At(2004, 1, 5, 10, 15, 0);
     Scheduler().TimerEvent();
-    core_.Engine().SetMessagePump(nullptr);
+    core_.Engine().Report().SetMessagePump(nullptr);
     EXPECT_TRUE(Exists("First.txt"));
     EXPECT_FALSE(Exists("Second.txt"));
     EXPECT_FALSE(Scheduler().Timer().Enabled());
@@ -216,7 +216,7 @@ TEST_F(SchedulerTest, ClockChangeDuringAnExportIsRescheduledAfterIt) {
     Load({{"Q", Hourly("Q")}});
     bool pendingInside = false;
     TimeValue baseInside = 0;
-    core_.Engine().SetMessagePump([&] {
+    core_.Engine().Report().SetMessagePump([&] {
         if (pendingInside)
             return;
         Scheduler().SystemTimeChanged();
@@ -227,7 +227,7 @@ TEST_F(SchedulerTest, ClockChangeDuringAnExportIsRescheduledAfterIt) {
     now_ = At(2004, 1, 5, 10, 15, 0);
     const TimeValue baseBefore = Scheduler().ScheduleBase();
     Scheduler().TimerEvent();
-    core_.Engine().SetMessagePump(nullptr);
+    core_.Engine().Report().SetMessagePump(nullptr);
 
     EXPECT_EQ(Count("System time change detected"), 1);
     EXPECT_TRUE(pendingInside);
@@ -244,13 +244,13 @@ TEST_F(SchedulerTest, ClockChangeDuringAnExportIsRescheduledAfterIt) {
 TEST_F(SchedulerTest, EventsDuringAnEventAreDropped) {
     Load({{"Q", Hourly("Q")}});
     bool runningInside = false;
-    core_.Engine().SetMessagePump([&] {
+    core_.Engine().Report().SetMessagePump([&] {
         runningInside = Scheduler().TickRunning();
         Scheduler().TimerEvent();
     });
     now_ = At(2004, 1, 5, 10, 15, 0);
     Scheduler().TimerEvent();
-    core_.Engine().SetMessagePump(nullptr);
+    core_.Engine().Report().SetMessagePump(nullptr);
     EXPECT_TRUE(runningInside);
     EXPECT_EQ(Count("PollGroup Q:  Retrieving data.."), 1);
     EXPECT_FALSE(Scheduler().TickRunning());
@@ -271,16 +271,16 @@ TEST_F(SchedulerTest, NoRunStartsInsideAnotherAndTheViewHearsWhenOneRuns) {
     Load({{"First", Hourly("First")}, {"Second", Hourly("Second", "00:45:00")}});
     ExportingObserver watching(Scheduler());
     core_.SetObserver(&watching);
-    core_.Engine().SetMessagePump([this] { Scheduler().ExportNow({"Second"}); });
+    core_.Engine().Report().SetMessagePump([this] { Scheduler().ExportNow({"Second"}); });
     now_ = At(2004, 1, 5, 10, 15, 0);
     Scheduler().TimerEvent();
     EXPECT_TRUE(Exists("First.txt"));
     EXPECT_FALSE(Exists("Second.txt"));
     EXPECT_EQ(watching.states, (std::vector<bool>{true, false}));
 
-    core_.Engine().SetMessagePump([this] { Scheduler().ExportNow({"First"}); });
+    core_.Engine().Report().SetMessagePump([this] { Scheduler().ExportNow({"First"}); });
     Scheduler().ExportNow({"Second"});
-    core_.Engine().SetMessagePump(nullptr);
+    core_.Engine().Report().SetMessagePump(nullptr);
     core_.SetObserver(nullptr);
     EXPECT_TRUE(Exists("Second.txt"));
     EXPECT_EQ(std::count(watching.posted.begin(), watching.posted.end(),
@@ -355,10 +355,11 @@ TEST_F(SchedulerTest, ExportNowRunsTheChosenGroupsInGroupOrder) {
     Load({{"1", Hourly("1")}, {"2", Hourly("2")}, {"3", Hourly("3")}});
     Scheduler().TogglePause();
     std::vector<int64_t> intervals;
-    core_.Engine().SetMessagePump([&] { intervals.push_back(Scheduler().Timer().Interval()); });
+    core_.Engine().Report().SetMessagePump(
+        [&] { intervals.push_back(Scheduler().Timer().Interval()); });
     now_ = At(2004, 1, 5, 10, 20, 0);
     Scheduler().ExportNow({"2", "1"});
-    core_.Engine().SetMessagePump(nullptr);
+    core_.Engine().Report().SetMessagePump(nullptr);
 
     EXPECT_LT(Position("PollGroup 1:  Retrieving data.."),
               Position("PollGroup 2:  Retrieving data.."));

@@ -24,11 +24,12 @@ constexpr const char* SensorCatalogueSql =
     "NV_SITESENSORS.STE_STATION_ID) ";
 
 TEST(BuildSiteCatalogueSql, FilterLinesBracketedAfterAndEachEndedByCrLf) {
-    EXPECT_EQ(TExpdata::BuildSiteCatalogueSql("NV_DATA1", {}), SensorCatalogueSql);
-    EXPECT_EQ(TExpdata::BuildSiteCatalogueSql("MY_DATA", {"NV_SITES.BASIN = 'North'", "OR 1=0"}),
-              std::string(SensorCatalogueSql) + " AND (NV_SITES.BASIN = 'North'\r\nOR 1=0\r\n)");
+    EXPECT_EQ(TDataQueries::BuildSiteCatalogueSql("NV_DATA1", {}), SensorCatalogueSql);
+    EXPECT_EQ(
+        TDataQueries::BuildSiteCatalogueSql("MY_DATA", {"NV_SITES.BASIN = 'North'", "OR 1=0"}),
+        std::string(SensorCatalogueSql) + " AND (NV_SITES.BASIN = 'North'\r\nOR 1=0\r\n)");
     const std::string postProcessed =
-        TExpdata::BuildSiteCatalogueSql("NV_PPDATA1", {"NV_SITES.BASIN = 'North'"});
+        TDataQueries::BuildSiteCatalogueSql("NV_PPDATA1", {"NV_SITES.BASIN = 'North'"});
     EXPECT_NE(postProcessed.find(" FROM NV_SITES, (SELECT DISTINCT STATION_ID, DATA_LABEL FROM "
                                  "NV_PPDATA1) NV_PPDATA1 WHERE (NV_SITES.STATION_ID = "
                                  "NV_PPDATA1.STATION_ID)  AND (NV_SITES.BASIN = 'North'\r\n)"),
@@ -77,7 +78,7 @@ class CatalogueTest : public DatabaseTest {
     // The pairs loaded, sorted by station, or the outcome's message.
     TTexts Load(const std::string& filterFile, const std::string& table, bool noGroups = false) {
         const TLoadResult result =
-            LoadOfferedSites(engine_, database_, filterFile, table, noGroups, catalogue_);
+            LoadOfferedSites(engine_.Queries(), database_, filterFile, table, noGroups, catalogue_);
         if (result.Outcome != TLoadOutcome::Loaded)
             return {result.Message};
         catalogue_.Sort(TSiteView::Stations);
@@ -111,7 +112,7 @@ TEST_P(CatalogueTest, SitePairsWithTheirAttributes) {
 TEST_P(CatalogueTest, AFilterFileLimitsTheSites) {
     EXPECT_EQ(Load(FilterFile("NV_SITES.BASIN = 'North'\r\n"), "NV_DATA1"),
               (TTexts{"A.Rain", "A.Stage"}));
-    EXPECT_EQ(engine_.FilterLines(), (TTexts{"NV_SITES.BASIN = 'North'"}));
+    EXPECT_EQ(engine_.Queries().FilterLines(), (TTexts{"NV_SITES.BASIN = 'North'"}));
     EXPECT_EQ(Load(FilterFile("NV_SITES.BASIN = 'North'\nAND NV_SITESENSORS.SENSORNAME = 'Rain'"),
                    "NV_DATA1"),
               (TTexts{"A.Rain"}));
@@ -125,12 +126,12 @@ TEST_P(CatalogueTest, AFilterFileLimitsTheSites) {
               (TTexts{"B.Stage"}));
     // Without a filter file but with groups the lines are emptied.
     EXPECT_EQ(Load("", "NV_DATA1"), (TTexts{"A.Rain", "A.Stage", "B.Stage", "C.Level"}));
-    EXPECT_TRUE(engine_.FilterLines().empty());
+    EXPECT_TRUE(engine_.Queries().FilterLines().empty());
 }
 
 TEST_P(CatalogueTest, TheQueryLogHoldsTheCatalogueQuery) {
     Load(FilterFile("NV_SITES.BASIN = 'North'\r\nOR NV_SITES.BASIN = 'South'\r\n"), "NV_DATA1");
-    EXPECT_EQ(engine_.QueryLog(),
+    EXPECT_EQ(engine_.Queries().QueryLog(),
               (TTexts{std::string(SensorCatalogueSql) + " AND (NV_SITES.BASIN = 'North'",
                       "OR NV_SITES.BASIN = 'South'", ")"}));
 }
@@ -142,29 +143,30 @@ TEST_P(CatalogueTest, TheQueryLogIsEmptiedAtItsLimit) {
         filter += "AND 1 = 1\r\n";
     const std::string file = FilterFile(filter);
     EXPECT_EQ(Load(file, "NV_DATA1"), (TTexts{"A.Rain", "A.Stage"}));
-    EXPECT_EQ(engine_.QueryLog().size(), 250u);
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), 250u);
     EXPECT_EQ(Load(file, "NV_DATA1"), (TTexts{"A.Rain", "A.Stage"}));
-    EXPECT_EQ(engine_.QueryLog().size(), 250u);
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), 250u);
 }
 
 TEST_P(CatalogueTest, AFilterThatIsNoConditionFailsAndKeepsTheCatalogue) {
     ASSERT_EQ(Load("", "NV_DATA1"), (TTexts{"A.Rain", "A.Stage", "B.Stage", "C.Level"}));
-    const TLoadResult result = LoadOfferedSites(
-        engine_, database_, FilterFile("NO_SUCH_COLUMN = = 'x'"), "NV_DATA1", false, catalogue_);
+    const TLoadResult result =
+        LoadOfferedSites(engine_.Queries(), database_, FilterFile("NO_SUCH_COLUMN = = 'x'"),
+                         "NV_DATA1", false, catalogue_);
     EXPECT_EQ(result.Outcome, TLoadOutcome::QueryFailed);
     EXPECT_NE(result.Message, "");
     EXPECT_EQ(PairsOf(catalogue_), (TTexts{"A.Rain", "A.Stage", "B.Stage", "C.Level"}));
     // The engine raises it to whoever calls it directly.
-    EXPECT_ANY_THROW(engine_.ReadSiteCatalogue(database_, "NV_DATA1"));
+    EXPECT_ANY_THROW(engine_.Queries().ReadSiteCatalogue(database_, "NV_DATA1"));
 }
 
 TEST_P(CatalogueTest, AMissingFilterFileGivesItsMessageAndKeepsTheCatalogue) {
     ASSERT_EQ(Load(FilterFile("NV_SITES.BASIN = 'South'"), "NV_DATA1"), (TTexts{"B.Stage"}));
-    const size_t logged = engine_.QueryLog().size();
+    const size_t logged = engine_.Queries().QueryLog().size();
     EXPECT_EQ(Load(folder_.File("missing.flt"), "NV_DATA1"), (TTexts{InvalidFilterFileText}));
     EXPECT_EQ(PairsOf(catalogue_), (TTexts{"B.Stage"}));
-    EXPECT_TRUE(engine_.FilterLines().empty());
-    EXPECT_EQ(engine_.QueryLog().size(), logged);
+    EXPECT_TRUE(engine_.Queries().FilterLines().empty());
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), logged);
 }
 
 TEST_P(CatalogueTest, PostProcessedPairsWithTheirSites) {
@@ -193,8 +195,9 @@ TEST_F(CatalogueReadingTest, AValueThatDoesNotReadEndsTheReadingAndKeepsTheRowsB
     connection.SetDatabaseName(Source().DsnName());
     connection.Open();
     TExpdata engine;
-    engine.SetFilterLines({"1 = 1"});
-    const std::vector<TSiteSensorRow> rows = engine.ReadSiteCatalogue(&connection, "NV_DATA1");
+    engine.Queries().SetFilterLines({"1 = 1"});
+    const std::vector<TSiteSensorRow> rows =
+        engine.Queries().ReadSiteCatalogue(&connection, "NV_DATA1");
     TTexts pairs;
     for (const TSiteSensorRow& row : rows)
         pairs.push_back(row.StationID + "." + row.SensorName);

@@ -240,7 +240,7 @@ TEST_P(DailyOperation, ValuesThatAreNoReadingsAreMissing) {
         record.OutputFile = output.File("out.txt");
         TCollectingSink sink(TDetailLevel::Low);
         TExpdata engine;
-        engine.SetStatusSink(&sink);
+        engine.Report().SetStatusSink(&sink);
 
         const TRunOutcome run = databases.Run(engine, record, PlainOptions(), {{1, "A", "Cell"}});
 
@@ -277,7 +277,7 @@ TEST_P(DailyOperation, EqualTimesAcrossTheEndOfAPage) {
         record.AlignData = false;
         record.OutputFile = output.File("out.txt");
         TExpdata engine;
-        engine.SetQueryPageRows(pageRows);
+        engine.Options().QueryPageRows = pageRows;
 
         const TRunOutcome run = databases.Run(engine, record, PlainOptions(), {{1, "A", "Dup"}});
 
@@ -304,7 +304,7 @@ TEST_P(DailyOperation, SensorsTheStartLeavesBehindAreNamed) {
     record.OutputFile = output.File("out.txt");
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
     PutGroup(engine, record, PlainOptions(),
              {{1, "A", "Stage"}, {2, "A", "Rain"}, {3, "A", "Wind"}});
 
@@ -413,7 +413,7 @@ TEST_P(DailyOperation, ErrorDataIsSummedUpBelowHighDetail) {
         record.OutputFile = output.File("out.txt");
         TCollectingSink sink(c.level);
         TExpdata engine;
-        engine.SetStatusSink(&sink);
+        engine.Report().SetStatusSink(&sink);
 
         const TRunOutcome run = databases.Run(engine, record, PlainOptions(), {{1, "A", "Fast"}});
 

@@ -15,11 +15,11 @@
 namespace {
 
 TEST(BuildDataSql, SensorDataAndPostProcessedForms) {
-    EXPECT_EQ(TExpdata::BuildDataSql(true, 0, "NV_DATA1"),
+    EXPECT_EQ(TDataQueries::BuildDataSql(true, 0, "NV_DATA1"),
               " SELECT TIME_TAG, ED_VALUE FROM NV_DATA1 WHERE STATION_ID = :SiteID AND  "
               "SENSORNAME = :Sensor AND  TIME_TAG >= :StartTime AND TIME_TAG < :StopTime Order by "
               "TIME_TAG ASC");
-    EXPECT_EQ(TExpdata::BuildDataSql(false, 2, "NV_PPDATA1"),
+    EXPECT_EQ(TDataQueries::BuildDataSql(false, 2, "NV_PPDATA1"),
               " SELECT TIME_TAG, PP_VALUE FROM NV_PPDATA1 WHERE STATION_ID = :SiteID AND  "
               "DATA_LABEL = :Sensor AND  TIME_TAG >= :StartTime AND TIME_TAG <= :StopTime"
               " and (HIGH_HIGH_FLAG IS NULL or HIGH_HIGH_FLAG = '0')"
@@ -35,11 +35,11 @@ TEST(BuildDataSql, SensorDataAndPostProcessedForms) {
               " and (FLAG2 IS NULL or FLAG2 = '0')"
               " and (FLAG3 IS NULL or FLAG3 = '0')"
               " and (FLAG4 IS NULL or FLAG4 = '0') Order by TIME_TAG ASC");
-    EXPECT_EQ(TExpdata::BuildDataSql(true, 1, "nv_ppdata1"),
+    EXPECT_EQ(TDataQueries::BuildDataSql(true, 1, "nv_ppdata1"),
               " SELECT TIME_TAG, ED_VALUE FROM nv_ppdata1 WHERE STATION_ID = :SiteID AND  "
               "SENSORNAME = :Sensor AND  TIME_TAG > :StartTime AND TIME_TAG <= :StopTime Order by "
               "TIME_TAG ASC");
-    EXPECT_EQ(TExpdata::BuildDataSql(true, 7, "NV_DATA1"),
+    EXPECT_EQ(TDataQueries::BuildDataSql(true, 7, "NV_DATA1"),
               " SELECT TIME_TAG, ED_VALUE FROM NV_DATA1 WHERE STATION_ID = :SiteID AND  "
               "SENSORNAME = :Sensor AND  Order by TIME_TAG ASC");
 }
@@ -60,7 +60,7 @@ TEST(QueryDateTime, FixedPositionsOfTheDateTimeText) {
         {"", 0.0},
     };
     for (const Case& c : cases)
-        EXPECT_DOUBLE_EQ(TExpdata::QueryDateTime(c.text), c.expected) << c.text;
+        EXPECT_DOUBLE_EQ(TDataQueries::QueryDateTime(c.text), c.expected) << c.text;
 }
 
 // The site A with the sensor Stage, its readings and the group that asks for them.
@@ -201,44 +201,45 @@ TEST_P(DataQueriesTest, KeywordsAndMidnightWindowEnds) {
 TEST_P(DataQueriesTest, QueryLogKeepsAboutTwoHundredLines) {
     for (int i = 0; i < 200; ++i)
         Rows();
-    ASSERT_EQ(engine_.QueryLog().size(), 200u);
+    ASSERT_EQ(engine_.Queries().QueryLog().size(), 200u);
     Rows();
-    ASSERT_EQ(engine_.QueryLog().size(), 1u);
-    EXPECT_EQ(engine_.QueryLog()[0], TExpdata::BuildDataSql(true, 0, "NV_DATA1"));
+    ASSERT_EQ(engine_.Queries().QueryLog().size(), 1u);
+    EXPECT_EQ(engine_.Queries().QueryLog()[0], TDataQueries::BuildDataSql(true, 0, "NV_DATA1"));
     Rows();
-    EXPECT_EQ(engine_.QueryLog().size(), 2u);
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), 2u);
 }
 
 TEST_P(DataQueriesTest, LookupsAndTheirFallbacks) {
-    EXPECT_EQ(engine_.GetShefId(database_, "A"), "ABCD1");
-    EXPECT_EQ(engine_.GetShefId(database_, "B"), "B");
-    EXPECT_EQ(engine_.GetShefId(database_, "C"), "C");
-    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Stage"), "HG");
-    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Rain"), "Rain");
-    EXPECT_EQ(engine_.GetShefPeCode(database_, "B", "Stage"), "Stage");
-    EXPECT_EQ(engine_.GetShefPeCode(database_, "A", "Wind"), "Wind");
-    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "A"), "PST");
-    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "B"), "");
-    EXPECT_EQ(engine_.GetTimeZoneCode(database_, "C"), "");
+    EXPECT_EQ(engine_.Queries().GetShefId(database_, "A"), "ABCD1");
+    EXPECT_EQ(engine_.Queries().GetShefId(database_, "B"), "B");
+    EXPECT_EQ(engine_.Queries().GetShefId(database_, "C"), "C");
+    EXPECT_EQ(engine_.Queries().GetShefPeCode(database_, "A", "Stage"), "HG");
+    EXPECT_EQ(engine_.Queries().GetShefPeCode(database_, "A", "Rain"), "Rain");
+    EXPECT_EQ(engine_.Queries().GetShefPeCode(database_, "B", "Stage"), "Stage");
+    EXPECT_EQ(engine_.Queries().GetShefPeCode(database_, "A", "Wind"), "Wind");
+    EXPECT_EQ(engine_.Queries().GetTimeZoneCode(database_, "A"), "PST");
+    EXPECT_EQ(engine_.Queries().GetTimeZoneCode(database_, "B"), "");
+    EXPECT_EQ(engine_.Queries().GetTimeZoneCode(database_, "C"), "");
 
-    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_DATA1"), 2);
-    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Rain", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits(database_, "B", "Stage", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Wind", "NV_DATA1"), 3);
-    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "nv_ppdata1"), 2);
-    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Rain", 5), 5);
-    EXPECT_EQ(engine_.GetRightDigitsOr(database_, "A", "Stage", 5), 2);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "A", "Stage", "NV_DATA1"), 2);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "A", "Rain", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "B", "Stage", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "A", "Wind", "NV_DATA1"), 3);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "A", "Stage", "nv_ppdata1"), 2);
+    EXPECT_EQ(engine_.Queries().GetRightDigitsOr(database_, "A", "Rain", 5), 5);
+    EXPECT_EQ(engine_.Queries().GetRightDigitsOr(database_, "A", "Stage", 5), 2);
 
     // No query at all for post-processed data; a failing database is an
     // error, as a fallback would change the numbers without a word.
     TOdbcConnection unopened;
     unopened.SetDatabaseName("NO_SUCH_SOURCE");
     database_ = &unopened;
-    EXPECT_EQ(engine_.GetRightDigits(database_, "A", "Stage", "NV_PPDATA1"), 3);
-    EXPECT_THROW(engine_.GetRightDigitsOr(database_, "A", "Stage", 4), std::exception);
-    EXPECT_THROW(engine_.GetRightDigits(database_, "A", "Stage", "NV_DATA1"), std::exception);
-    EXPECT_THROW(engine_.GetShefId(database_, "A"), std::exception);
-    EXPECT_THROW(engine_.GetTimeZoneCode(database_, "A"), std::exception);
+    EXPECT_EQ(engine_.Queries().GetRightDigits(database_, "A", "Stage", "NV_PPDATA1"), 3);
+    EXPECT_THROW(engine_.Queries().GetRightDigitsOr(database_, "A", "Stage", 4), std::exception);
+    EXPECT_THROW(engine_.Queries().GetRightDigits(database_, "A", "Stage", "NV_DATA1"),
+                 std::exception);
+    EXPECT_THROW(engine_.Queries().GetShefId(database_, "A"), std::exception);
+    EXPECT_THROW(engine_.Queries().GetTimeZoneCode(database_, "A"), std::exception);
 }
 
 TEST_P(DataQueriesTest, SiteHeaderValues) {
@@ -246,9 +247,9 @@ TEST_P(DataQueriesTest, SiteHeaderValues) {
     options.OutputSiteID = true;
     options.OutputShefTimeZone = true;
     TTextList values;
-    engine_.ReadSiteHeaderValues(database_, "A", options, &values);
-    engine_.ReadSiteHeaderValues(database_, "C", options, &values);
-    EXPECT_EQ(engine_.QueryLog(),
+    engine_.Queries().ReadSiteHeaderValues(database_, "A", options, &values);
+    engine_.Queries().ReadSiteHeaderValues(database_, "C", options, &values);
+    EXPECT_EQ(engine_.Queries().QueryLog(),
               (std::vector<std::string>{
                   "Select ", "STATION_ID,TZONE_CODE", "FROM NV_SITES WHERE STATION_ID = :SiteID",
                   "Select ", "STATION_ID,TZONE_CODE", "FROM NV_SITES WHERE STATION_ID = :SiteID"}));
@@ -261,23 +262,23 @@ TEST_P(DataQueriesTest, SiteHeaderValues) {
     options = TASCIIRec{};
     options.OutputStationName = true;
     options.OutputAlternateID3 = true;
-    engine_.ReadSiteHeaderValues(database_, "A", options, &values);
-    EXPECT_EQ(engine_.QueryLog().size(), 6u);
+    engine_.Queries().ReadSiteHeaderValues(database_, "A", options, &values);
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), 6u);
     EXPECT_EQ(values.Count(), 4u);
 }
 
 TEST_P(DataQueriesTest, Mike11LabelsTurnSpacesIntoTabs) {
     TTextList labels;
     TTextList units;
-    engine_.ReadMike11Labels(database_, "A", "Stage", &labels, &units);
-    engine_.ReadMike11Labels(database_, "A", "Wind", &labels, &units);
-    engine_.ReadMike11Labels(database_, "A", "Rain", &labels, &units);
+    engine_.Queries().ReadMike11Labels(database_, "A", "Stage", &labels, &units);
+    engine_.Queries().ReadMike11Labels(database_, "A", "Wind", &labels, &units);
+    engine_.Queries().ReadMike11Labels(database_, "A", "Rain", &labels, &units);
     ASSERT_EQ(labels.Count(), 2u);
     EXPECT_EQ(labels[0], "Water\tLevel");
     EXPECT_EQ(units[0], "m\ta.s.l.");
     EXPECT_EQ(labels[1], "");
     EXPECT_EQ(units[1], "");
-    EXPECT_EQ(engine_.QueryLog().size(), 3u);
+    EXPECT_EQ(engine_.Queries().QueryLog().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, DataQueriesTest, AllBackends(), BackendName);

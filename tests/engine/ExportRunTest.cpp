@@ -509,8 +509,8 @@ TEST_P(ExportRunFiles, WritesWholeFilesAndMovesTheStart) {
     record.OutputFile = output.File(record.OutputFile);
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
-    engine.SetQueryPageRows(pageRows);
+    engine.Report().SetStatusSink(&sink);
+    engine.Options().QueryPageRows = pageRows;
 
     const TRunOutcome run = databases.Run(engine, record, options, c.sites);
 
@@ -568,7 +568,7 @@ TEST_P(NoData, PostsNoDataAndKeepsTheStart) {
     record.OutputFile = output.File("out.txt");
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
 
     const TRunOutcome run = databases.Run(engine, record, AsciiDefaults(), StageAndRain);
 
@@ -616,7 +616,7 @@ TEST_P(FailedWrite, FailsAndKeepsTheStart) {
     record.OutputFile = c.outputFile.starts_with("/") ? c.outputFile : output.File(c.outputFile);
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
 
     const size_t descriptors = OpenDescriptors();
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
@@ -698,13 +698,13 @@ TEST_F(ExportRunTest, GroupsThatCannotExportSoundlyAreRefused) {
         c.setup(record);
         TCollectingSink sink(TDetailLevel::High);
         TExpdata engine;
-        engine.SetStatusSink(&sink);
+        engine.Report().SetStatusSink(&sink);
 
         const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
 
         EXPECT_EQ(run.failure, "Error 1302: PollGroup G: Data export failed: " + c.cause);
         EXPECT_TRUE(sink.Messages.empty());
-        EXPECT_TRUE(engine.QueryLog().empty());
+        EXPECT_TRUE(engine.Queries().QueryLog().empty());
         EXPECT_TRUE(FilesIn(output.Path()).empty());
         EXPECT_EQ(run.start, record.Start);
     }
@@ -721,7 +721,7 @@ TEST_F(ExportRunTest, AValueThatIsNoNumberIsTakenAsMissing) {
     record.OutputFile = output.File("out.txt");
     TCollectingSink sink(TDetailLevel::Low);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
 
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), StageAndRain);
 
@@ -824,7 +824,7 @@ TEST(ExportRunPages, RowsWithinOneSecondAreEachReadOnce) {
         record.AlignData = false;
         record.OutputFile = output.File("out.txt");
         TExpdata engine;
-        engine.SetQueryPageRows(1);
+        engine.Options().QueryPageRows = 1;
 
         const TRunOutcome run = databases.Run(engine, record, PlainOptions(), {{1, "A", "Fine"}});
 
@@ -919,7 +919,7 @@ TEST_P(RunMessages, ArePostedInOrderAtTheirLevel) {
     }
     TCollectingSink sink(c.level);
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
 
     const TRunOutcome run = databases.Run(engine, record, PlainOptions(), sites);
 

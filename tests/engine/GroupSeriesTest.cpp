@@ -69,8 +69,8 @@ class GroupSeriesTest : public SqliteDsnTest {
                                         TOdbcConnection* database = nullptr) {
         engine_.GroupStore().PutGroup(record, 0);
         engine_.GroupStore().PutSiteList(std::make_shared<TSiteList>(sites), 0);
-        return ReadGroupSeries(engine_, 0, database != nullptr ? database : &connection_, start,
-                               stop);
+        return ReadGroupSeries(engine_.GroupStore(), 0,
+                               database != nullptr ? database : &connection_, start, stop);
     }
 
     TOdbcConnection connection_;

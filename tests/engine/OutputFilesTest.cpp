@@ -22,7 +22,8 @@ class OutputFiles : public ::testing::Test {
     // Made at first use, after a test has put the group it needs.
     TExportRun& Run() {
         if (!made)
-            made.emplace(engine, 0);
+            made.emplace(engine.GroupStore(), 0, engine.Queries(), engine.Report(),
+                         engine.Options());
         return *made;
     }
 
@@ -77,7 +78,7 @@ TEST_F(OutputFiles, BareNameLiesInTheCurrentFolder) {
 TEST_F(OutputFiles, RelativeNameLiesUnderTheHomeFolder) {
     const std::string home = folder.File("home");
     std::filesystem::create_directories(home + "/sub");
-    engine.SetHomeFolder(home + "/");
+    engine.Options().HomeFolder = home + "/";
     EXPECT_FALSE(Run().RecordFileName("sub/rel_yyyymmdd.txt", Jan5(13)));
     EXPECT_EQ(Run().OutputName(), home + "/sub/rel_20040105.txt");
     std::string openName;

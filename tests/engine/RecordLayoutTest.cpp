@@ -1,5 +1,6 @@
 #include "engine/Expdata.h"
 #include "engine/ExportRun.h"
+#include "engine/GroupSettings.h"
 
 #include "support/UserMessages.h"
 #include "tests/engine/WriterTestSupport.h"
@@ -53,7 +54,7 @@ TEST_P(Layout, WritesTheWholeFile) {
     TCollectingSink sink;
     TExpdata engine;
     std::optional<TExportRun> run;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
     TimeValue last = 0;
 
     EXPECT_EQ(writer.Run(run, engine, last), TWriteStatus::Written);
@@ -614,7 +615,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class Writing : public ::testing::Test {
   protected:
-    void SetUp() override { engine.SetStatusSink(&sink); }
+    void SetUp() override { engine.Report().SetStatusSink(&sink); }
 
     TempFolder folder;
     TCollectingSink sink;
@@ -637,7 +638,7 @@ TEST_F(Writing, NoRecordsAfterAnEmptyStart) {
     TIniRecord record = BaseRecord();
     record.Start = "";
     PutGroup(engine, record, AsciiDefaults(), StageOnly);
-    run.emplace(engine, 0);
+    run.emplace(engine.GroupStore(), 0, engine.Queries(), engine.Report(), engine.Options());
     run->BeginRecords("");
     EXPECT_EQ(run->EndRecords(""), TWriteStatus::NoData);
     EXPECT_EQ(sink.Messages,
@@ -698,7 +699,7 @@ TEST_F(Writing, TitleRecordFollowsTheParameterOrder) {
     options.OutputAlternateID3 = true;
     options.OutputTimeZone = true;
     PutGroup(engine, BaseRecord(), options, StageAndRain);
-    run.emplace(engine, 0);
+    run.emplace(engine.GroupStore(), 0, engine.Queries(), engine.Report(), engine.Options());
     EXPECT_EQ(run->TitleRecord(), "SITE ID  STATION  TIMEZONE  SHEF ID");
     EXPECT_EQ(run->SiteSensorLabels(StageAndRain), "A.Stage  A.Rain");
     EXPECT_EQ(run->SiteSensorLabels({}), "");

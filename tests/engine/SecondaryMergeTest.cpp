@@ -39,7 +39,7 @@ TEntries Repaired(TExpdata& engine, const TEntries& primary, const TEntries& sec
     const std::unique_ptr<TDataList> secondaryList = MakeSeries(secondary);
     TListStream primaryReadings(*primaryList);
     TListStream secondaryReadings(*secondaryList);
-    TSecondaryRepair repaired(engine, primaryReadings, secondaryReadings, missing);
+    TSecondaryRepair repaired(engine.Report(), primaryReadings, secondaryReadings, missing);
     TDataList merged;
     DrainInto(repaired, merged);
     return EntriesOf(merged);
@@ -51,14 +51,14 @@ TEST_P(MergeSecondary, RepairsThePrimarySeries) {
     const TMergeCase& c = GetParam();
     TCollectingSink sink;
     TExpdata engine;
-    engine.SetStatusSink(&sink);
+    engine.Report().SetStatusSink(&sink);
     EXPECT_EQ(Repaired(engine, c.primary, c.secondary, c.missing), c.merged);
     EXPECT_EQ(sink.Messages, c.messages);
 
     // Below High the same merge posts nothing.
     TCollectingSink medium(TDetailLevel::Medium);
     TExpdata quiet;
-    quiet.SetStatusSink(&medium);
+    quiet.Report().SetStatusSink(&medium);
     EXPECT_EQ(Repaired(quiet, c.primary, c.secondary, c.missing), c.merged);
     EXPECT_TRUE(medium.Messages.empty());
 }
@@ -225,7 +225,7 @@ TEST(MergeSecondaryState, MergedSeriesFindsItsTimes) {
     const std::unique_ptr<TDataList> secondary = MakeSeries({{T2, "2"}, {T4, "4"}});
     TListStream primaryReadings(*primary);
     TListStream secondaryReadings(*secondary);
-    TSecondaryRepair repaired(engine, primaryReadings, secondaryReadings, "-9999");
+    TSecondaryRepair repaired(engine.Report(), primaryReadings, secondaryReadings, "-9999");
     TDataList merged;
     DrainInto(repaired, merged);
     EXPECT_EQ(merged.IndexOf(T1), 0u);

@@ -1,5 +1,6 @@
 #include "engine/Expdata.h"
 #include "engine/ExportRun.h"
+#include "engine/GroupSettings.h"
 
 #include "tests/engine/EngineTestSupport.h"
 
@@ -16,7 +17,7 @@ const std::string Jan1 = "01/01/2004 ";
 
 class SeriesAssembly : public ::testing::Test {
   protected:
-    void SetUp() override { engine.SetStatusSink(&sink); }
+    void SetUp() override { engine.Report().SetStatusSink(&sink); }
 
     // The records that the aligned or the sequential form makes of the series.
     TimeValue Assemble(bool aligned, const std::vector<TEntries>& series,
@@ -39,7 +40,8 @@ class SeriesAssembly : public ::testing::Test {
             labels.emplace_back(label);
         };
         // A run of the group as the test put it.
-        TExportRun& run = made.emplace(engine, 0);
+        TExportRun& run = made.emplace(engine.GroupStore(), 0, engine.Queries(), engine.Report(),
+                                       engine.Options());
         return aligned ? run.AlignedRecords(readings, separator, record)
                        : run.SequentialRecords(readings, record);
     }
@@ -79,7 +81,7 @@ TEST_P(SlotFill, AddsTheGridInstantsAfterTheStartAndBeforeTheStop) {
     group.AddMissingRecords = true;
     group.MissingData = "-9999";
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, c.start,
+    TSlotFill slots(engine.Report(), none, {1, "A", "Stage"}, group, c.start,
                     WindowStop(group, CurrentTime(), group.Use24Hour));
     const TEntries entries = Drain(slots);
     std::vector<std::string> messages;
@@ -138,7 +140,7 @@ TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
     group.DataOffset = 300;
     for (const TimeValue start : {At(2004, 1, 1, 7), At(2004, 1, 1, 7, 5), At(2004, 1, 1, 7, 6)}) {
         TFixedStream none({});
-        TSlotFill slots(engine, none, {1, "A", "Stage"}, group, start,
+        TSlotFill slots(engine.Report(), none, {1, "A", "Stage"}, group, start,
                         WindowStop(group, CurrentTime(), group.Use24Hour));
         const TEntries entries = Drain(slots);
         ASSERT_FALSE(entries.empty());
@@ -149,12 +151,12 @@ TEST_F(SeriesAssembly, SlotsStartAtNextAlignedTime) {
 
 TEST_F(SeriesAssembly, SlotsArePostedOnlyAtHigh) {
     TCollectingSink medium(TDetailLevel::Medium);
-    engine.SetStatusSink(&medium);
+    engine.Report().SetStatusSink(&medium);
     TIniRecord group;
     group.Stop = "01/01/2004 03:00:00";
     group.DataInterval = 3600;
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+    TSlotFill slots(engine.Report(), none, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
                     WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots).size(), 2u);
     EXPECT_TRUE(medium.Messages.empty());
@@ -166,7 +168,7 @@ TEST_F(SeriesAssembly, SlotsPrintMidnightUnderTheGroupsConvention) {
     group.DataInterval = 3600;
     group.Use24Hour = true;
     TFixedStream none({});
-    TSlotFill slots(engine, none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23),
+    TSlotFill slots(engine.Report(), none, {1, "A", "Stage"}, group, At(2003, 12, 31, 23),
                     WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots), (TEntries{{"12/31/2003 24:00:00", ""}}));
 }
@@ -192,7 +194,7 @@ class SlotIntake : public SeriesAssembly, public ::testing::WithParamInterface<T
 TEST_P(SlotIntake, PlacesEachRow) {
     const TIntakeCase& c = GetParam();
     TCollectingSink low(TDetailLevel::Low);
-    engine.SetStatusSink(&low);
+    engine.Report().SetStatusSink(&low);
     TIniRecord group;
     group.AddMissingRecords = true;
     group.DataInterval = c.interval;
@@ -203,7 +205,7 @@ TEST_P(SlotIntake, PlacesEachRow) {
     for (const auto& [t, value] : c.rows)
         readings.push_back(Row(t, value));
     TFixedStream stream(readings);
-    TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+    TSlotFill slots(engine.Report(), stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
                     WindowStop(group, CurrentTime(), group.Use24Hour));
     EXPECT_EQ(Drain(slots), c.expected);
     EXPECT_EQ(low.Messages, c.messages);
@@ -260,7 +262,7 @@ TEST_F(SeriesAssembly, SlotsTellTheRowTheyTook) {
     group.Stop = "01/01/2004 03:00:00";
     TFixedStream stream({Row(At(2004, 1, 1, 1), "1", "2004-01-01 01:00:00.5"),
                          Row(At(2004, 1, 1, 3), "3", "2004-01-01 03:00:00.5")});
-    TSlotFill slots(engine, stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
+    TSlotFill slots(engine.Report(), stream, {1, "A", "Stage"}, group, At(2004, 1, 1, 0),
                     WindowStop(group, CurrentTime(), group.Use24Hour));
     TReading reading;
     ASSERT_TRUE(slots.Next(reading));
@@ -453,7 +455,7 @@ TEST_F(SeriesAssembly, MergeLetsTheUserInterfaceInBetweenPasses) {
     group.Stop = "NOW";
     PutGroup(engine, group, AsciiDefaults(), {});
     int passes = 0;
-    engine.SetMessagePump([&] { ++passes; });
+    engine.Report().SetMessagePump([&] { ++passes; });
     Assemble(true, {{{T1000, "1"}, {T1005, "2"}, {T1100, "3"}}});
     EXPECT_EQ(passes, 3);
 }
@@ -481,9 +483,10 @@ TEST_F(SeriesAssembly, RunAfterRunTakesEachReadingOnce) {
                 readings.push_back(Row(t, std::to_string(hour)));
         }
         TFixedStream rowStream(readings);
-        TSlotFill slots(engine, rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start),
+        TSlotFill slots(engine.Report(), rowStream, {1, "A", "Stage"}, group, ScanTime(group.Start),
                         WindowStop(group, CurrentTime(), group.Use24Hour));
-        TExportRun pass(engine, 0);
+        TExportRun pass(engine.GroupStore(), 0, engine.Queries(), engine.Report(),
+                        engine.Options());
         const TimeValue last = pass.AlignedRecords(
             {&slots}, ",", [&](std::string_view time, std::string_view text, std::string_view) {
                 written.push_back(std::string(time) + "=" + std::string(text));
@@ -504,7 +507,7 @@ TEST_F(SeriesAssembly, SequentialRecordsGoSensorAfterSensor) {
     TASCIIRec options = AsciiDefaults();
     PutGroup(engine, group, options, {{1, "A", "Stage"}, {2, "B", "Rain"}, {3, "C", "Flow"}});
     int pumped = 0;
-    engine.SetMessagePump([&] { ++pumped; });
+    engine.Report().SetMessagePump([&] { ++pumped; });
 
     const TimeValue last = Assemble(
         false,

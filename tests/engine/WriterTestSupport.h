@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ExportRun.h"
+#include "engine/GroupSettings.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/testkit/TempFolder.h"
 
@@ -42,7 +43,8 @@ struct TWriterRun {
     // writes its records as an export does.
     TWriteStatus Run(std::optional<TExportRun>& made, TExpdata& engine, TimeValue& last) const {
         PutGroup(engine, record, options, sites);
-        TExportRun& run = made.emplace(engine, 0);
+        TExportRun& run = made.emplace(engine.GroupStore(), 0, engine.Queries(), engine.Report(),
+                                       engine.Options());
         const TASCIIRec& a = run.AsciiOptions();
         const bool mike11 = record.Format == "MIKE11";
         if (a.OutputHeader) {

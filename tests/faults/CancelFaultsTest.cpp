@@ -80,7 +80,7 @@ TEST(CancelFaults, ACancelInsideAHeldFetchEndsTheExportAtOnceAndIsNoFailure) {
         TRecordingObserver observer;
         core.SetObserver(&observer);
         core.Start(settings);
-        core.Engine().SetQueryPageRows(PageRows);
+        core.Engine().Options().QueryPageRows = PageRows;
         TRunProgress& progress = core.Scheduler().Progress();
         // SQLite grants a lock asked for while a page is read once that
         // page's statement ends, and meanwhile lets no new reader in: the run
@@ -110,7 +110,7 @@ TEST(CancelFaults, ACancelInsideAHeldFetchEndsTheExportAtOnceAndIsNoFailure) {
             hold();
             EXPECT_TRUE(WaitUntil(readersHeldBack, std::chrono::seconds(20)));
         }
-        core.Engine().SetMessagePump([&] {
+        core.Engine().Report().SetMessagePump([&] {
             if (holding.joinable() || progress.Snapshot().Rows == 0)
                 return;
             hold();
@@ -162,7 +162,7 @@ TEST(CancelFaults, ACancelInsideAHeldFetchEndsTheExportAtOnceAndIsNoFailure) {
         }
         EXPECT_TRUE(toldCancelled) << LastLines(observer.posted);
 
-        core.Engine().SetMessagePump(nullptr);
+        core.Engine().Report().SetMessagePump(nullptr);
         core.Scheduler().SetPassRunner(nullptr);
         core.Scheduler().ExportNow({"G"});
         const std::string written = ReadFileText(output);

@@ -139,7 +139,7 @@ TEST(ConnectionFaults, ABrokenConnectionFailsTheGroupAndTheNextExportWritesEachR
         bool terminated = false;
         if (c.row == 0) {
             core.SetMessagePump([&] {
-                const std::vector<std::string> log = core.Engine().QueryLog();
+                const std::vector<std::string> log = core.Engine().Queries().QueryLog();
                 const bool firstOpened =
                     std::any_of(log.begin(), log.end(), [](const std::string& line) {
                         return line.find("SELECT TIME_TAG") != std::string::npos;

@@ -144,7 +144,7 @@ class TShefDatabase : public TPrimaryAndSecondary {
                      const std::string& folder, TDetailLevel level = TDetailLevel::Medium) {
         TExpdata engine;
         TMessageList sink(level);
-        engine.SetStatusSink(&sink);
+        engine.Report().SetStatusSink(&sink);
         Prepare(engine, record, options, sites, folder);
         TShefExport shef(engine);
         const TExportResult result = shef.RunShefExport(0, Databases());
@@ -158,7 +158,7 @@ class TShefDatabase : public TPrimaryAndSecondary {
         outcome.start = engine.GroupStore().GetGroup(0).Start;
         outcome.options = engine.GroupStore().GetShefOptions(0);
         outcome.messages = sink.Messages;
-        outcome.queryLog = engine.QueryLog();
+        outcome.queryLog = engine.Queries().QueryLog();
         outcome.files = FilesIn(folder);
         return outcome;
     }

@@ -399,7 +399,7 @@ TEST_F(ShefRunSqlite, LinesAreWrittenAsTheRowsAreRead) {
         const TempFolder folder;
         TExpdata engine;
         TBytesWhenPosted sink(folder.Path(), lastRow);
-        engine.SetStatusSink(&sink);
+        engine.Report().SetStatusSink(&sink);
         database.Prepare(engine, ShefGroup("12/30/2004 23:59:00", "01/31/2005 00:00:00", 60),
                          ShefOptions(format), {AbcdStage}, folder.Path());
         TShefExport shef(engine);

@@ -148,7 +148,7 @@ TEST_F(ShefWriters, ALines) {
         group.Use24Hour = c.use24Hour;
         engine.GroupStore().PutGroup(group, 0);
         TShefExport shef(engine);
-        TExportRun run(engine, 0);
+        TExportRun run(engine.GroupStore(), 0, engine.Queries(), engine.Report(), engine.Options());
         const std::string file = folder.File(std::string(c.name) + ".shef");
         ASSERT_TRUE(run.OpenOutputFile(file, false));
         shef.WriteShefALine(run, c.station, c.t, c.elements, c.units, c.timeZone);
@@ -160,7 +160,7 @@ TEST_F(ShefWriters, ALines) {
 TEST_F(ShefWriters, ALineIntoNoOpenFileIsAnError) {
     TExpdata engine;
     TShefExport shef(engine);
-    TExportRun run(engine, 0);
+    TExportRun run(engine.GroupStore(), 0, engine.Queries(), engine.Report(), engine.Options());
     EXPECT_ANY_THROW(shef.WriteShefALine(run, "ABCD1", EncodeTimeValue(2004, 12, 31, 13, 0, 0),
                                          "/HG 1", "DUE", "Z"));
 }

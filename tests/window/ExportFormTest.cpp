@@ -938,7 +938,7 @@ TEST_F(ExportFormTest, ScheduledExportWhileOpenUsesTheGroupsLastHandedBack) {
         Press(form, "btnSave");
         SetText(form, "edtOutputFile", folder_.File("unsaved.txt"));
         // The export runs on a thread of its own; the window is looked at on its own.
-        window.Core().Engine().SetMessagePump([&] {
+        window.Core().Engine().Report().SetMessagePump([&] {
             ++pumps;
             OnMainThread([&] { pumpsEnabled += form->isEnabled(); });
         });
@@ -1116,7 +1116,7 @@ TEST_F(ExportFormTest, RelativeOutputPathShowsAsStored) {
     TfrmMain& window = Window();
     std::unique_ptr<TExportForm> form = Open(window);
     QWidget* f = form.get();
-    const std::string home = window.Core().Engine().HomeFolder();
+    const std::string home = window.Core().Engine().Options().HomeFolder;
     ASSERT_TRUE(home.starts_with('/') && home.ends_with('/')) << home;
     SetText(f, "edtOutputFile", "relative-out");
     Press(f, "btnSave");

@@ -837,7 +837,7 @@ class MainWindowBusyTest : public MainWindowDatabaseTest {
     // Runs act once on the window's thread, at the third step of the export
     // on its own thread, which waits meanwhile.
     void DuringTheExport(TfrmMain& window, std::function<void()> act) {
-        window.Core().Engine().SetMessagePump([this, act = std::move(act)] {
+        window.Core().Engine().Report().SetMessagePump([this, act = std::move(act)] {
             if (++pumps_ == 3)
                 OnMainThread(act);
         });
@@ -920,7 +920,7 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportWithoutAFailure) {
     TRunProgress& progress = window.Core().Scheduler().Progress();
     // The run holds still at its third step until the cancel has come, so
     // that the click lands inside it however fast the machine is.
-    window.Core().Engine().SetMessagePump([this, &progress] {
+    window.Core().Engine().Report().SetMessagePump([this, &progress] {
         if (++pumps_ != 3)
             return;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -972,7 +972,7 @@ TEST_F(MainWindowBusyTest, CancelEndsTheRunningExportWithoutAFailure) {
     EXPECT_FALSE(window.findChild<QWidget*>("stateProgress")->isVisible());
     EXPECT_FALSE(Command(window, "ExportCancel1")->isEnabled());
 
-    window.Core().Engine().SetMessagePump(nullptr);
+    window.Core().Engine().Report().SetMessagePump(nullptr);
     window.Core().Scheduler().ExportNow({"Busy"});
     EXPECT_EQ(ReadFileText(Busy), ReadFileText(Reference));
     EXPECT_EQ(Group(window, 1).Start, Group(window, 0).Start);

@@ -269,10 +269,10 @@ TEST_F(PlotTest, TheActionWaitsForAnExportAndLeavesTheConnectionAsItWas) {
     // Not while another group's export reads the database.
     databases.Primary().Alias = dsn;
     std::vector<bool> enabledWhileExporting;
-    window.Core().Engine().SetMessagePump(
+    window.Core().Engine().Report().SetMessagePump(
         [&] { OnMainThread([&] { enabledWhileExporting.push_back(plot->isEnabled()); }); });
     window.Core().Scheduler().ExportNow({"2"});
-    window.Core().Engine().SetMessagePump(nullptr);
+    window.Core().Engine().Report().SetMessagePump(nullptr);
     ASSERT_FALSE(enabledWhileExporting.empty());
     EXPECT_EQ(enabledWhileExporting, std::vector<bool>(enabledWhileExporting.size(), false));
     EXPECT_TRUE(plot->isEnabled());
