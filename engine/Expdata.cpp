@@ -32,11 +32,8 @@ TExportResult TExpdata::RunExport(int groupIndex, const TRunDatabases& databases
         std::string columnLabels;
         if ((options.HeaderText || options.HeaderPos == "TOP") && !mike11)
             columnLabels = run.SiteSensorLabels(sites);
-        if (options.OutputHeader) {
-            run.HeaderValues.emplace();
-            if (mike11)
-                run.UnitLabels.emplace();
-        }
+        if (options.OutputHeader)
+            run.BeginHeaderValues();
         start = ParseTimeText(record.Start, run.Now(), record.Use24Hour);
         report_.WindowBegins(start, run.Stop());
 
@@ -52,21 +49,8 @@ TExportResult TExpdata::RunExport(int groupIndex, const TRunDatabases& databases
             opened.push_back(&run.OpenSeries(entry, record, start, n));
             readings.push_back(opened.back()->readings);
 
-            // The header lookups read the database queried last: the
-            // secondary one when it is in use.
-            TOdbcConnection* headerDatabase =
-                databases.UseSecond ? databases.Secondary : databases.Primary;
-            if (options.OutputHeader) {
-                if (!record.AlignData)
-                    run.HeaderValues->Append(entry.Site + "." + entry.Sensor);
-                else if (mike11)
-                    queries_.ReadMike11Labels(headerDatabase, entry.Site, entry.Sensor,
-                                              &*run.HeaderValues,
-                                              run.UnitLabels ? &*run.UnitLabels : nullptr);
-                else
-                    queries_.ReadSiteHeaderValues(headerDatabase, entry.Site, options,
-                                                  &*run.HeaderValues);
-            }
+            if (options.OutputHeader)
+                run.ReadHeaderValues(entry);
         }
 
         run.StartReading();

@@ -63,9 +63,13 @@ class TExportRun {
     TimeValue Now() const { return now_; }
     TimeValue Stop();
 
-    // Only while the run writes a header.
-    std::optional<TTextList> HeaderValues;
-    std::optional<TTextList> UnitLabels;
+    // The values of the header lines, one per sensor, when the options write
+    // a header: BeginHeaderValues starts them (with unit labels for MIKE11),
+    // ReadHeaderValues adds a sensor's from its database's lookups.
+    void BeginHeaderValues();
+    void ReadHeaderValues(const TSiteRec& entry);
+    void AddHeaderValue(std::string_view value) { headerValues_->Append(value); }
+    void AddUnitLabel(std::string_view label) { unitLabels_->Append(label); }
 
     // The failure of a sensor's query or lookup: the failure message with
     // site and sensor upper-cased, then the reason.
@@ -238,6 +242,9 @@ class TExportRun {
     // After the series: its thread ends before their queries go.
     std::optional<TReadAhead> readAhead_;
     TRecordWriting writing_;
+    // Only while the run writes a header.
+    std::optional<TTextList> headerValues_;
+    std::optional<TTextList> unitLabels_;
 
     std::string outputName_;
     int64_t rowsRead_ = 0;

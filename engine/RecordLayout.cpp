@@ -35,6 +35,25 @@ std::string DateTimeTitle(const TASCIIRec& options, const std::string& separator
 
 } // namespace
 
+void TExportRun::BeginHeaderValues() {
+    headerValues_.emplace();
+    if (record_.Format == "MIKE11")
+        unitLabels_.emplace();
+}
+
+void TExportRun::ReadHeaderValues(const TSiteRec& entry) {
+    // The header lookups read the database queried last: the secondary one
+    // when it is in use.
+    TOdbcConnection* database = databases_.UseSecond ? databases_.Secondary : databases_.Primary;
+    if (!record_.AlignData)
+        AddHeaderValue(entry.Site + "." + entry.Sensor);
+    else if (record_.Format == "MIKE11")
+        queries_.ReadMike11Labels(database, entry.Site, entry.Sensor, &*headerValues_,
+                                  unitLabels_ ? &*unitLabels_ : nullptr);
+    else
+        queries_.ReadSiteHeaderValues(database, entry.Site, ascii_, &*headerValues_);
+}
+
 std::string TExportRun::TitleRecord() {
     const TASCIIRec& options = ascii_;
     const std::string separator = SeparatorText(options);
@@ -74,12 +93,12 @@ std::string TExportRun::WriteHeader(const std::string& columnLabels, bool existe
     }
     if (existed && !options.PollHeader)
         return line1;
-    if (HeaderValues) {
-        for (size_t i = 0; i < HeaderValues->Count(); ++i) {
-            AppendJoined(line1, separator, (*HeaderValues)[i]);
+    if (headerValues_) {
+        for (size_t i = 0; i < headerValues_->Count(); ++i) {
+            AppendJoined(line1, separator, (*headerValues_)[i]);
             if (mike11) {
-                const bool unit = UnitLabels && i < UnitLabels->Count();
-                AppendJoined(line2, separator, unit ? (*UnitLabels)[i] : std::string_view());
+                const bool unit = unitLabels_ && i < unitLabels_->Count();
+                AppendJoined(line2, separator, unit ? (*unitLabels_)[i] : std::string_view());
                 line3 = options.CustomText1;
             }
         }

@@ -48,13 +48,12 @@ struct TWriterRun {
         const TASCIIRec& a = run.AsciiOptions();
         const bool mike11 = record.Format == "MIKE11";
         if (a.OutputHeader) {
-            run.HeaderValues.emplace();
+            run.BeginHeaderValues();
             for (const std::string& value : headerValues)
-                run.HeaderValues->Append(value);
+                run.AddHeaderValue(value);
             if (mike11) {
-                run.UnitLabels.emplace();
                 for (const std::string& label : unitLabels)
-                    run.UnitLabels->Append(label);
+                    run.AddUnitLabel(label);
             }
         }
         // A series whose query failed counts as empty.
