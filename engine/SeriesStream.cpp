@@ -1,6 +1,5 @@
 #include "engine/SeriesStream.h"
 
-#include "engine/DataList.h"
 #include "engine/ExportFailure.h"
 #include "engine/GroupSettings.h"
 #include "engine/RowSource.h"
@@ -391,21 +390,4 @@ bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& h
         }
     }
     return any;
-}
-
-bool TListStream::Read(TReading& reading) {
-    if (next_ >= series_.Count())
-        return false;
-    reading.timeText.assign(series_.Times()[next_]);
-    reading.value.assign(series_.Values()[next_]);
-    reading.time = ScanTime(reading.timeText);
-    reading.key.clear();
-    ++next_;
-    return true;
-}
-
-void DrainInto(TSeriesStream& stream, TDataList& series) {
-    TReading reading;
-    while (stream.Next(reading))
-        series.Append(reading.timeText, reading.value);
 }

@@ -8,7 +8,6 @@
 #include <string_view>
 #include <vector>
 
-class TDataList;
 class TRunReport;
 class TRowSource;
 
@@ -204,19 +203,3 @@ class TLastDataRow final : public TSeriesStream {
 // one where held[i] says so; false when no series holds one.
 bool EarliestHeld(const std::vector<TReading>& heads, const std::vector<char>& held,
                   TimeValue& earliest);
-
-// The entries of a series held in memory, as readings.
-class TListStream final : public TSeriesStream {
-  public:
-    explicit TListStream(const TDataList& series) : series_(series) {}
-
-  protected:
-    bool Read(TReading& reading) override;
-
-  private:
-    const TDataList& series_;
-    size_t next_ = 0;
-};
-
-// Takes every reading left into the series.
-void DrainInto(TSeriesStream& stream, TDataList& series);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/DataList.h"
 #include "engine/Expdata.h"
+#include "engine/GroupSettings.h"
 #include "engine/SeriesStream.h"
 #include "engine/StatusSink.h"
 #include "support/Format.h"
@@ -39,20 +39,6 @@ inline std::string J(TimeValue t, bool use24Hour = false) {
 
 using TEntries = std::vector<std::pair<std::string, std::string>>;
 
-inline std::unique_ptr<TDataList> MakeSeries(const TEntries& entries) {
-    auto series = std::make_unique<TDataList>();
-    for (const auto& [time, value] : entries)
-        series->Append(time, value);
-    return series;
-}
-
-inline TEntries EntriesOf(const TDataList& series) {
-    TEntries entries;
-    for (size_t i = 0; i < series.Count(); ++i)
-        entries.emplace_back(series.Times()[i], series.Values()[i]);
-    return entries;
-}
-
 // Readings given in the order listed, as the rows of a query come.
 class TFixedStream final : public TSeriesStream {
   public:
@@ -70,6 +56,14 @@ class TFixedStream final : public TSeriesStream {
     std::vector<TReading> readings_;
     size_t next_ = 0;
 };
+
+// The entries of a series as readings, each time text scanned as a query's is.
+inline std::unique_ptr<TFixedStream> EntryStream(const TEntries& entries) {
+    std::vector<TReading> readings;
+    for (const auto& [time, value] : entries)
+        readings.push_back(TReading{ScanTime(time), time, value, {}});
+    return std::make_unique<TFixedStream>(std::move(readings));
+}
 
 inline TReading Row(TimeValue t, const std::string& value, std::string key = {}) {
     return TReading{t, J(t), value, std::move(key)};

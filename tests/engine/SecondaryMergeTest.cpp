@@ -1,4 +1,3 @@
-#include "engine/DataList.h"
 #include "engine/Expdata.h"
 #include "engine/SeriesStream.h"
 
@@ -35,14 +34,10 @@ void PrintTo(const TMergeCase& c, std::ostream* os) {
 // The primary entries repaired with the secondary ones, as a run reads them.
 TEntries Repaired(TExpdata& engine, const TEntries& primary, const TEntries& secondary,
                   const std::string& missing) {
-    const std::unique_ptr<TDataList> primaryList = MakeSeries(primary);
-    const std::unique_ptr<TDataList> secondaryList = MakeSeries(secondary);
-    TListStream primaryReadings(*primaryList);
-    TListStream secondaryReadings(*secondaryList);
-    TSecondaryRepair repaired(engine.Report(), primaryReadings, secondaryReadings, missing);
-    TDataList merged;
-    DrainInto(repaired, merged);
-    return EntriesOf(merged);
+    const std::unique_ptr<TFixedStream> primaryReadings = EntryStream(primary);
+    const std::unique_ptr<TFixedStream> secondaryReadings = EntryStream(secondary);
+    TSecondaryRepair repaired(engine.Report(), *primaryReadings, *secondaryReadings, missing);
+    return Drain(repaired);
 }
 
 class MergeSecondary : public ::testing::TestWithParam<TMergeCase> {};
@@ -218,24 +213,13 @@ INSTANTIATE_TEST_SUITE_P(
                     "value - 4"}}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
-// The repaired series, taken into a list, finds each of its times.
-TEST(MergeSecondaryState, MergedSeriesFindsItsTimes) {
+// The repaired series takes the times of both in time order.
+TEST(MergeSecondaryState, MergedSeriesHoldsBothInTimeOrder) {
     TExpdata engine;
-    const std::unique_ptr<TDataList> primary = MakeSeries({{T1, "1"}, {T3, "3"}});
-    const std::unique_ptr<TDataList> secondary = MakeSeries({{T2, "2"}, {T4, "4"}});
-    TListStream primaryReadings(*primary);
-    TListStream secondaryReadings(*secondary);
-    TSecondaryRepair repaired(engine.Report(), primaryReadings, secondaryReadings, "-9999");
-    TDataList merged;
-    DrainInto(repaired, merged);
-    EXPECT_EQ(merged.IndexOf(T1), 0u);
-    EXPECT_EQ(merged.IndexOf(T2), 1u);
-    EXPECT_EQ(merged.IndexOf(T3), 2u);
-    EXPECT_EQ(merged.IndexOf(T4), 3u);
-    EXPECT_EQ(merged.IndexOf(T5), TDataList::npos);
-    // A change of the secondary series afterwards changes nothing merged.
-    secondary->SetValue(1, "changed");
-    EXPECT_EQ(EntriesOf(merged), (TEntries{{T1, "1"}, {T2, "2"}, {T3, "3"}, {T4, "4"}}));
+    const std::unique_ptr<TFixedStream> primary = EntryStream({{T1, "1"}, {T3, "3"}});
+    const std::unique_ptr<TFixedStream> secondary = EntryStream({{T2, "2"}, {T4, "4"}});
+    TSecondaryRepair repaired(engine.Report(), *primary, *secondary, "-9999");
+    EXPECT_EQ(Drain(repaired), (TEntries{{T1, "1"}, {T2, "2"}, {T3, "3"}, {T4, "4"}}));
 }
 
 } // namespace

@@ -22,12 +22,10 @@ class SeriesAssembly : public ::testing::Test {
     // The records that the aligned or the sequential form makes of the series.
     TimeValue Assemble(bool aligned, const std::vector<TEntries>& series,
                        const std::string& separator = ",") {
-        lists.clear();
         streams.clear();
         std::vector<TSeriesStream*> readings;
         for (const TEntries& entries : series) {
-            lists.push_back(MakeSeries(entries));
-            streams.push_back(std::make_unique<TListStream>(*lists.back()));
+            streams.push_back(EntryStream(entries));
             readings.push_back(streams.back().get());
         }
         times.clear();
@@ -49,7 +47,6 @@ class SeriesAssembly : public ::testing::Test {
     TCollectingSink sink;
     TExpdata engine;
     std::optional<TExportRun> made;
-    std::vector<std::unique_ptr<TDataList>> lists;
     std::vector<std::unique_ptr<TSeriesStream>> streams;
     std::vector<std::string> times;
     std::vector<std::string> rows;

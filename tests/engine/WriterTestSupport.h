@@ -57,15 +57,15 @@ struct TWriterRun {
             }
         }
         // A series whose query failed counts as empty.
-        std::vector<TDataList> lists(series.size());
-        std::vector<std::unique_ptr<TListStream>> streams;
+        std::vector<std::unique_ptr<TFixedStream>> streams;
         std::vector<TSeriesStream*> readings;
-        for (size_t i = 0; i < series.size(); ++i) {
-            if (series[i]) {
-                for (const auto& [t, value] : *series[i])
-                    lists[i].Append(J(t, record.Use24Hour), value);
+        for (const auto& entries : series) {
+            TEntries texts;
+            if (entries) {
+                for (const auto& [t, value] : *entries)
+                    texts.emplace_back(J(t, record.Use24Hour), value);
             }
-            streams.push_back(std::make_unique<TListStream>(lists[i]));
+            streams.push_back(EntryStream(texts));
             readings.push_back(streams.back().get());
         }
         const std::string separator = SeparatorText(a);
