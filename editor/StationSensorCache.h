@@ -1,7 +1,7 @@
 #pragma once
 
 #include "editor/SiteView.h"
-#include "engine/SiteCatalogue.h"
+#include "engine/SiteSensorRow.h"
 
 #include <cstddef>
 #include <cstdint>

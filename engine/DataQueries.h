@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/SiteCatalogue.h"
+#include "engine/SiteSensorRow.h"
 #include "engine/TextList.h"
 #include "settings/FormatOptions.h"
 #include "settings/IniRecord.h"

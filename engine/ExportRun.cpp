@@ -6,6 +6,8 @@
 #include "engine/Messages.h"
 #include "engine/OutputPath.h"
 #include "engine/RowSource.h"
+#include "engine/SecondaryRepair.h"
+#include "engine/SlotFill.h"
 #include "odbc/DatabaseError.h"
 #include "odbc/OdbcQuery.h"
 #include "support/Format.h"

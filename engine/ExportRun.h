@@ -6,6 +6,7 @@
 #include "engine/ExportResult.h"
 #include "engine/OutputJournal.h"
 #include "engine/OutputTextFile.h"
+#include "engine/QueryRows.h"
 #include "engine/ReadAhead.h"
 #include "engine/RunReport.h"
 #include "engine/SeriesStream.h"

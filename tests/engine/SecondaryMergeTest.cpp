@@ -1,4 +1,5 @@
 #include "engine/Expdata.h"
+#include "engine/SecondaryRepair.h"
 #include "engine/SeriesStream.h"
 
 #include "tests/engine/EngineTestSupport.h"

@@ -1,6 +1,7 @@
 #include "engine/Expdata.h"
 #include "engine/ExportRun.h"
 #include "engine/GroupSettings.h"
+#include "engine/SlotFill.h"
 
 #include "tests/engine/EngineTestSupport.h"
 

@@ -1,6 +1,6 @@
-// The lines of an .E message, and what the .E and .A writers share.
+// The lines of an .E message.
 
-#include "shef/ShefExport.h"
+#include "shef/ShefELines.h"
 
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
@@ -33,41 +33,4 @@ void TShefELines::Add(std::string_view value) {
 
 void TShefELines::End() {
     sink_(line_);
-}
-
-TShefInterval TShefExport::ShefIntervalCode(int32_t seconds) {
-    int32_t h = 0;
-    int32_t m = 0;
-    int32_t s = 0;
-    SecondsToHms(seconds, h, m, s);
-    TShefInterval code;
-    // Minutes are "N": to a SHEF decoder "M" means months.
-    if (m == 0 && s == 0 && h > 0) {
-        code.letter.assign(1, 'H');
-        code.count = h;
-    } else if (s == 0 && m > 0) {
-        code.letter.assign(1, 'N');
-        code.count = h * 60 + m;
-    } else if (s > 0) {
-        code.letter.assign(1, 'S');
-        code.count = h * 3600 + m * 60 + s;
-    }
-    return code;
-}
-
-std::string TShefExport::ShefTimeZone(const TExportRun& run, const std::string& site) {
-    std::string zone = run.Queries().GetTimeZoneCode(run.Databases().Primary, site);
-    if (zone.empty())
-        zone = run.ShefOptions().TimeZone;
-    // Options that never went through the settings file hold no zone: theirs is "Z".
-    if (zone.empty())
-        zone.assign(1, 'Z');
-    return zone;
-}
-
-void TShefExport::WriteCustomHeader(TExportRun& run, const TShefRec& options) {
-    if (!options.CustomText1.empty())
-        run.WriteOutputLine(options.CustomText1);
-    if (!options.CustomText2.empty())
-        run.WriteOutputLine(options.CustomText2);
 }

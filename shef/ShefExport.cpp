@@ -1,10 +1,12 @@
-// TShefExport: the export run of a SHEF group, site by site.
+// TShefExport: the export run of a SHEF group, site by site, and what its
+// .E and .A writers share.
 
 #include "shef/ShefExport.h"
 
 #include "engine/ExportFailure.h"
 #include "engine/GroupSettings.h"
 #include "engine/Messages.h"
+#include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"
 #include "support/TimeText.h"
@@ -12,6 +14,7 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -276,4 +279,41 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
             loop.keptOpenName = run.OutputName();
     }
     run.CloseSeries();
+}
+
+TShefInterval TShefExport::ShefIntervalCode(int32_t seconds) {
+    int32_t h = 0;
+    int32_t m = 0;
+    int32_t s = 0;
+    SecondsToHms(seconds, h, m, s);
+    TShefInterval code;
+    // Minutes are "N": to a SHEF decoder "M" means months.
+    if (m == 0 && s == 0 && h > 0) {
+        code.letter.assign(1, 'H');
+        code.count = h;
+    } else if (s == 0 && m > 0) {
+        code.letter.assign(1, 'N');
+        code.count = h * 60 + m;
+    } else if (s > 0) {
+        code.letter.assign(1, 'S');
+        code.count = h * 3600 + m * 60 + s;
+    }
+    return code;
+}
+
+std::string TShefExport::ShefTimeZone(const TExportRun& run, const std::string& site) {
+    std::string zone = run.Queries().GetTimeZoneCode(run.Databases().Primary, site);
+    if (zone.empty())
+        zone = run.ShefOptions().TimeZone;
+    // Options that never went through the settings file hold no zone: theirs is "Z".
+    if (zone.empty())
+        zone.assign(1, 'Z');
+    return zone;
+}
+
+void TShefExport::WriteCustomHeader(TExportRun& run, const TShefRec& options) {
+    if (!options.CustomText1.empty())
+        run.WriteOutputLine(options.CustomText1);
+    if (!options.CustomText2.empty())
+        run.WriteOutputLine(options.CustomText2);
 }
