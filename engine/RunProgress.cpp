@@ -11,9 +11,9 @@ void TRunProgress::BeginPass() {
     queries_.Reset();
 }
 
-void TRunProgress::BeginGroup(const std::string& group) {
+void TRunProgress::BeginGroup(const std::string& groupName) {
     const std::lock_guard lock(mutex_);
-    group_ = group;
+    groupName_ = groupName;
     siteSensor_ = 0;
     siteSensors_ = 0;
     rows_ = 0;
@@ -32,7 +32,7 @@ TRunProgress::TSnapshot TRunProgress::Snapshot() const {
     TSnapshot snapshot;
     {
         const std::lock_guard lock(mutex_);
-        snapshot.Group = group_;
+        snapshot.Group = groupName_;
         snapshot.Elapsed = std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::steady_clock::now() - passBegan_);
     }

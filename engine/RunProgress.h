@@ -29,7 +29,7 @@ class TRunProgress {
 
     // A new pass over the groups begins: an earlier request is spent.
     void BeginPass();
-    void BeginGroup(const std::string& group);
+    void BeginGroup(const std::string& groupName);
     void SetSiteSensor(int number, int count) {
         siteSensors_ = count;
         siteSensor_ = number;
@@ -48,7 +48,7 @@ class TRunProgress {
 
   private:
     mutable std::mutex mutex_;
-    std::string group_;
+    std::string groupName_;
     std::chrono::steady_clock::time_point passBegan_ = std::chrono::steady_clock::now();
     std::atomic<int> siteSensor_ = 0;
     std::atomic<int> siteSensors_ = 0;

@@ -67,7 +67,7 @@ std::vector<std::string> Fields(std::string_view line) {
 }
 
 struct TGroupBlock {
-    std::string group;
+    std::string groupName;
     std::string endStart;
     bool ended = false;
     std::vector<std::vector<std::string>> changes;
@@ -118,12 +118,12 @@ void TUndoLog::Open(const std::string& path) {
     Append('P', {std::to_string(::getpid()), ProcessStart(::getpid())});
 }
 
-void TUndoLog::GroupBegins(const std::string& group, const std::string& start) {
-    Append('G', {group, start});
+void TUndoLog::GroupBegins(const std::string& groupName, const std::string& start) {
+    Append('G', {groupName, start});
 }
 
-void TUndoLog::GroupEnds(const std::string& group, const std::string& start) {
-    Append('E', {group, start});
+void TUndoLog::GroupEnds(const std::string& groupName, const std::string& start) {
+    Append('E', {groupName, start});
 }
 
 void TUndoLog::Appending(const std::string& file, off_t length, dev_t device, ino_t inode) {
@@ -179,8 +179,8 @@ TUndoLog::Recover(const std::string& settingsFile,
              settings.has_parent_path() ? settings.parent_path() : ".", error)) {
         if (!entry.path().filename().string().starts_with(prefix))
             continue;
-        for (std::string& group : RecoverFile(entry.path().string(), savedStart, problems))
-            putBack.push_back(std::move(group));
+        for (std::string& groupName : RecoverFile(entry.path().string(), savedStart, problems))
+            putBack.push_back(std::move(groupName));
     }
     return putBack;
 }
@@ -214,7 +214,7 @@ TUndoLog::RecoverFile(const std::string& path,
     std::vector<std::string> putBack;
     for (auto block = blocks.rbegin(); block != blocks.rend(); ++block) {
         // Ended and saved: the export is complete and its start moved on.
-        if (block->ended && savedStart(block->group) == block->endStart)
+        if (block->ended && savedStart(block->groupName) == block->endStart)
             continue;
         for (auto change = block->changes.rbegin(); change != block->changes.rend(); ++change) {
             if (const TResult undone = Undo(*change); !undone.Ok())
@@ -222,7 +222,7 @@ TUndoLog::RecoverFile(const std::string& path,
                     (problems.empty() ? "" : "; ") + change->back() + ": " + undone.Reason();
         }
         if (!block->changes.empty())
-            putBack.push_back(block->group);
+            putBack.push_back(block->groupName);
     }
     std::error_code error;
     std::filesystem::remove(path, error);

@@ -28,8 +28,8 @@ class TUndoLog {
     bool IsOpen() const { return fd_ >= 0; }
 
     // A group's export begins from this start, and ended with that start.
-    void GroupBegins(const std::string& group, const std::string& start);
-    void GroupEnds(const std::string& group, const std::string& start);
+    void GroupBegins(const std::string& groupName, const std::string& start);
+    void GroupEnds(const std::string& groupName, const std::string& start);
     // Before a change: a file cut back to length, a file about to be made, a
     // file made, a temporary file.
     void Appending(const std::string& file, off_t length, dev_t device, ino_t inode);
