@@ -2,7 +2,7 @@
 
 // The numbered messages of an export. Operators search logs and manuals by
 // number, so a text never changes its number, and a number is taken once
-// among this catalogue and those of the core and of the editor; the "%p"
+// among this catalogue and those of SHEF, the core and the editor; the "%p"
 // places are filled by FormatText.
 
 // A group's export: the group name, then the cause where one is known.
@@ -12,8 +12,6 @@ inline constexpr const char* ExportCancelledText =
     "PollGroup %p: Export cancelled; its files are as they were and its start time stays";
 inline constexpr const char* OutputNotOpenedText =
     "Error 1303: PollGroup %p: Unable to open Output File: %p";
-inline constexpr const char* NoDataIntervalText =
-    "Error 1309: Unable to export because data interval is not specified";
 
 // A data query that failed, naming the site and the sensor; the run adds the
 // driver's reason.
@@ -21,7 +19,6 @@ inline constexpr const char* PrimaryQueryFailedText =
     "Error 1307: Primary database query failed for \"%p.%p\"";
 inline constexpr const char* SecondaryQueryFailedText =
     "Error 1308: Secondary database query failed for \"%p.%p\"";
-inline constexpr const char* QueryFailedText = "Error 1310: Database query failed for \"%p.%p\"";
 
 // A sensor whose readings the moved start passed: the new start, then the
 // seconds, the site, the sensor and its last reading, or the window's start.

@@ -5,7 +5,7 @@
 
 #include "engine/ExportFailure.h"
 #include "engine/GroupSettings.h"
-#include "engine/Messages.h"
+#include "shef/ShefMessages.h"
 #include "support/CalendarDateTime.h"
 #include "support/Format.h"
 #include "support/TextOps.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 // The core's status messages. A number is taken once among the numbered ones
-// here and those of the export and of the editor; the "%p" places are filled
-// by FormatText.
+// here and those of the export, SHEF and the editor; the "%p" places are
+// filled by FormatText.
 
 // Databases.
 inline constexpr const char* NoConnectionText = "Error 1300: Unable to connect to database";
