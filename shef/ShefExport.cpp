@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <optional>
 #include <utility>
 
 namespace {
@@ -85,7 +84,9 @@ TExportResult TShefExport::RunShefExport(int groupIndex, const TRunDatabases& da
     TRunReport& report = run.Report();
     const TIniRecord& record = run.Record();
     const TShefRec& options = run.ShefOptions();
-    if (record.DataInterval == 0 && AsciiUpper(options.SHEFFormat) == ".E") {
+    // A negative interval gives no message either: its rows would be read,
+    // none written, and the start moved past them.
+    if (record.DataInterval <= 0 && AsciiUpper(options.SHEFFormat) == ".E") {
         report.Post(NoDataIntervalText);
         TExportResult refused = run.Result();
         refused.Ran = false;
@@ -240,14 +241,8 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
         }
         return true;
     };
-    std::optional<TWriteStatus> status;
-    if (!next()) {
-        status = TWriteStatus::NoData;
-    } else if (record.DataInterval <= 0) {
-        // No message without an interval; its rows are read all the same.
-        while (next()) {
-        }
-    } else {
+    const bool written = next();
+    if (written) {
         head.first = reading.time;
         head.interval = ShefIntervalCode(record.DataInterval);
         std::string openName = loop.keptOpenName;
@@ -261,7 +256,6 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
             lines.Add(reading.value);
         while (next());
         lines.End();
-        status = TWriteStatus::Written;
     }
     loop.sensorEnds.push_back({entry, TExportRun::LastRowTime(series)});
     if (!endKey.empty()) {
@@ -269,9 +263,9 @@ void TShefExport::ExportE(TSiteLoop& loop, const TSiteRec& entry, std::string& l
         loop.lastKey.Offer(endTime, endKey);
     }
     lastText = FormatText("%j", {loop.last}, record.Use24Hour);
-    if (status == TWriteStatus::NoData) {
+    if (!written) {
         run.Report().Post(NoDataMessage(record.Start));
-    } else if (status == TWriteStatus::Written) {
+    } else {
         run.Report().Post(
             FormatText("Data exported to \"%p\", Last data: \"%p\"", {run.OutputName(), lastText}));
         loop.dataExported = true;

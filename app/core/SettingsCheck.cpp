@@ -187,7 +187,7 @@ std::vector<std::string> GroupProblems(const TIniRecord& group, const std::strin
                                        TimeValue now) {
     std::vector<std::string> problems = GroupRefusals(group, now);
     if (AsciiUpper(group.Format) == "SHEF" && AsciiUpper(shefFormat) == ".E" &&
-        group.DataInterval == 0)
+        group.DataInterval <= 0)
         problems.emplace_back(NoDataIntervalText);
     if (std::optional<std::string> output = OutputProblem(group))
         problems.push_back(std::move(*output));

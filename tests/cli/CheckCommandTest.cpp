@@ -82,6 +82,11 @@ TEST(CliCheck, FindsWhatWouldFailTheExportsOfAGroup) {
          1,
          "zurarezi-cli: PollGroup Levels: Error 1309: Unable to export because data interval is "
          "not specified\n"},
+        {"SHEF .E with a negative data interval",
+         {{"Format", "SHEF"}, {"SHEFFormat", ".E"}, {"DataInterval", "-00:15:00"}},
+         1,
+         "zurarezi-cli: PollGroup Levels: Error 1309: Unable to export because data interval is "
+         "not specified\n"},
         {"an unknown format",
          {{"Format", "CSV"}},
          1,

@@ -94,10 +94,11 @@ INSTANTIATE_TEST_SUITE_P(Groups, ShefStartTime,
                          ShefCaseName);
 
 TEST_F(ShefRunSqlite, EGroupWithoutDataIntervalIsRefusedBeforeAnyQuery) {
-    for (const std::string format : {".E", ".e"}) {
-        SCOPED_TRACE(format);
+    for (const auto& [format, interval] :
+         {std::pair{".E", 0}, std::pair{".e", 0}, std::pair{".E", -900}}) {
+        SCOPED_TRACE(std::string(format) + " " + std::to_string(interval));
         TShefDatabase database(Backend::Sqlite, "('Abcd', 'Stage', '2004-12-31 13:00:00', 1.5)");
-        const TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", 0);
+        const TIniRecord record = ShefGroup("12/31/2004 12:00:00", "12/31/2004 14:00:00", interval);
         const TempFolder folder;
         const TShefOutcome outcome =
             database.Run(record, ShefOptions(format), {AbcdStage}, folder.Path());
@@ -338,11 +339,6 @@ TEST_F(ShefRunSqlite, RunsWithoutAMessageToWriteWriteNothing) {
          {1, "Pine", "Stage"},
          {"Total records retrieved for \"Pine.Stage\" - 0", noData}},
         {".E", 3600, "12/31/2004 12:30:00", AbcdStage, {noData}},
-        {".E",
-         -3600,
-         "12/31/2004 14:00:00",
-         AbcdStage,
-         {"Error data: 12/31/2004 14:00:00 - Abcd.Stage - 1.60."}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.format) + " " + std::to_string(c.interval));
